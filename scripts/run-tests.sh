@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test. Tests that open windows run on a
+# private Xvfb display started here; sound runs on OpenAL Soft's null backend unless a test
+# picks another.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+
+display=":$((90 + RANDOM % 100))"
+Xvfb "$display" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  xdpyinfo -display "$display" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+export DISPLAY="$display"
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
+export LIBGL_ALWAYS_SOFTWARE=1
+
+cd build
+ctest --output-on-failure -j"$(nproc)"
