@@ -1,0 +1,7 @@
+#include "core/Application.h"
+
+Application application;
+
+Application::Application() = default;
+
+Application::~Application() = default;

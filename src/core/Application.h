@@ -1,0 +1,77 @@
+#pragma once
+// The one application object: launcher choices, the game window, the graphics device and the
+// effect, read directly by every subsystem through the global `application`.
+#include "platform/gfx/PresentParameters.h"
+#include "platform/window/Window.h"
+
+namespace platform::gfx {
+class Direct3D;
+class Device;
+class Effect;
+class Font;
+}  // namespace platform::gfx
+
+class Application {
+public:
+    // Sets the defaults; the launcher window is built by createLauncherWindow.
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Launcher and "settings.cfg".
+    void createLauncherWindow();
+    void loadSettings();
+    void saveSettings();
+
+    // Game window and device.
+    void initD3D();
+    void createFonts();
+    void setDefaultRenderStates();
+    bool checkDevice();
+    void loadEffect(const char* path);
+    void releaseEffect();
+    void releaseGraphics();
+
+    // One fixed step, one frame, one typed character.
+    void update(float dt);
+    void render();
+    void onChar(int code);
+
+    // The launcher loop then the main loop; returns the process exit status.
+    int winMain();
+
+    platform::gfx::Effect* effect = nullptr;
+    bool launcherRunning = true;
+    bool gameRunning = false;
+    platform::window::Handle launcherWindow = nullptr;
+    platform::window::Handle gameWindow = nullptr;
+
+    // Launcher controls, in creation order of their rows.
+    platform::window::Handle startButton = nullptr;
+    platform::window::Handle cancelButton = nullptr;
+    platform::window::Handle labels[8] = {};
+    platform::window::Handle lists[8] = {};
+
+    platform::gfx::Direct3D* direct3D = nullptr;
+    platform::gfx::Device* device = nullptr;
+    platform::gfx::PresentParameters presentParameters;
+    int fullscreen = 0;
+    int width = 800;
+    int height = 600;
+    int behaviourFlags = 64;
+    int anisotropy = 0;
+    int backBufferFormat = platform::gfx::FormatA8R8G8B8;
+    int depthFormat = platform::gfx::FormatD24S8;
+    platform::gfx::Font* smallFont = nullptr;
+    int subtitles = 0;
+    int invertX = 0;
+    int invertY = 0;
+    int level = 0;
+    int debug = 0;
+
+    // Non-zero when a failure (no window, no device) ended the program.
+    int exitStatus = 0;
+};
+
+extern Application application;
