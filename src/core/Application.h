@@ -32,6 +32,7 @@ public:
     void loadEffect(const char* path);
     void releaseEffect();
     void releaseGraphics();
+    void releaseFont();
 
     // One fixed step, one frame, one typed character.
     void update(float dt);
