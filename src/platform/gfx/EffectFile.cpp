@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/gfx/States.h"
+#include "platform/gfx/RenderStates.h"
 
 namespace platform::gfx {
 
@@ -100,14 +100,14 @@ const ValueName valueNames[] = {
     {ValueKind::BlendOp, "Add", BlendOpAdd}, {ValueKind::BlendOp, "Subtract", BlendOpSubtract},
     {ValueKind::BlendOp, "RevSubtract", BlendOpRevSubtract}, {ValueKind::BlendOp, "Min", BlendOpMin},
     {ValueKind::BlendOp, "Max", BlendOpMax},
-    {ValueKind::Cull, "None", CullNone}, {ValueKind::Cull, "CW", CullCW}, {ValueKind::Cull, "CCW", CullCCW},
+    {ValueKind::Cull, "None", CullNone}, {ValueKind::Cull, "CW", CullClockwise}, {ValueKind::Cull, "CCW", CullCounterClockwise},
     {ValueKind::Fill, "Point", FillPoint}, {ValueKind::Fill, "Wireframe", FillWireframe},
     {ValueKind::Fill, "Solid", FillSolid},
     {ValueKind::Address, "Wrap", AddressWrap}, {ValueKind::Address, "Mirror", AddressMirror},
     {ValueKind::Address, "Clamp", AddressClamp}, {ValueKind::Address, "Border", AddressBorder},
     {ValueKind::Address, "MirrorOnce", AddressMirrorOnce},
-    {ValueKind::Filter, "None", TexfNone}, {ValueKind::Filter, "Point", TexfPoint},
-    {ValueKind::Filter, "Linear", TexfLinear}, {ValueKind::Filter, "Anisotropic", TexfAnisotropic},
+    {ValueKind::Filter, "None", FilterNone}, {ValueKind::Filter, "Point", FilterPoint},
+    {ValueKind::Filter, "Linear", FilterLinear}, {ValueKind::Filter, "Anisotropic", FilterAnisotropic},
 };
 
 bool sameName(const std::string& a, const char* b) {
@@ -289,7 +289,7 @@ private:
             if (sameName(name.text, table[i].name)) {
                 if (!expect("=")) return false;
                 Token value = next();
-                uint32_t v;
+                uint32_t v = 0;
                 if (!stateValue(value, table[i].kind, v)) return false;
                 out.push_back({table[i].id, v});
                 return expect(";");

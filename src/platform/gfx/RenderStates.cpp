@@ -1,17 +1,17 @@
-#include "platform/gfx/States.h"
+#include "platform/gfx/RenderStates.h"
 
 namespace platform::gfx {
 
-uint32_t defaultRenderState(int state) {
+unsigned defaultRenderState(int state) {
     switch (state) {
-    case RsZEnable: return ZbTrue;
+    case RsZEnable: return 1;
     case RsFillMode: return FillSolid;
     case RsShadeMode: return 2;  // Gouraud
     case RsZWriteEnable: return 1;
     case RsLastPixel: return 1;
     case RsSrcBlend: return BlendOne;
     case RsDestBlend: return BlendZero;
-    case RsCullMode: return CullCCW;
+    case RsCullMode: return CullCounterClockwise;
     case RsZFunc: return CmpLessEqual;
     case RsAlphaFunc: return CmpAlways;
     case RsLighting: return 1;
@@ -24,11 +24,11 @@ uint32_t defaultRenderState(int state) {
     }
 }
 
-uint32_t defaultSamplerState(int state) {
+unsigned defaultSamplerState(int state) {
     switch (state) {
     case SampAddressU: case SampAddressV: case SampAddressW: return AddressWrap;
-    case SampMagFilter: case SampMinFilter: return TexfPoint;
-    case SampMipFilter: return TexfNone;
+    case SampMagFilter: case SampMinFilter: return FilterPoint;
+    case SampMipFilter: return FilterNone;
     case SampMaxAnisotropy: return 1;
     default: return 0;
     }
