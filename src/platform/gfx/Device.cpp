@@ -407,7 +407,7 @@ Result Device::getSamplerState(unsigned sampler, SamplerState state, unsigned* v
     return Ok;
 }
 
-Result Device::setTransform(TransformState state, const math::Matrix* matrix) {
+Result Device::setTransform(TransformState state, const ::Matrix* matrix) {
     int slot = transformSlot(state);
     if (slot < 0 || !matrix) return ErrorInvalidCall;
     std::memcpy(transforms_[slot], matrix, sizeof transforms_[slot]);
@@ -415,7 +415,7 @@ Result Device::setTransform(TransformState state, const math::Matrix* matrix) {
     return Ok;
 }
 
-Result Device::getTransform(TransformState state, math::Matrix* matrix) const {
+Result Device::getTransform(TransformState state, ::Matrix* matrix) const {
     int slot = transformSlot(state);
     if (slot < 0 || !matrix) return ErrorInvalidCall;
     std::memcpy(matrix, transforms_[slot], sizeof transforms_[slot]);

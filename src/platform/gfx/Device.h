@@ -6,14 +6,11 @@
 #include <cstdint>
 
 #include "platform/gfx/PresentParameters.h"
+#include "platform/math/Matrix.h"
 #include "platform/gfx/RenderStates.h"
 #include "platform/gfx/Resources.h"
 #include "platform/gfx/Result.h"
 #include "platform/gfx/Types.h"
-
-namespace platform::math {
-struct Matrix;
-}
 
 namespace platform::gfx {
 
@@ -53,8 +50,8 @@ public:
     Result getRenderState(RenderState state, unsigned* value) const;
     Result setSamplerState(unsigned sampler, SamplerState state, unsigned value);
     Result getSamplerState(unsigned sampler, SamplerState state, unsigned* value) const;
-    Result setTransform(TransformState state, const math::Matrix* matrix);
-    Result getTransform(TransformState state, math::Matrix* matrix) const;
+    Result setTransform(TransformState state, const ::Matrix* matrix);
+    Result getTransform(TransformState state, ::Matrix* matrix) const;
     Result setTexture(unsigned stage, BaseTexture* texture);
     Result getTexture(unsigned stage, BaseTexture** texture) const;
 
