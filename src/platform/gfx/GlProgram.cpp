@@ -9,7 +9,9 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/gfx/Device.h"
 #include "platform/gfx/GlBackend.h"
+#include "platform/gfx/ShaderProgram.h"
 
 namespace platform::gfx {
 namespace {
@@ -266,6 +268,29 @@ void ShaderProgram::upload(GLint location, ParameterType type, int count, const 
     }
     case ParameterType::Texture: break;
     }
+}
+
+}  // namespace platform::gfx
+
+namespace platform::gfx {
+
+ShaderProgram* buildPassProgram(const EffectDescription& effect, const EffectPassDesc& pass,
+                                const std::string& fileName, std::string& log) {
+    return ShaderProgram::build(effect, pass, fileName, log);
+}
+
+void destroyProgram(ShaderProgram* program) { delete program; }
+
+int programUniform(const ShaderProgram* program, const std::string& name) { return program->location(name); }
+
+void programUpload(Device* device, ShaderProgram* program, int location, ParameterType type, int count,
+                   const float* values) {
+    DeviceBackend* backend = device->backend();
+    if (backend->boundProgram != program) {
+        glUseProgram(program->id);
+        backend->boundProgram = program;
+    }
+    ShaderProgram::upload(location, type, count, values);
 }
 
 }  // namespace platform::gfx
