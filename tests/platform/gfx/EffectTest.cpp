@@ -54,8 +54,8 @@ TEST(EffectFile, ParsesParametersSamplersTechniquesAndPassStates) {
     ASSERT_TRUE(gfx::parseEffect(tintSource, "tint.fx", effect, errors)) << errors;
     ASSERT_EQ(effect.parameters.size(), 6u);
     EXPECT_EQ(effect.parameters[0].defaults, (std::vector<float>{1.0f, 0.5f, 0.25f, 1.0f}));
-    EXPECT_EQ(effect.parameters[4].defaults[0], 1.0f) << "matrices start as the identity";
-    EXPECT_EQ(effect.parameters[5].arraySize, 4);
+    EXPECT_EQ(effect.parameters[3].defaults[0], 1.0f) << "matrices start as the identity";
+    EXPECT_EQ(effect.parameters[4].arraySize, 4);
     ASSERT_EQ(effect.samplers.size(), 1u);
     EXPECT_EQ(effect.samplers[0].texture, "Diffuse");
     ASSERT_EQ(effect.techniques.size(), 2u);
