@@ -95,7 +95,7 @@ bool CMesh::load(CDataProvider& in) {
         debugPrintf("Invalid vertex type %d\n", int(header.vertexType));
         return false;
     }
-    std::string problem = checkMeshHeader(header, in.remaining() >= 0 ? in.remaining() + 0 : -1);
+    std::string problem = checkMeshHeader(header, in.remaining());
     if (!problem.empty()) return fail("Mesh %s is invalid: %s\n", name, problem.c_str());
     fvf = format->fvf;
     declaration = header.vertexType == VertexSkinned ? skinnedDeclaration() : nullptr;

@@ -58,9 +58,8 @@ std::string checkMeshHeader(const MeshHeader& header, long long available) {
     uint64_t drawable = header.indexCount ? header.indexCount : header.vertexCount;
     if (needed > drawable) return "primitive count exceeds the vertex or index data";
     if (available >= 0) {
-        // Group records (at least 8 bytes each), vertices, indices and the trailer must fit.
-        uint64_t groupBytes = uint64_t(header.groupCount) * (header.version > 3 ? 12 : 8);
-        if (groupBytes + vertexBytes + indexBytes + 4 > uint64_t(available))
+        // Vertices, indices and the trailer must fit in what follows the group records.
+        if (vertexBytes + indexBytes + 4 > uint64_t(available))
             return "counts exceed the file size";
     } else if (vertexBytes > (1ull << 31) || indexBytes > (1ull << 31)) {
         return "counts too large";

@@ -61,8 +61,8 @@ uint64_t verticesForPrimitives(uint32_t primitiveType, uint64_t primitives);
 // Primitives that `vertices` vertices (or indices) make under a primitive type.
 uint32_t primitivesForVertices(uint32_t primitiveType, uint32_t vertices);
 
-// Checks the counts of a header against the vertex type and against the bytes that follow it
-// (`available`, -1 when unknown). Returns an empty text when they agree, else why not.
+// Checks the counts of a header against the vertex type and against the bytes that follow the
+// group records (`available`, -1 when unknown). Returns an empty text when they agree, else why not.
 std::string checkMeshHeader(const MeshHeader& header, long long available);
 // Checks that every group's range lies inside the index data (or the vertices, for a mesh
 // without indices) and that every index names a vertex.
