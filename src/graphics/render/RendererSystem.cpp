@@ -1,6 +1,8 @@
 #include "graphics/render/RendererSystem.h"
 
 #include "core/Application.h"
+#include "graphics/mesh/DataSaver.h"
+#include "graphics/mesh/Mesh.h"
 #include "platform/gfx/Device.h"
 
 namespace gfx = platform::gfx;
@@ -17,6 +19,11 @@ RendererSystem* made = nullptr;
 RendererSystem* RendererSystem::existing() { return made; }
 
 RendererSystem::RendererSystem() {
+    {
+        // The built-in particle quad is written anew at every start.
+        CFileDataSaver out("data/meshes/particle.mesh");
+        writeParticleQuadMesh(out);
+    }
     gfx::createSprite(application.device, &sprite);
     made = this;
 }
