@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/DebugOutput.h"
 #include "core/NumberText.h"
+#include "core/RandomNumbers.h"
+#include "platform/clock/Clock.h"
 #include "core/debug/DebugFlags.h"
 #include "platform/window/Window.h"
 
@@ -50,4 +53,22 @@ TEST(DebugFlags, SwitchesStartAsTheOverlayExpectsAndTogglesComeBack) {
     EXPECT_FALSE(flags.aiPaused);
     EXPECT_TRUE(flags.setDebugMode(true));
     EXPECT_TRUE(flags.debugMode);
+}
+
+TEST(RandomNumbers, StayInRangeAndReachBothEnds) {
+    EXPECT_FLOAT_EQ(randomFloat(2.5f, 2.5f), 2.5f);
+    platform::clock::srand(1);
+    float low = 1, high = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const float value = randomFloat(0, 1);
+        ASSERT_GE(value, 0.0f);
+        ASSERT_LE(value, 1.0f);
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    EXPECT_EQ(low, 0.0f);   // rand() gave 0
+    EXPECT_EQ(high, 1.0f);  // rand() gave 32767
+    const float reversed = randomFloat(10, -10);
+    EXPECT_GE(reversed, -10.0f);
+    EXPECT_LE(reversed, 10.0f);
 }
