@@ -177,17 +177,22 @@ Device::Device(DeviceBackend* backend, const PresentParameters& parameters)
 }
 
 Device::~Device() {
-    SDL_GL_MakeCurrent(backend_->window, backend_->context);
+    // Once the game window is gone its context is no longer current; deleting the context then
+    // frees the OpenGL objects with it.
+    bool alive = windowAlive();
+    if (alive) SDL_GL_MakeCurrent(backend_->window, backend_->context);
     resetStates();
     for (auto& entry : backend_->fvfDeclarations) entry.second->release();
     releaseDeviceBuffers();
     delete backend_->fixedProgram;
-    glDeleteSamplers(samplerCount, backend_->samplers);
-    glDeleteBuffers(1, &backend_->userVertexBuffer);
-    glDeleteFramebuffers(1, &backend_->drawFramebuffer);
-    glDeleteFramebuffers(1, &backend_->readFramebuffer);
-    glDeleteFramebuffers(1, &backend_->scratchFramebuffer);
-    glDeleteVertexArrays(1, &backend_->vertexArray);
+    if (alive && glReady()) {
+        glDeleteSamplers(samplerCount, backend_->samplers);
+        glDeleteBuffers(1, &backend_->userVertexBuffer);
+        glDeleteFramebuffers(1, &backend_->drawFramebuffer);
+        glDeleteFramebuffers(1, &backend_->readFramebuffer);
+        glDeleteFramebuffers(1, &backend_->scratchFramebuffer);
+        glDeleteVertexArrays(1, &backend_->vertexArray);
+    }
     SDL_GL_DeleteContext(backend_->context);
     delete backend_;
 }
@@ -241,8 +246,10 @@ void Device::releaseDeviceBuffers() {
     if (backBuffer_) backBuffer_->release();
     if (depthStencil_) depthStencil_->release();
     backBuffer_ = depthStencil_ = nullptr;
-    glDeleteTextures(1, &backend_->backBufferTexture);
-    glDeleteRenderbuffers(1, &backend_->depthStencil);
+    if (glReady()) {
+        glDeleteTextures(1, &backend_->backBufferTexture);
+        glDeleteRenderbuffers(1, &backend_->depthStencil);
+    }
     backend_->backBufferTexture = backend_->depthStencil = 0;
 }
 
@@ -282,6 +289,7 @@ void Device::resetStates() {
 Result Device::clear(unsigned rectCount, const void* rects, unsigned flags, Color color, float z,
                      unsigned stencil) {
     if (rectCount != 0 || rects) return ErrorInvalidCall;
+    if (!windowAlive()) return ErrorDeviceLost;
     draw(PtTriangleList, 0, false, 0, 0, nullptr, 0);  // binds the targets, draws nothing
     glDisable(GL_SCISSOR_TEST);
     if (flags & ClearTarget) {
@@ -318,7 +326,7 @@ Result Device::endScene() {
 }
 
 Result Device::present(const void*, const void*, window::Handle, const void*) {
-    if (lost_) return ErrorDeviceLost;
+    if (lost_ || !windowAlive()) return ErrorDeviceLost;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(backend_->window, &width, &height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backend_->readFramebuffer);
@@ -335,6 +343,7 @@ Result Device::present(const void*, const void*, window::Handle, const void*) {
 }
 
 Result Device::testCooperativeLevel() {
+    if (!windowAlive()) return ErrorDeviceLost;
     // A minimised full-screen window has lost its device until it is shown again.
     const Uint32 flags = SDL_GetWindowFlags(backend_->window);
     if (!parameters_.windowed && (flags & SDL_WINDOW_MINIMIZED)) lost_ = true;
@@ -345,6 +354,7 @@ Result Device::testCooperativeLevel() {
 
 Result Device::reset(PresentParameters* parameters) {
     if (!parameters) return ErrorInvalidCall;
+    if (!windowAlive()) return ErrorDeviceLost;
     if (SDL_GetWindowFlags(backend_->window) & SDL_WINDOW_MINIMIZED) return ErrorDeviceLost;
     if (simulatedLost_) return ErrorDeviceLost;
     // Like the platform it stands for, a reset refuses while default-pool resources live.
@@ -363,6 +373,8 @@ void Device::simulateDeviceLoss(bool readyForReset) {
     lost_ = true;
     simulatedLost_ = !readyForReset;
 }
+
+bool Device::windowAlive() const { return window::isWindow(backend_->windowHandle); }
 
 void Device::resourceCreated(const Resource* resource) {
     if (resource->pool() == PoolDefault) ++defaultPoolResources_;
@@ -460,6 +472,7 @@ SamplerFiltering Device::samplerFiltering(unsigned sampler) const {
 
 Result Device::createTexture(unsigned width, unsigned height, unsigned levels, unsigned usage, int format,
                              int pool, Texture** texture, void* sharedHandle) {
+    if (!glReady()) return ErrorDeviceLost;
     if (!texture || sharedHandle || width == 0 || height == 0 || !glFormatOf(format).ok) return ErrorInvalidCall;
     if ((usage & UsageRenderTarget) && pool != PoolDefault) return ErrorInvalidCall;
     *texture = new Texture(this, width, height, (usage & UsageRenderTarget) ? 1 : levels, usage, format, pool);
@@ -470,6 +483,7 @@ Result Device::createTexture(unsigned width, unsigned height, unsigned levels, u
 
 Result Device::createCubeTexture(unsigned edge, unsigned levels, unsigned usage, int format, int pool,
                                  CubeTexture** texture, void* sharedHandle) {
+    if (!glReady()) return ErrorDeviceLost;
     if (!texture || sharedHandle || edge == 0 || !glFormatOf(format).ok) return ErrorInvalidCall;
     *texture = new CubeTexture(this, edge, levels, usage, format, pool);
     resourceCreated(*texture);
@@ -479,6 +493,7 @@ Result Device::createCubeTexture(unsigned edge, unsigned levels, unsigned usage,
 
 Result Device::createVertexBuffer(unsigned length, unsigned usage, unsigned fvf, int pool,
                                   VertexBuffer** buffer, void* sharedHandle) {
+    if (!glReady()) return ErrorDeviceLost;
     if (!buffer || sharedHandle || length == 0) return ErrorInvalidCall;
     *buffer = new VertexBuffer(this, length, usage, fvf, pool);
     resourceCreated(*buffer);
@@ -487,6 +502,7 @@ Result Device::createVertexBuffer(unsigned length, unsigned usage, unsigned fvf,
 
 Result Device::createIndexBuffer(unsigned length, unsigned usage, int format, int pool, IndexBuffer** buffer,
                                  void* sharedHandle) {
+    if (!glReady()) return ErrorDeviceLost;
     if (!buffer || sharedHandle || length == 0 || (format != FormatIndex16 && format != FormatIndex32))
         return ErrorInvalidCall;
     *buffer = new IndexBuffer(this, length, usage, format, pool);
@@ -594,6 +610,7 @@ Result Device::drawPrimitiveUP(PrimitiveType type, unsigned primitiveCount, cons
 Result Device::draw(PrimitiveType type, unsigned primitiveCount, bool indexed, int baseVertex, unsigned start,
                     const void* userVertices, unsigned userStride) {
     DeviceBackend& gl = *backend_;
+    if (!glReady()) return ErrorDeviceLost;
     // Render targets: the colour targets and the one depth-stencil buffer.
     if (gl.targetsDirty) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl.drawFramebuffer);
@@ -819,6 +836,7 @@ Result Device::getDepthStencilSurface(Surface** surface) {
 }
 
 Result Device::colorFill(Surface* surface, const Rect* rect, Color color) {
+    if (!glReady()) return ErrorDeviceLost;
     if (!isColorTarget(surface)) return ErrorInvalidCall;
     DeviceBackend& gl = *backend_;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl.scratchFramebuffer);
@@ -841,6 +859,7 @@ Result Device::colorFill(Surface* surface, const Rect* rect, Color color) {
 }
 
 Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect, int filter) {
+    if (!glReady()) return ErrorDeviceLost;
     if (!isColorTarget(source) || !isColorTarget(dest)) return ErrorInvalidCall;
     DeviceBackend& gl = *backend_;
     Rect from = sourceRect ? *sourceRect : Rect{0, 0, int(source->width()), int(source->height())};
@@ -861,6 +880,7 @@ Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* des
 }
 
 Result Device::updateSurface(Surface* source, const Rect* sourceRect, Surface* dest, const window::Point* destPoint) {
+    if (!glReady()) return ErrorDeviceLost;
     if (!source || !dest || source->kind() != Surface::Kind::OffscreenPlain || source->format() != dest->format())
         return ErrorInvalidCall;
     if (dest->kind() != Surface::Kind::TextureLevel && dest->kind() != Surface::Kind::CubeFace) return ErrorInvalidCall;
@@ -893,6 +913,7 @@ Result Device::updateSurface(Surface* source, const Rect* sourceRect, Surface* d
 }
 
 Result Device::getRenderTargetData(Surface* renderTarget, Surface* dest) {
+    if (!glReady()) return ErrorDeviceLost;
     if (!isColorTarget(renderTarget) || !dest || dest->kind() != Surface::Kind::OffscreenPlain ||
         dest->width() != renderTarget->width() || dest->height() != renderTarget->height())
         return ErrorInvalidCall;

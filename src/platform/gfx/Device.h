@@ -121,6 +121,7 @@ private:
     void createDeviceBuffers();
     void releaseDeviceBuffers();
     void resetStates();
+    bool windowAlive() const;
 
     DeviceBackend* backend_;
     PresentParameters parameters_;

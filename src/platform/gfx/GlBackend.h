@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/gfx/EffectFile.h"
+#include "platform/window/Window.h"
 
 namespace platform::gfx {
 
@@ -42,7 +43,11 @@ private:
                                const std::string& fileName, std::string& log);
 };
 
+// Whether an OpenGL context is current: not once the game window that held it is destroyed.
+inline bool glReady() { return SDL_GL_GetCurrentContext() != nullptr; }
+
 struct DeviceBackend {
+    window::Handle windowHandle = nullptr;  // the window stand-in's handle of `window`
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
 
