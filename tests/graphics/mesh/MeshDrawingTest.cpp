@@ -169,3 +169,30 @@ TEST_F(MeshDrawing, TheRendererWritesTheParticleQuadAtStart) {
     ASSERT_NE(quad, nullptr);
     EXPECT_EQ(quad->getHeader().vertexType, 1001u);
 }
+
+TEST_F(MeshDrawing, ATextureUnderSeveralExtensionsLoadsFromTheFirstInOrder) {
+    fs::create_directories("data/textures");
+    fs::copy_file(DUSKWEND_SOURCE_DIR "/tests/graphics/render/green.tga", "data/textures/test_order.tga",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(DUSKWEND_SOURCE_DIR "/tests/graphics/render/red.png", "data/textures/test_order.png",
+                  fs::copy_options::overwrite_existing);
+    gfx::Texture* texture = TextureManager::getInstance().getTexture("test_order");
+    ASSERT_NE(texture, nullptr);
+    gfx::LockedRect locked;
+    texture->lockRect(0, &locked, nullptr, gfx::LockReadOnly);
+    EXPECT_EQ(*static_cast<uint32_t*>(locked.bits), 0xFF00FF00u) << "the .tga, not the .png";
+    texture->unlockRect(0);
+    gfx::Texture* sized = TextureManager::getInstance().getTextureEx("test_order_sized", 32, 16);
+    EXPECT_EQ(sized, nullptr) << "no file under any extension";
+    fs::copy_file(DUSKWEND_SOURCE_DIR "/tests/graphics/render/red.png", "data/textures/test_sized.png",
+                  fs::copy_options::overwrite_existing);
+    sized = TextureManager::getInstance().getTextureEx("test_sized", 32.9f, 16.2f);
+    ASSERT_NE(sized, nullptr);
+    gfx::SurfaceDesc desc;
+    sized->getLevelDesc(0, &desc);
+    EXPECT_EQ(desc.width, 32u);
+    EXPECT_EQ(desc.height, 16u);
+    EXPECT_EQ(sized->getLevelCount(), 6u) << "a full mip chain";
+    EXPECT_EQ(TextureManager::getInstance().getTexture("test_sized"), sized) << "one map for both";
+    for (const char* file : {"test_order.tga", "test_order.png", "test_sized.png"}) fs::remove(fs::path("data/textures") / file);
+}
