@@ -730,7 +730,6 @@ Result Device::draw(PrimitiveType type, unsigned primitiveCount, bool indexed, i
     // Vertex input: each element of the declaration from its stream.
     if (gl.inputDirty || userVertices) {
         unsigned enabled = 0;
-        unsigned instances = 0;
         for (const VertexElement& e : declaration->elements()) {
             int location = attributeLocation(e);
             if (location < 0 || e.stream >= 4) continue;
@@ -762,7 +761,6 @@ Result Device::draw(PrimitiveType type, unsigned primitiveCount, bool indexed, i
         // Inputs a declaration lacks read as the platform's defaults: white diffuse, zero coordinates.
         if (!(enabled & (1u << 4))) glVertexAttrib4f(4, 1, 1, 1, 1);
         gl.enabledAttributes = enabled;
-        (void)instances;
         gl.inputDirty = userVertices != nullptr;
     }
 

@@ -159,18 +159,18 @@ Result Effect::beginPass(unsigned index) {
             device_->setSamplerState(slot.unit, SamplerState(state.first), state.second);
     }
     device_->setShaderProgram(pass.program);
-    sendPass(true);
+    sendPass();
     return Ok;
 }
 
 Result Effect::commitChanges() {
     if (pass_ < 0) return Ok;
-    sendPass(false);
+    sendPass();
     return Ok;
 }
 
 // Sends the parameters whose values the pass's program has not seen yet, and binds the textures.
-void Effect::sendPass(bool) {
+void Effect::sendPass() {
     Pass& pass = techniques_[size_t(technique_)].passes[size_t(pass_)];
     for (UniformSlot& slot : pass.uniforms) {
         Parameter& p = parameters_[size_t(slot.parameter)];

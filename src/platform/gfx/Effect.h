@@ -103,7 +103,7 @@ private:
     Parameter* find(const char* name);
     const Parameter* find(const char* name) const;
     Result store(const char* name, const float* values, unsigned count);
-    void sendPass(bool all);
+    void sendPass();
 
     Device* device_;
     EffectDescription description_;
