@@ -10,6 +10,7 @@ Result Decoder::open(const std::string& path, std::unique_ptr<Decoder>* decoder)
     decoder->reset();
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return ErrFileNotFound;
+    if (std::filesystem::file_size(path, error) == 0) return ErrFileBad;
 
     SF_INFO info = {};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);

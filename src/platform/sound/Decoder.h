@@ -13,8 +13,9 @@ namespace platform::sound {
 
 class Decoder {
 public:
-    // Opens and checks a file: missing (ErrFileNotFound), not sound (ErrFormat), damaged or
-    // empty (ErrFileBad), more than two channels (ErrFormat).
+    // Opens and checks a file: missing (ErrFileNotFound), not sound (ErrFormat), damaged,
+    // cut inside its header or without sound data (ErrFileBad), more than two channels
+    // (ErrFormat). A file cut inside its sound data plays the part that is there.
     static Result open(const std::string& path, std::unique_ptr<Decoder>* decoder);
     ~Decoder();
 

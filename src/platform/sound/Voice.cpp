@@ -77,9 +77,12 @@ void Voice::applyPlacement(const Placement& placement) const {
 void Voice::applyLooping() {
     // A stream loops by rewinding its file as it is read; a sample loops in OpenAL, its count
     // kept by refresh.
-    bool sampleLoops = sound && !sound->stream && looping && loopCount != 0;
+    bool loops = looping && loopCount != 0;
+    bool sampleLoops = sound && !sound->stream && loops;
     alSourcei(source, AL_LOOPING, sampleLoops ? AL_TRUE : AL_FALSE);
     alGetSourcei(source, AL_SAMPLE_OFFSET, &lastSampleOffset);
+    // A stream read to its end before it was told to loop goes on from its start.
+    if (sound && sound->stream && loops) streamEnded = false;
 }
 
 void Voice::applyResampler(int resampler) const {
