@@ -27,14 +27,7 @@ WaveCapture::WaveCapture(const std::filesystem::path& folder) : file(folder / "m
                              "file = " << file.string() << "\n";
     setenv("ALSOFT_CONF", config.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
-    start = std::chrono::steady_clock::now();
 }
-
-double WaveCapture::now() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void WaveCapture::startClock() { start = std::chrono::steady_clock::now(); }
 
 bool WaveCapture::read() {
     std::ifstream in(file, std::ios::binary);
@@ -80,16 +73,3 @@ bool WaveCapture::read() {
     return false;
 }
 
-double WaveCapture::seconds() const {
-    return sampleRate > 0 ? static_cast<double>(left.size()) / sampleRate : 0.0;
-}
-
-float WaveCapture::level(int channel, double from, double to) const {
-    const std::vector<float>& samples = channel == 0 ? left : right;
-    size_t first = static_cast<size_t>(std::max(0.0, from) * sampleRate);
-    size_t last = std::min(samples.size(), static_cast<size_t>(std::max(0.0, to) * sampleRate));
-    if (last <= first) return 0.0f;
-    double sum = 0.0;
-    for (size_t i = first; i < last; ++i) sum += static_cast<double>(samples[i]) * samples[i];
-    return static_cast<float>(std::sqrt(sum / static_cast<double>(last - first)));
-}

@@ -1,5 +1,7 @@
 #include "platform/sound/OutputDevice.h"
 
+#include "platform/sound/SilentOutputTap.h"
+
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -13,7 +15,13 @@ namespace platform::sound {
 namespace {
 
 constexpr int defaultRate = 44100;
-constexpr int renderChunkFrames = 1024;
+// Small blocks: OpenAL glides a changed volume over one block, so changes are heard at once.
+constexpr int renderChunkFrames = 256;
+
+MixListener& tap() {
+    static MixListener listener;
+    return listener;
+}
 
 void sayRunningSilently() {
     static bool said = false;
@@ -29,6 +37,8 @@ bool isNullBackend(ALCdevice* device) {
 }
 
 }  // namespace
+
+void setSilentOutputTap(MixListener listener) { tap() = std::move(listener); }
 
 OutputDevice::~OutputDevice() {
     if (context) {
@@ -103,6 +113,7 @@ void OutputDevice::renderElapsed() {
     while (frames > 0) {
         int chunk = std::min(frames, renderChunkFrames);
         alcRenderSamplesSOFT(device, scratch.data(), chunk);
+        if (tap()) tap()(scratch.data(), chunk, rate);
         frames -= chunk;
     }
 }

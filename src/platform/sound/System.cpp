@@ -76,6 +76,12 @@ System* System::find(uint32_t serial) {
     return nullptr;
 }
 
+std::vector<DriverDescription> System::outputDrivers() const {
+    // The silent output is a driver of its own.
+    if (output == OutputNoSound) return {DriverDescription{"No sound output"}};
+    return reportedDrivers();
+}
+
 Result System::getVersion(unsigned* version) {
     if (!version) return ErrInvalidParam;
     *version = libraryVersion;
@@ -84,7 +90,7 @@ Result System::getVersion(unsigned* version) {
 
 Result System::getNumDrivers(int* numDrivers) {
     if (!numDrivers) return ErrInvalidParam;
-    *numDrivers = static_cast<int>(reportedDrivers().size());
+    *numDrivers = static_cast<int>(outputDrivers().size());
     return Ok;
 }
 
@@ -96,7 +102,7 @@ Result System::setOutput(OutputType type) {
 }
 
 Result System::getDriverCaps(int driver, Caps* caps, int* outputRate, SpeakerMode* mode) {
-    std::vector<DriverDescription> drivers = reportedDrivers();
+    std::vector<DriverDescription> drivers = outputDrivers();
     if (driver < 0 || driver >= static_cast<int>(drivers.size())) return ErrInvalidParam;
     if (caps) *caps = drivers[driver].caps;
     if (outputRate) *outputRate = 0;  // drivers here do not report a preferred rate
@@ -119,7 +125,7 @@ Result System::setDspBufferSize(unsigned bufferLength, int numBuffers) {
 }
 
 Result System::getDriverInfo(int driver, char* name, int nameLength) {
-    std::vector<DriverDescription> drivers = reportedDrivers();
+    std::vector<DriverDescription> drivers = outputDrivers();
     if (driver < 0 || driver >= static_cast<int>(drivers.size())) return ErrInvalidParam;
     if (!name || nameLength <= 0) return ErrInvalidParam;
     size_t length = std::min(drivers[driver].name.size(), static_cast<size_t>(nameLength - 1));
@@ -147,7 +153,7 @@ Result System::init(int maxChannels, InitFlags flags) {
     if (maxChannels < 1 || (flags & ~Init3DRightHanded) != 0) return ErrInvalidParam;
 
     if (output != OutputNoSound) {
-        std::vector<DriverDescription> drivers = reportedDrivers();
+        std::vector<DriverDescription> drivers = outputDrivers();
         if (!drivers.empty() && channelsOf(speakerMode) > drivers[0].outputChannels) {
             return ErrOutputCreateBuffer;
         }

@@ -9,6 +9,7 @@
 
 #include "platform/sound/Channel.h"
 #include "platform/sound/ChannelGroup.h"
+#include "platform/sound/DriverReport.h"
 #include "platform/sound/Result.h"
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundTypes.h"
@@ -74,6 +75,8 @@ private:
     ~System();
 
     static System* find(uint32_t serial);
+    // The drivers of the chosen output type.
+    std::vector<DriverDescription> outputDrivers() const;
     Result createFromFile(const char* file, Mode mode, bool stream, Sound** sound);
     // The voice a handle names, or null once that play is over.
     Voice* voiceFor(const Channel& channel);

@@ -28,6 +28,7 @@ bool Voice::bind(Sound* played) {
     is3D = played->is3D;
     streamEnded = false;
     lastSampleOffset = 0;
+    resumeOffset = 0;
     alSourceRewind(source);
     alSourcei(source, AL_BUFFER, 0);
     if (!played->stream) {
@@ -47,10 +48,21 @@ void Voice::start() {
 }
 
 void Voice::setPaused(bool pause) {
+    if (pause == paused) return;
     paused = pause;
-    int state = sourceState();
-    if (pause && state == AL_PLAYING) alSourcePause(source);
-    if (!pause && state != AL_PLAYING) alSourcePlay(source);
+    if (pause) {
+        // Paused by rewinding and keeping the place: the resume is then a fresh start there,
+        // so volume and placement changed while paused hold from its first sample (an OpenAL
+        // pause would resume gliding from the gain it had before).
+        if (sourceState() != AL_PLAYING) return;
+        alGetSourcei(source, AL_SAMPLE_OFFSET, &resumeOffset);
+        alSourceRewind(source);
+        return;
+    }
+    if (sourceState() != AL_INITIAL) return;
+    if (resumeOffset > 0) alSourcei(source, AL_SAMPLE_OFFSET, resumeOffset);
+    resumeOffset = 0;
+    alSourcePlay(source);
 }
 
 void Voice::applyGain(float groupGain) const { alSourcef(source, AL_GAIN, volume * groupGain); }

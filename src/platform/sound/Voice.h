@@ -64,6 +64,7 @@ private:
     int sourceState() const;
 
     int lastSampleOffset = 0;
+    int resumeOffset = 0;
     bool streamEnded = false;
     std::vector<unsigned> idleStreamBuffers;
     std::vector<int16_t> pcm;
