@@ -1,0 +1,81 @@
+#pragma once
+// Owns every entity and every component. Components are filed under the type name of their
+// class, so a per-type system can walk all components of one class and any code can ask an
+// entity for its component of a given class.
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "core/entity/Component.h"
+#include "core/entity/ComponentsOf.h"
+#include "core/entity/Entity.h"
+
+class EntityManager {
+public:
+    using ComponentMap = std::map<Entity*, Component*>;
+    using ComponentSet = std::set<Component*>;
+
+    // Ids run from 0 to this limit minus one while the counter lasts.
+    static constexpr int idLimit = 9999;
+
+    static EntityManager& getInstance();
+    // Destroys every remaining entity.
+    ~EntityManager();
+
+    EntityManager(const EntityManager&) = delete;
+    EntityManager& operator=(const EntityManager&) = delete;
+
+    // A new entity with the next id, entered in the id map; its name is not registered.
+    Entity* createEntity();
+    // The counter while it is below idLimit (and then counted up); after that the lowest id no
+    // live entity holds (ids freed by destroyed entities are reused).
+    int nextEntityId();
+    // Enters the entity under its current name unless the name is taken: the first wins.
+    void registerName(Entity* entity);
+
+    // Files the component under its class's type name for that entity (an entity that already
+    // has one of that class keeps the filed one) and adds it to the entity's set. Calls nothing
+    // on the component; the manager owns it from now on.
+    void addComponent(Component* component, Entity* entity);
+
+    // The entity's component of that class, or null.
+    Component* getComponent(std::string_view typeName, Entity* entity) const;
+    // The class's components by entity, or null when none was added since the last
+    // destroyAllEntities (the map may be empty).
+    ComponentMap* getComponentsByType(std::string_view typeName);
+    // Every component of the entity, including a second one of a class already filed; null
+    // when it has none.
+    ComponentSet* getComponentsOfEntity(Entity* entity);
+
+    template <class T>
+    T* getComponent(Entity* entity) const {
+        return static_cast<T*>(getComponent(T::typeName, entity));
+    }
+    template <class T>
+    ComponentsOf<T> getComponents() {
+        return ComponentsOf<T>(getComponentsByType(T::typeName));
+    }
+
+    Entity* getEntityById(int id) const;
+    Entity* findEntityByName(const std::string& name) const;
+    // Sets the active flag of the entity registered under the name; an unknown name does nothing.
+    void setActiveByName(const std::string& name, bool active);
+
+    // Deletes the entity and its components, these in the string order of their type names.
+    // With children, the entities whose transforms hang below its transform go first, each
+    // with its own children.
+    void destroyEntity(Entity* entity, bool withChildren);
+    // Destroys every entity in id order and forgets every component class; ids keep counting.
+    void destroyAllEntities();
+
+private:
+    EntityManager() = default;
+
+    std::map<int, Entity*> entitiesById_;
+    std::map<std::string, Entity*, std::less<>> entitiesByName_;
+    std::map<std::string, ComponentMap, std::less<>> componentsByType_;
+    std::map<Entity*, ComponentSet> componentsByEntity_;
+    int nextId_ = 0;
+};

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/scene/CXMLParser.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+// Writes every event as one line: "<name a=1 b=2", "text:...", ">name".
+class RecordingReader : public CXMLParser {
+public:
+    void onStartElement(const std::string& name, std::map<std::string, std::string>& attributes) override {
+        std::string line = "<" + name;
+        for (const auto& [key, value] : attributes) line += " " + key + "=" + value;
+        events.push_back(line);
+    }
+    void onData(const std::string& text) override { events.push_back("text:" + text); }
+    void onEndElement(const std::string& name) override { events.push_back(">" + name); }
+
+    std::vector<std::string> texts() const {
+        std::vector<std::string> result;
+        for (const std::string& e : events)
+            if (e.rfind("text:", 0) == 0) result.push_back(e.substr(5));
+        return result;
+    }
+
+    std::vector<std::string> events;
+};
+
+bool parseText(RecordingReader& reader, const std::string& xml, const char* name = "test") {
+    std::istringstream stream(xml);
+    return reader.xmlParseStream(stream, name);
+}
+
+// Writes a file into the folder and gives its full path.
+std::string writeFile(const TemporaryFolder& folder, const std::string& name, const std::string& contents) {
+    folder.write(name, contents);
+    return (folder.path() / name).string();
+}
+
+// A level-like document padded with whitespace inside the root to exactly `size` bytes.
+std::string documentOfSize(std::size_t size) {
+    std::string head = "<scene><entity name=\"a\"/>";
+    std::string tail = "<entity name=\"b\"/></scene>";
+    return head + std::string(size - head.size() - tail.size(), ' ') + tail;
+}
+
+}  // namespace
+
+TEST(CXMLParser, ReportsElementsAttributesAndText) {
+    RecordingReader reader;
+    ASSERT_TRUE(parseText(reader, "<scene level=\"1\"><entity name=\"door\" type=\"TRIGGER\">open</entity></scene>"));
+    EXPECT_EQ(reader.lastError, "");
+    EXPECT_EQ(reader.events, (std::vector<std::string>{"<scene level=1", "<entity name=door type=TRIGGER", "text:open",
+                                                       ">entity", ">scene"}));
+}
+
+TEST(CXMLParser, TextSplitByTheParserArrivesWhole) {
+    // Expat cuts text at line ends and at every reference; the reader gets one piece.
+    RecordingReader reader;
+    ASSERT_TRUE(parseText(reader,
+                          "<cmd>playSound(\"a\")\r\nfadeIn(1) &amp; wait(&#50;)<![CDATA[ <raw> ]]>done</cmd>"));
+    EXPECT_EQ(reader.texts(), (std::vector<std::string>{"playSound(\"a\")\nfadeIn(1) & wait(2) <raw> done"}));
+}
+
+TEST(CXMLParser, TextBetweenElementEventsIsOnePieceEach) {
+    RecordingReader reader;
+    ASSERT_TRUE(parseText(reader, "<a>\n  <b/>one<!-- note -->two\n</a>"));
+    EXPECT_EQ(reader.events,
+              (std::vector<std::string>{"<a", "text:\n  ", "<b", ">b", "text:onetwo\n", ">a"}));
+}
+
+TEST(CXMLParser, TextStraddlingAChunkBoundaryArrivesWhole) {
+    // The transform text starts 81 bytes before the end of the first chunk, with a two-byte
+    // letter split across the boundary.
+    std::string doc = "<scene><n>" + std::string(CXMLParser::chunkSize - 100, ' ') + "</n><pos>";
+    std::size_t toBoundary = CXMLParser::chunkSize - doc.size();
+    std::string text = "1.5 2.25 -3 ";
+    text.resize(toBoundary - 1, '0');
+    text += "\xC3\xB3 4 5 6";  // the letter's first byte ends the chunk
+    doc += text + "</pos></scene>";
+    ASSERT_EQ(static_cast<unsigned char>(doc[CXMLParser::chunkSize - 1]), 0xC3);
+
+    RecordingReader reader;
+    ASSERT_TRUE(parseText(reader, doc)) << reader.lastError;
+    std::string expected = text;
+    expected.replace(expected.find("\xC3\xB3"), 2, "\xF3");
+    ASSERT_EQ(reader.texts().size(), 2u);
+    EXPECT_EQ(reader.texts()[1], expected);
+}
+
+TEST(CXMLParser, FileOfExactlyOneAndTwoChunksIsRead) {
+    TemporaryFolder folder;
+    for (std::size_t size : {CXMLParser::chunkSize, 2 * CXMLParser::chunkSize}) {
+        std::string path = writeFile(folder, "exact.xml", documentOfSize(size));
+        ASSERT_EQ(std::filesystem::file_size(path), size);
+        RecordingReader reader;
+        EXPECT_TRUE(reader.xmlParseFile(path)) << reader.lastError;
+        EXPECT_EQ(reader.lastError, "");
+        ASSERT_EQ(reader.events.size(), 7u);
+        EXPECT_EQ(reader.events[4], "<entity name=b");
+        EXPECT_EQ(reader.events.back(), ">scene");
+        // The padding runs across the chunk boundary and still arrives as one text.
+        EXPECT_EQ(reader.events[3].size(), std::string("text:").size() + size - 51);
+    }
+}
+
+TEST(CXMLParser, EmptyFileIsAParserError) {
+    TemporaryFolder folder;
+    std::string path = writeFile(folder, "empty.xml", "");
+    RecordingReader reader;
+    EXPECT_FALSE(reader.xmlParseFile(path));
+    EXPECT_EQ(reader.lastError,
+              "XML Parser error 'no element found' at line 1 when processing input stream( " + path + " )\n");
+    EXPECT_TRUE(reader.events.empty());
+}
+
+TEST(CXMLParser, BrokenFileReportsReasonLineAndNameAfterHandlingWhatCameBefore) {
+    RecordingReader reader;
+    EXPECT_FALSE(parseText(reader, "<scene>\n<entity name=\"x\">\nhalf\n</scene>\n<tail/>", "data/scenes/broken.xml"));
+    EXPECT_EQ(reader.lastError,
+              "XML Parser error 'mismatched tag' at line 4 when processing input stream( data/scenes/broken.xml )\n");
+    EXPECT_EQ(reader.events, (std::vector<std::string>{"<scene", "text:\n", "<entity name=x", "text:\nhalf\n"}));
+
+    RecordingReader unnamed;
+    EXPECT_FALSE(parseText(unnamed, "<a>", nullptr));
+    EXPECT_EQ(unnamed.lastError, "XML Parser error 'no element found' at line 1 when processing input stream( <UNNAMED> )\n");
+}
+
+TEST(CXMLParser, MissingFile) {
+    RecordingReader reader;
+    EXPECT_FALSE(reader.xmlParseFile("data/scenes/nowhere.xml"));
+    EXPECT_EQ(reader.lastError, "XML File data/scenes/nowhere.xml not found");
+}
+
+TEST(CXMLParser, BackslashesInAPathAreFolderSeparators) {
+    TemporaryFolder folder;
+    std::string path = writeFile(folder, "level.xml", "<scene/>");
+    std::string windowsStyle = path;
+    windowsStyle.replace(windowsStyle.rfind('/'), 1, "\\");
+    RecordingReader reader;
+    EXPECT_TRUE(reader.xmlParseFile(windowsStyle)) << reader.lastError;
+    EXPECT_EQ(reader.events, (std::vector<std::string>{"<scene", ">scene"}));
+}
+
+TEST(CXMLParser, AReaderReadsOneFileAfterAnotherWithAFreshErrorText) {
+    RecordingReader reader;
+    EXPECT_FALSE(parseText(reader, "<a><b></a>"));
+    EXPECT_FALSE(reader.lastError.empty());
+    EXPECT_TRUE(parseText(reader, "<a>fine</a>"));
+    EXPECT_EQ(reader.lastError, "");
+    EXPECT_EQ(reader.texts().back(), "fine");
+}
+
+TEST(CXMLParser, TextIsFoldedButAttributeValuesAreNot) {
+    RecordingReader reader;
+    ASSERT_TRUE(parseText(reader, "<sub texto=\"canci\xC3\xB3n\">Se\xC3\xB1or, \xE2\x82\xAC</sub>"));
+    EXPECT_EQ(reader.events[0], "<sub texto=canci\xC3\xB3n");
+    EXPECT_EQ(reader.texts(), (std::vector<std::string>{"Se\xF1or, \xAC"}));
+}
+
+struct FoldCase {
+    const char* name;
+    std::string input;
+    std::string output;
+};
+
+class FoldUtf8 : public testing::TestWithParam<FoldCase> {};
+
+TEST_P(FoldUtf8, FoldsEachSequenceToOneByte) {
+    const FoldCase& c = GetParam();
+    EXPECT_EQ(CXMLParser::foldUtf8(c.input.data(), static_cast<int>(c.input.size())), c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CXMLParser, FoldUtf8,
+    testing::Values(FoldCase{"Ascii", "abc 123~", "abc 123~"},
+                    FoldCase{"TwoByteLetter", "\xC3\xB3", "\xF3"},
+                    FoldCase{"TwoByteLatin1Range", "\xC2\xA1\xC3\x91\xC3\xBF", "\xA1\xD1\xFF"},
+                    FoldCase{"ThreeByteKeepsLowBits", "\xE2\x82\xAC", "\xAC"},
+                    FoldCase{"FourByte", "x\xF0\x9F\x98\x81y", std::string("x\x01y")},
+                    FoldCase{"FiveAndSixByteLeads", "\xF8\x80\x80\x80\x81\xFC\x80\x80\x80\x80\x82", "\x01\x02"},
+                    FoldCase{"DeleteDropped", "a\x7F" "b", "ab"},
+                    FoldCase{"StrayContinuationDropped", "a\x80\xBF" "b", "ab"},
+                    FoldCase{"FeAndFfDropped", "\xFE" "a\xFF", "a"},
+                    FoldCase{"CutOffSequenceDropped", "ab\xC3", "ab"},
+                    FoldCase{"CutOffThreeByteDropped", "ab\xE2\x82", "ab"},
+                    FoldCase{"Empty", "", ""}),
+    [](const testing::TestParamInfo<FoldCase>& info) { return std::string(info.param.name); });
