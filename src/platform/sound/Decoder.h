@@ -1,4 +1,5 @@
 #pragma once
+// Inside the sound library; the game includes System.h, Sound.h, Channel.h and ChannelGroup.h.
 // Reads a sound file (WAV, Ogg Vorbis, MP3, anything libsndfile knows) as interleaved 16-bit
 // frames, from the start or onward from where the last read stopped.
 #include <cstdint>

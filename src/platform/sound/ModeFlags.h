@@ -1,4 +1,5 @@
 #pragma once
+// Inside the sound library; the game includes System.h, Sound.h, Channel.h and ChannelGroup.h.
 // How a mode value changes the loop and 3D settings of a sound or a channel.
 #include "platform/sound/SoundTypes.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Inside the sound library; the game includes System.h, Sound.h, Channel.h and ChannelGroup.h.
 // The OpenAL device and context the system mixes into. When no device is wanted or none
 // opens, a loopback device stands in: it mixes like a real one, on the system's update,
 // and its output is dropped.
@@ -18,7 +19,6 @@ public:
         bool noSound = false;
         int sampleRate = 0;         // 0: the device's own
         unsigned updateLength = 0;  // frames mixed at a time; 0: the device's own
-        bool floatSamples = false;
         int sources = 128;
     };
 

@@ -141,9 +141,9 @@ Result System::setSoftwareFormat(int sampleRate, SoundFormat format, int numOutp
         numOutputChannels < 0 || maxInputChannels < 0 || resampler != ResamplerLinear) {
         return ErrInvalidParam;
     }
-    // The output layout is OpenAL's; channel counts other than the defaults are not honoured.
+    // OpenAL mixes in floating point already, and the output layout is its own: only the rate
+    // and the resampler change anything.
     softwareRate = sampleRate;
-    softwareFloat = true;
     linearResampler = true;
     return Ok;
 }
@@ -163,7 +163,6 @@ Result System::init(int maxChannels, InitFlags flags) {
     settings.noSound = output == OutputNoSound;
     settings.sampleRate = softwareRate;
     settings.updateLength = dspBufferLength;
-    settings.floatSamples = softwareFloat;
     settings.sources = std::min(maxChannels, maxVoices);
     auto opened = std::make_unique<OutputDevice>();
     Result result = opened->open(settings);

@@ -69,7 +69,6 @@ private:
     friend Result systemCreate(System** system);
     friend class Channel;
     friend class ChannelGroup;
-    friend class Sound;
 
     System();
     ~System();
@@ -94,7 +93,6 @@ private:
     SpeakerMode speakerMode = SpeakerModeStereo;
     unsigned dspBufferLength = 0;
     int softwareRate = 0;
-    bool softwareFloat = false;
     bool linearResampler = false;
     bool rightHanded = false;
     float dopplerScale = 1.0f;

@@ -1,4 +1,5 @@
 #pragma once
+// Inside the sound library; the game includes System.h, Sound.h, Channel.h and ChannelGroup.h.
 // One channel's OpenAL source and the state the channel calls change: which sound it plays,
 // its group, pause, volume, loop mode and count, 2D or 3D placement. A voice is reused for
 // play after play; its generation counts the plays, so old channel handles can be told from
