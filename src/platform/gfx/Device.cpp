@@ -235,7 +235,7 @@ void Device::createDeviceBuffers() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, backend_->drawFramebuffer);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               backend_->depthStencil);
-    backend_->samplersDirty = 0xFFFFu;
+    backend_->samplersDirty = backend_->texturesDirty = 0xFFFFu;
 }
 
 void Device::releaseDeviceBuffers() {
@@ -281,7 +281,7 @@ void Device::resetStates() {
     }
     program_ = nullptr;
     backend_->targetsDirty = backend_->statesDirty = backend_->inputDirty = true;
-    backend_->samplersDirty = 0xFFFFu;
+    backend_->samplersDirty = backend_->texturesDirty = 0xFFFFu;
     ++backend_->transformsGeneration;
     ++backend_->stateGeneration;
 }
@@ -440,7 +440,7 @@ Result Device::setTexture(unsigned stage, BaseTexture* texture) {
     if (texture) texture->addRef();
     if (textures_[stage]) textures_[stage]->release();
     textures_[stage] = texture;
-    backend_->samplersDirty |= 1u << stage;
+    backend_->texturesDirty |= 1u << stage;
     if (stage == 0) ++backend_->stateGeneration;
     return Ok;
 }
@@ -477,7 +477,7 @@ Result Device::createTexture(unsigned width, unsigned height, unsigned levels, u
     if ((usage & UsageRenderTarget) && pool != PoolDefault) return ErrorInvalidCall;
     *texture = new Texture(this, width, height, (usage & UsageRenderTarget) ? 1 : levels, usage, format, pool);
     resourceCreated(*texture);
-    backend_->samplersDirty = 0xFFFFu;
+    backend_->samplersDirty = backend_->texturesDirty = 0xFFFFu;
     return Ok;
 }
 
@@ -487,7 +487,7 @@ Result Device::createCubeTexture(unsigned edge, unsigned levels, unsigned usage,
     if (!texture || sharedHandle || edge == 0 || !glFormatOf(format).ok) return ErrorInvalidCall;
     *texture = new CubeTexture(this, edge, levels, usage, format, pool);
     resourceCreated(*texture);
-    backend_->samplersDirty = 0xFFFFu;
+    backend_->samplersDirty = backend_->texturesDirty = 0xFFFFu;
     return Ok;
 }
 
@@ -697,8 +697,9 @@ Result Device::draw(PrimitiveType type, unsigned primitiveCount, bool indexed, i
         program->stateSeen = stateKey;
     }
 
-    // Textures and sampler states.
-    for (unsigned dirty = gl.samplersDirty; dirty; dirty &= dirty - 1) {
+    // Textures, then the sampler states of the units whose states (or whose texture's having
+    // mip levels) changed.
+    for (unsigned dirty = gl.texturesDirty; dirty; dirty &= dirty - 1) {
         unsigned unit = unsigned(__builtin_ctz(dirty));
         glActiveTexture(GL_TEXTURE0 + unit);
         BaseTexture* texture = textures_[unit];
@@ -706,10 +707,17 @@ Result Device::draw(PrimitiveType type, unsigned primitiveCount, bool indexed, i
         if (gl.boundTargets[unit] && gl.boundTargets[unit] != target) glBindTexture(gl.boundTargets[unit], 0);
         if (texture) glBindTexture(target, texture->handle());
         gl.boundTargets[unit] = target;
+        bool hasMips = texture && texture->getLevelCount() > 1;
+        if (hasMips != gl.unitHasMips[unit]) gl.samplersDirty |= 1u << unit;
+        gl.unitHasMips[unit] = hasMips;
+    }
+    gl.texturesDirty = 0;
+    for (unsigned dirty = gl.samplersDirty; dirty; dirty &= dirty - 1) {
+        unsigned unit = unsigned(__builtin_ctz(dirty));
         GLuint sampler = gl.samplers[unit];
         const unsigned* s = samplerStates_[unit];
         SamplerFiltering filtering = samplerFiltering(unit);
-        bool hasMips = texture && texture->getLevelCount() > 1;
+        bool hasMips = gl.unitHasMips[unit];
         GLenum minFilter = filtering.linearMin ? GL_LINEAR : GL_NEAREST;
         if (hasMips && filtering.mip == 1) minFilter = filtering.linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
         if (hasMips && filtering.mip == 2) minFilter = filtering.linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
@@ -906,7 +914,7 @@ Result Device::updateSurface(Surface* source, const Rect* sourceRect, Surface* d
             std::memcpy(static_cast<unsigned char*>(locked.bits) + size_t(at.y + y) * locked.pitch + size_t(at.x) * bpp,
                         first + size_t(y) * source->width() * bpp, size_t(w) * bpp);
     }
-    backend_->samplersDirty = 0xFFFFu;
+    backend_->samplersDirty = backend_->texturesDirty = 0xFFFFu;
     return Ok;
 }
 

@@ -69,7 +69,9 @@ struct DeviceBackend {
     bool targetsDirty = true;
     bool statesDirty = true;
     bool inputDirty = true;
-    unsigned samplersDirty = 0xFFFF;
+    unsigned samplersDirty = 0xFFFF;   // sampler states to send again
+    unsigned texturesDirty = 0xFFFF;   // texture bindings to send again
+    bool unitHasMips[16] = {};
     unsigned transformsGeneration = 1;
     unsigned stateGeneration = 1;
     unsigned enabledAttributes = 0;

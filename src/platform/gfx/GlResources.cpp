@@ -153,7 +153,7 @@ Result Texture::unlockRect(unsigned level) {
     glBindTexture(GL_TEXTURE_2D, handle_);
     uploadLevel(GL_TEXTURE_2D, level, format_, levelSize(width_, level), levelSize(height_, level),
                 data_[level].data());
-    if (device_) device_->backend()->samplersDirty = 0xFFFFu;  // a unit's binding changed
+    if (device_) device_->backend()->texturesDirty = 0xFFFFu;  // a unit's binding changed
     return Ok;
 }
 
@@ -210,7 +210,7 @@ Result CubeTexture::unlockRect(int face, unsigned level) {
     unsigned size = levelSize(edge_, level);
     uploadLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, format_, size, size,
                 data_[size_t(face) * levels_ + level].data());
-    if (device_) device_->backend()->samplersDirty = 0xFFFFu;
+    if (device_) device_->backend()->texturesDirty = 0xFFFFu;
     return Ok;
 }
 

@@ -116,7 +116,7 @@ void PlainGlBatch::draw(unsigned draws) {
     backend.boundProgram = nullptr;
     backend.statesDirty = true;
     backend.inputDirty = true;
-    backend.samplersDirty = 0xFFFFu;
+    backend.samplersDirty = backend.texturesDirty = 0xFFFFu;
     for (GLenum& target : backend.boundTargets) target = 0;
 }
 
