@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/gfx/GlBackend.h"
 
@@ -281,6 +282,7 @@ void Device::resetStates() {
     }
     program_ = nullptr;
     backend_->targetsDirty = backend_->statesDirty = backend_->inputDirty = true;
+    backend_->forgetSentStates();
     backend_->samplersDirty = backend_->texturesDirty = 0xFFFFu;
     ++backend_->transformsGeneration;
     ++backend_->stateGeneration;
@@ -310,6 +312,7 @@ Result Device::clear(unsigned rectCount, const void* rects, unsigned flags, Colo
         }
     }
     backend_->statesDirty = true;
+    backend_->forgetSentStates();
     return Ok;
 }
 
@@ -339,6 +342,7 @@ Result Device::present(const void*, const void*, window::Handle, const void*) {
     SDL_GL_SwapWindow(backend_->window);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, backend_->drawFramebuffer);
     backend_->statesDirty = true;
+    backend_->forgetSentStates();
     return Ok;
 }
 
@@ -629,37 +633,58 @@ Result Device::draw(PrimitiveType type, unsigned primitiveCount, bool indexed, i
     }
     if (primitiveCount == 0) return Ok;
 
-    // Render states.
+    // Render states, each group sent only when one of its states changed since it was last sent.
     if (gl.statesDirty) {
         const unsigned* rs = renderStates_;
-        if (rs[RsZEnable]) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
-        glDepthFunc(glCompare(rs[RsZFunc]));
-        glDepthMask(rs[RsZWriteEnable] ? GL_TRUE : GL_FALSE);
+        unsigned* sent = gl.sentStates;
+        auto changed = [&](std::initializer_list<int> states) {
+            bool any = false;
+            for (int state : states)
+                if (sent[state] != rs[state]) {
+                    sent[state] = rs[state];
+                    any = true;
+                }
+            return any;
+        };
+        if (changed({RsZEnable})) {
+            if (rs[RsZEnable]) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+        }
+        if (changed({RsZFunc})) glDepthFunc(glCompare(rs[RsZFunc]));
+        if (changed({RsZWriteEnable})) glDepthMask(rs[RsZWriteEnable] ? GL_TRUE : GL_FALSE);
         // Rows run top first, so a triangle clockwise on the game's screen is counter-clockwise
         // to OpenGL.
-        if (rs[RsCullMode] == CullNone) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CCW);
-            glCullFace(rs[RsCullMode] == CullClockwise ? GL_FRONT : GL_BACK);
+        if (changed({RsCullMode})) {
+            if (rs[RsCullMode] == CullNone) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                glEnable(GL_CULL_FACE);
+                glFrontFace(GL_CCW);
+                glCullFace(rs[RsCullMode] == CullClockwise ? GL_FRONT : GL_BACK);
+            }
         }
-        glPolygonMode(GL_FRONT_AND_BACK, rs[RsFillMode] == FillWireframe ? GL_LINE
-                                         : rs[RsFillMode] == FillPoint   ? GL_POINT
-                                                                         : GL_FILL);
-        if (rs[RsAlphaBlendEnable]) glEnable(GL_BLEND); else glDisable(GL_BLEND);
-        if (rs[RsSeparateAlphaBlendEnable]) {
-            glBlendFuncSeparate(glBlendFactor(rs[RsSrcBlend]), glBlendFactor(rs[RsDestBlend]),
-                                glBlendFactor(rs[RsSrcBlendAlpha]), glBlendFactor(rs[RsDestBlendAlpha]));
-            glBlendEquationSeparate(glBlendEquationOf(rs[RsBlendOp]), glBlendEquationOf(rs[RsBlendOpAlpha]));
-        } else {
-            glBlendFunc(glBlendFactor(rs[RsSrcBlend]), glBlendFactor(rs[RsDestBlend]));
-            glBlendEquation(glBlendEquationOf(rs[RsBlendOp]));
+        if (changed({RsFillMode}))
+            glPolygonMode(GL_FRONT_AND_BACK, rs[RsFillMode] == FillWireframe ? GL_LINE
+                                             : rs[RsFillMode] == FillPoint   ? GL_POINT
+                                                                             : GL_FILL);
+        if (changed({RsAlphaBlendEnable})) {
+            if (rs[RsAlphaBlendEnable]) glEnable(GL_BLEND); else glDisable(GL_BLEND);
         }
-        unsigned mask = rs[RsColorWriteEnable];
-        glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
-                    mask & 8 ? GL_TRUE : GL_FALSE);
-        glDisable(GL_SCISSOR_TEST);
+        if (changed({RsSeparateAlphaBlendEnable, RsSrcBlend, RsDestBlend, RsSrcBlendAlpha, RsDestBlendAlpha, RsBlendOp,
+                     RsBlendOpAlpha})) {
+            if (rs[RsSeparateAlphaBlendEnable]) {
+                glBlendFuncSeparate(glBlendFactor(rs[RsSrcBlend]), glBlendFactor(rs[RsDestBlend]),
+                                    glBlendFactor(rs[RsSrcBlendAlpha]), glBlendFactor(rs[RsDestBlendAlpha]));
+                glBlendEquationSeparate(glBlendEquationOf(rs[RsBlendOp]), glBlendEquationOf(rs[RsBlendOpAlpha]));
+            } else {
+                glBlendFunc(glBlendFactor(rs[RsSrcBlend]), glBlendFactor(rs[RsDestBlend]));
+                glBlendEquation(glBlendEquationOf(rs[RsBlendOp]));
+            }
+        }
+        if (changed({RsColorWriteEnable})) {
+            unsigned mask = rs[RsColorWriteEnable];
+            glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
+                        mask & 8 ? GL_TRUE : GL_FALSE);
+        }
         gl.statesDirty = false;
     }
 
@@ -861,6 +886,7 @@ Result Device::colorFill(Surface* surface, const Rect* rect, Color color) {
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl.drawFramebuffer);
     gl.statesDirty = true;
+    gl.forgetSentStates();
     return Ok;
 }
 
@@ -882,6 +908,7 @@ Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* des
                       GL_COLOR_BUFFER_BIT, filter == FilterLinear ? GL_LINEAR : GL_NEAREST);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl.drawFramebuffer);
     gl.statesDirty = true;
+    gl.forgetSentStates();
     return Ok;
 }
 

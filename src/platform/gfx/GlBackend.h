@@ -68,6 +68,9 @@ struct DeviceBackend {
     // What must be sent to OpenGL before the next draw.
     bool targetsDirty = true;
     bool statesDirty = true;
+    // The render states last sent to OpenGL; ~0 forces a group to be sent again.
+    unsigned sentStates[256];
+    void forgetSentStates() { for (unsigned& state : sentStates) state = ~0u; }
     bool inputDirty = true;
     unsigned samplersDirty = 0xFFFF;   // sampler states to send again
     unsigned texturesDirty = 0xFFFF;   // texture bindings to send again

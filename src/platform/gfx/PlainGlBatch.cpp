@@ -115,6 +115,7 @@ void PlainGlBatch::draw(unsigned draws) {
     glBindVertexArray(backend.vertexArray);
     backend.boundProgram = nullptr;
     backend.statesDirty = true;
+    backend.forgetSentStates();
     backend.inputDirty = true;
     backend.samplersDirty = backend.texturesDirty = 0xFFFFu;
     for (GLenum& target : backend.boundTargets) target = 0;
