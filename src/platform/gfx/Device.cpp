@@ -361,9 +361,10 @@ Result Device::reset(PresentParameters* parameters) {
     if (!windowAlive()) return ErrorDeviceLost;
     if (SDL_GetWindowFlags(backend_->window) & SDL_WINDOW_MINIMIZED) return ErrorDeviceLost;
     if (simulatedLost_) return ErrorDeviceLost;
-    // Like the platform it stands for, a reset refuses while default-pool resources live.
-    if (defaultPoolResources_ > 0) return ErrorInvalidCall;
+    // A reset forgets every state, which lets go of what the device itself held bound; like the
+    // platform it stands for, it then refuses while any other default-pool resource lives.
     resetStates();
+    if (defaultPoolResources_ > 0) return ErrorInvalidCall;
     releaseDeviceBuffers();
     parameters_ = *parameters;
     createDeviceBuffers();

@@ -316,7 +316,22 @@ Result Effect::setValue(const char* name, const void* data, unsigned bytes) {
     return store(name, values.data(), unsigned(values.size()));
 }
 
-Result Effect::onLostDevice() { return Ok; }
+Result Effect::onLostDevice() {
+    // Textures of the device's default pool must all go before a reset: let go of those the
+    // parameters hold (the renderer sets them again every frame).
+    for (Parameter& p : parameters_)
+        if (p.texture && p.texture->pool() == PoolDefault) {
+            p.texture->release();
+            p.texture = nullptr;
+            ++p.generation;
+        }
+    for (auto& saved : savedState_.textures)
+        if (saved.second && saved.second->pool() == PoolDefault) {
+            saved.second->release();
+            saved.second = nullptr;
+        }
+    return Ok;
+}
 
 Result Effect::onResetDevice() {
     // A reset device has lost what the programs were sent: send every value again.

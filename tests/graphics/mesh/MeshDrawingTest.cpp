@@ -14,6 +14,7 @@
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/RendererSystem.h"
 #include "graphics/render/TextureManager.h"
+#include "platform/gfx/Effect.h"
 
 namespace gfx = platform::gfx;
 namespace fs = std::filesystem;
@@ -99,6 +100,15 @@ TEST_F(MeshDrawing, AResetReleasesTheMeshBuffersAndGivesThemBackWithTheirContent
     ASSERT_NE(mesh, nullptr);
     RendererSystem::getInstance();
     EXPECT_EQ(device->defaultPoolResources(), 2) << "the mesh's vertex and index buffers";
+    // A render target the renderer released, still held by an effect parameter and bound to a
+    // stage, as after a frame: the effect's lost-device call and the reset let go of it.
+    application.loadEffect("data/shaders/shaders.fx");
+    gfx::Texture* target = nullptr;
+    device->createTexture(width, height, 1, gfx::UsageRenderTarget, gfx::FormatA8R8G8B8, gfx::PoolDefault, &target,
+                          nullptr);
+    application.effect->setTexture("FinalRT", target);
+    device->setTexture(0, target);
+    target->release();
 
     device->simulateDeviceLoss(false);
     EXPECT_FALSE(application.checkDevice()) << "lost: the pass is skipped";
@@ -116,6 +126,10 @@ TEST_F(MeshDrawing, AResetReleasesTheMeshBuffersAndGivesThemBackWithTheirContent
     clear();
     mesh->render();
     EXPECT_TRUE(leftHalfIsWhite());
+    gfx::BaseTexture* held = nullptr;
+    application.effect->getTexture("FinalRT", &held);
+    EXPECT_EQ(held, nullptr);
+    application.releaseEffect();
     fs::remove("data/meshes/test_reset_half.mesh");
 }
 
