@@ -195,6 +195,8 @@ Device::~Device() {
         glDeleteVertexArrays(1, &backend_->vertexArray);
     }
     SDL_GL_DeleteContext(backend_->context);
+    // Resources released later (caches emptied at program exit) must not reach back to us.
+    for (const Resource* resource : resources_) const_cast<Resource*>(resource)->orphan();
     delete backend_;
 }
 
@@ -382,11 +384,13 @@ void Device::simulateDeviceLoss(bool readyForReset) {
 bool Device::windowAlive() const { return window::isWindow(backend_->windowHandle); }
 
 void Device::resourceCreated(const Resource* resource) {
+    resources_.insert(resource);
     if (resource->pool() == PoolDefault) ++defaultPoolResources_;
 }
 
 void Device::resourceDestroyed(const Resource* resource) {
-    if (resource->pool() == PoolDefault) --defaultPoolResources_;
+    // The device's own surfaces and declarations were never counted.
+    if (resources_.erase(resource) && resource->pool() == PoolDefault) --defaultPoolResources_;
     // A resource that is still bound holds a reference, so nothing bound is ever destroyed.
 }
 

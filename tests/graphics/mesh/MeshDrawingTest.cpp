@@ -210,3 +210,17 @@ TEST_F(MeshDrawing, ATextureUnderSeveralExtensionsLoadsFromTheFirstInOrder) {
     EXPECT_EQ(TextureManager::getInstance().getTexture("test_sized"), sized) << "one map for both";
     for (const char* file : {"test_order.tga", "test_order.png", "test_sized.png"}) fs::remove(fs::path("data/textures") / file);
 }
+
+TEST_F(MeshDrawing, MeshesAndTexturesOutlivingTheDeviceAreReleasedSafely) {
+    // At program exit the caches empty after the graphics were released.
+    std::vector<unsigned char> bytes = halfScreenMesh(true);
+    CMemoryDataProvider in(bytes.data(), bytes.size());
+    auto* mesh = new CMesh;
+    ASSERT_TRUE(mesh->load(in));
+    gfx::Texture* texture = makeTexture(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFF));
+    close();
+    application.device = nullptr;
+    EXPECT_NE(mesh->getVertexData(), nullptr) << "the bytes stay readable";
+    delete mesh;
+    texture->release();
+}
