@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "core/Application.h"
+
+int main() {
+    application.createLauncherWindow();
+    return application.winMain();
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The one application object: launcher choices, the game window, the graphics device and the
 // effect, read directly by every subsystem through the global `application`.
+#include "core/StepClock.h"
 #include "platform/gfx/PresentParameters.h"
 #include "platform/window/Window.h"
 
@@ -32,6 +33,7 @@ public:
     void loadEffect(const char* path);
     void releaseEffect();
     void releaseGraphics();
+    void releaseFont();
 
     // One fixed step, one frame, one typed character.
     void update(float dt);
@@ -40,6 +42,9 @@ public:
 
     // The launcher loop then the main loop; returns the process exit status.
     int winMain();
+    // One pass of the main loop: a window message, or the device test, the fixed steps due and
+    // one frame. Returns the number of steps run, or -1 when the pass did no game work.
+    int runPass(StepClock& clock);
 
     platform::gfx::Effect* effect = nullptr;
     bool launcherRunning = true;

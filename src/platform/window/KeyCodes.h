@@ -33,6 +33,7 @@ constexpr int Subtract = 0x6D;
 constexpr int Decimal = 0x6E;
 constexpr int Divide = 0x6F;
 constexpr int F1 = 0x70;  // F1 .. F12 follow in order
+constexpr int F4 = 0x73;
 constexpr int LShift = 0xA0;
 constexpr int RShift = 0xA1;
 constexpr int LControl = 0xA2;

@@ -1,0 +1,95 @@
+// "settings.cfg": the launcher's choices, twelve integers one per line.
+#include <fstream>
+
+#include "core/Application.h"
+#include "core/LauncherChoices.h"
+
+namespace window = platform::window;
+
+namespace {
+
+const char* const settingsFile = "settings.cfg";
+
+bool isOneOf(int value, std::initializer_list<int> allowed) {
+    for (int a : allowed)
+        if (value == a) return true;
+    return false;
+}
+
+// Device flags: exactly one vertex-processing mode, with only known modifiers beside it.
+bool validBehaviourFlags(int flags) {
+    const int vertexProcessing = flags & (0x20 | 0x40 | 0x80);
+    const int known = 0x20 | 0x40 | 0x80 | 0x10 | 0x04 | 0x02;
+    return isOneOf(vertexProcessing, {0x20, 0x40, 0x80}) && (flags & ~known) == 0;
+}
+
+void selectItem(window::Handle list, int index, int count) {
+    window::comboSetCurSel(list, index >= 0 && index < count ? index : -1);
+}
+
+}  // namespace
+
+void Application::loadSettings() {
+    // Up to twelve values; reading stops at the first that is missing or not a number. Each
+    // value read replaces the current one only when it is one the game can use.
+    int values[12];
+    int read = 0;
+    std::ifstream file(settingsFile);
+    while (file && read < 12 && file >> values[read]) ++read;
+
+    if (read >= 2 && values[0] > 0 && values[1] > 0) {
+        width = values[0];
+        height = values[1];
+    } else if (read == 1 && values[0] > 0) {
+        width = values[0];
+    }
+    if (read >= 5 && validBehaviourFlags(values[4])) behaviourFlags = values[4];
+    if (read >= 6 && isOneOf(values[5], {0, 1, 2, 4, 8, 16})) anisotropy = values[5];
+    if (read >= 7 && isOneOf(values[6], {0, 1})) fullscreen = values[6];
+    if (read >= 8 && isOneOf(values[7], {0, 1, 2})) subtitles = values[7];
+    if (read >= 9 && isOneOf(values[8], {0, 1})) invertX = values[8];
+    if (read >= 10 && isOneOf(values[9], {0, 1})) invertY = values[9];
+    if (read >= 11 && isOneOf(values[10], {0, 1, 2})) level = values[10];
+    if (read >= 12 && isOneOf(values[11], {0, 1})) debug = values[11];
+    backBufferFormat = platform::gfx::FormatA8R8G8B8;
+    depthFormat = platform::gfx::FormatD24S8;
+
+    selectItem(lists[RowResolution], resolutionItemFor(width, height), launcherResolutionCount);
+    selectItem(lists[RowAnisotropy], anisotropyItemFor(anisotropy), 5);
+    selectItem(lists[RowDisplayMode], fullscreen, 2);
+    selectItem(lists[RowSubtitles], subtitles, 3);
+    selectItem(lists[RowInvertX], invertX, 2);
+    selectItem(lists[RowInvertY], invertY, 2);
+    selectItem(lists[RowLevel], level, 3);
+    selectItem(lists[RowDebug], debug, 2);
+}
+
+void Application::saveSettings() {
+    std::ofstream file(settingsFile, std::ios::trunc);
+
+    const int resolution = window::comboGetCurSel(lists[RowResolution]);
+    if (resolution >= 0 && resolution < launcherResolutionCount) {
+        width = launcherResolutions[resolution].width;
+        height = launcherResolutions[resolution].height;
+    }
+    backBufferFormat = platform::gfx::FormatA8R8G8B8;
+    depthFormat = platform::gfx::FormatD24S8;
+    behaviourFlags = 64;
+    const int anisotropyItem = window::comboGetCurSel(lists[RowAnisotropy]);
+    if (anisotropyItem >= 0 && anisotropyItem < 5) anisotropy = anisotropyValues[anisotropyItem];
+    auto take = [this](int row, int& field) {
+        const int selected = window::comboGetCurSel(lists[row]);
+        if (selected >= 0) field = selected;
+    };
+    take(RowDisplayMode, fullscreen);
+    take(RowSubtitles, subtitles);
+    take(RowInvertX, invertX);
+    take(RowInvertY, invertY);
+    take(RowLevel, level);
+    take(RowDebug, debug);
+
+    const int values[12] = {width,      height,   backBufferFormat, depthFormat,
+                            behaviourFlags, anisotropy, fullscreen, subtitles,
+                            invertX,    invertY,  level,            debug};
+    for (int value : values) file << value << '\n';
+}

@@ -1,0 +1,67 @@
+#include "core/WindowProcedure.h"
+
+#include "core/Application.h"
+#include "core/DebugOutput.h"
+#include "core/input/InputManager.h"
+#include "platform/window/KeyCodes.h"
+
+namespace window = platform::window;
+
+window::LResult windowProcedure(window::Handle hwnd, unsigned message, window::WParam wParam,
+                                window::LParam lParam) {
+    switch (message) {
+        case window::MsgDestroy:
+            application.launcherRunning = false;
+            application.gameRunning = false;
+            break;
+        case window::MsgSetFocus:
+            InputManager::getInstance()->onFocusGained();
+            break;
+        case window::MsgKillFocus:
+            InputManager::getInstance()->onFocusLost();
+            break;
+        case window::MsgKeyDown:
+            if (wParam == window::key::Escape) window::destroyWindow(hwnd);
+            return 0;
+        case window::MsgChar:
+            application.onChar(static_cast<int>(wParam));
+            break;
+        case window::MsgCommand:
+            switch (window::lowWord(wParam)) {
+                case window::IdOk:
+                    application.saveSettings();
+                    application.launcherRunning = false;
+                    application.gameRunning = true;
+                    window::setFocus(hwnd);
+                    application.initD3D();
+                    break;
+                case window::IdCancel:
+                    window::destroyWindow(hwnd);
+                    break;
+                default:
+                    break;
+            }
+            return 0;
+        case window::MsgLButtonDown:
+            InputManager::getInstance()->setLeftButton(true);
+            break;
+        case window::MsgLButtonUp:
+            InputManager::getInstance()->setLeftButton(false);
+            break;
+        case window::MsgRButtonDown:
+            InputManager::getInstance()->setRightButton(true);
+            break;
+        case window::MsgRButtonUp:
+            InputManager::getInstance()->setRightButton(false);
+            break;
+        case window::MsgMouseWheel: {
+            const int delta = window::highWordSigned(wParam);
+            debugPrintf("current_mouse_wheel = %d\n", delta);
+            InputManager::getInstance()->setWheel(delta);
+            break;
+        }
+        default:
+            break;
+    }
+    return window::defWindowProc(hwnd, message, wParam, lParam);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The global block of debug switches and the per-system timings the debug overlay shows.
+
+class DebugFlags {
+public:
+    static DebugFlags& getInstance();
+
+    bool setDebugMode(bool on);
+    bool toggleAIPaused();
+    bool toggleAnimationPaused();
+    bool toggleAIDebugDraw();
+    bool toggleAutomatDebugDraw();
+    bool toggleGraphDebugDraw();
+    bool toggleTriggers();
+
+    void markFrameStart();
+    void markLapStart();
+
+    // Indices into systemTimes.
+    enum SystemTime {
+        CameraSystemTime,
+        AutomatSystemTime,
+        AnimationSystemTime,
+        ShadowSystemTime,
+        RendererSystemTime,
+        BTSystemTime,
+        TriggerSystemTime,
+        PhysicsSystemTime,
+        SoundSystemCpu,
+        systemTimeCount
+    };
+
+    bool debugMode = false;
+    bool debugAllowed = false;
+    int drawMode = 0;  // 0 deferred, 1 forward, 2 wireframe, 3 render targets
+    int physicsDebugMode = 0;
+    int drawnObjects = 0;
+    bool playerLocked = false;
+    bool aiPaused = false;
+    bool animationPaused = false;
+    bool graphDebugDraw = false;
+    bool automatDebugDraw = false;
+    bool aiDebugDraw = false;
+    bool triggersOn = true;
+    bool postFxOn = true;
+    bool lightsOn = true;
+    bool particlesOn = true;
+    double frameStart = 0;  // milliseconds of the multimedia timer
+    double lapStart = 0;
+    double systemTimes[systemTimeCount] = {};
+    double lastOverlayTime;
+    double fps = 0;
+
+private:
+    DebugFlags();
+};

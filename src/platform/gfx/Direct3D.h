@@ -1,0 +1,25 @@
+#pragma once
+// The graphics entry point: makes the one device on a game window.
+#include "platform/gfx/PresentParameters.h"
+#include "platform/gfx/Result.h"
+
+namespace platform::gfx {
+
+class Device;
+
+constexpr unsigned sdkVersion = 32;
+constexpr unsigned createHardwareVertexProcessing = 64;
+enum DeviceType : int { DeviceTypeHal = 1 };
+
+class Direct3D {
+public:
+    // Creates the device on the parameters' window; `focusWindow` takes keyboard focus.
+    Result createDevice(unsigned adapter, DeviceType type, window::Handle focusWindow,
+                        unsigned behaviourFlags, PresentParameters* parameters, Device** device);
+    unsigned long release();
+};
+
+// Null when this layer was built for another interface version or no display exists.
+Direct3D* direct3DCreate9(unsigned version);
+
+}  // namespace platform::gfx

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "core/Application.h"
+#include "core/LauncherChoices.h"
+#include "platform/window/Window.h"
+#include "support/TemporaryFolder.h"
+
+namespace window = platform::window;
+
+namespace {
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override { application.createLauncherWindow(); ASSERT_NE(application.launcherWindow, nullptr); }
+    void TearDown() override { window::destroyWindow(application.launcherWindow); }
+
+    std::string shown(int row) {
+        return window::comboGetItemText(application.lists[row], window::comboGetCurSel(application.lists[row]));
+    }
+    static std::string lines(std::initializer_list<int> values) {
+        std::string text;
+        for (int v : values) text += std::to_string(v) + "\n";
+        return text;
+    }
+    TemporaryFolder folder;
+};
+
+TEST_F(Settings, WithoutAFileTheListsShowTheDefaultsAndStartWritesThem) {
+    EXPECT_EQ(shown(RowResolution), "800 x 600");
+    EXPECT_EQ(window::comboGetCurSel(application.lists[RowAnisotropy]), -1);
+    EXPECT_EQ(shown(RowDisplayMode), "Windowed Borderless");
+    EXPECT_EQ(shown(RowSubtitles), "Disabled");
+    EXPECT_EQ(shown(RowInvertX), "No");
+    EXPECT_EQ(shown(RowInvertY), "No");
+    EXPECT_EQ(shown(RowLevel), "1");
+    EXPECT_EQ(shown(RowDebug), "Off");
+    application.saveSettings();
+    EXPECT_EQ(folder.read("settings.cfg"), lines({800, 600, 21, 75, 64, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(Settings, EveryChoiceRoundTrips) {
+    // Choose the last item of every list, write, then read back into fresh defaults.
+    for (int row = 0; row < launcherRowCount; ++row)
+        window::comboSetCurSel(application.lists[row], launcherRows[row].itemCount - 1);
+    application.saveSettings();
+    EXPECT_EQ(folder.read("settings.cfg"), lines({8192, 4608, 21, 75, 64, 16, 1, 2, 1, 1, 2, 1}));
+
+    for (int item = 0; item < 5; ++item) {
+        window::comboSetCurSel(application.lists[RowResolution], item);
+        window::comboSetCurSel(application.lists[RowAnisotropy], item);
+        application.saveSettings();
+        application.width = 1;
+        application.anisotropy = 3;
+        application.loadSettings();
+        EXPECT_EQ(application.width, launcherResolutions[item].width);
+        EXPECT_EQ(window::comboGetCurSel(application.lists[RowResolution]), item);
+        EXPECT_EQ(window::comboGetCurSel(application.lists[RowAnisotropy]), item);
+    }
+    EXPECT_EQ(application.fullscreen, 1);
+    EXPECT_EQ(application.subtitles, 2);
+    EXPECT_EQ(application.level, 2);
+    EXPECT_EQ(application.debug, 1);
+}
+
+TEST_F(Settings, ResolutionsAreChosenByHeightAndWhereSharedByWidth) {
+    struct Case {
+        int width, height;
+        const char* item;
+    } cases[] = {
+        {1280, 720, "1280 x 720"}, {999, 720, "1280 x 720"}, {1366, 768, "1366 x 768"},
+        {1024, 768, "1024 x 768"}, {1600, 768, ""},          {1600, 900, "1600 x 900"},
+        {1920, 1200, "1920 x 1200"}, {640, 481, ""},
+    };
+    for (const Case& c : cases) {
+        folder.write("settings.cfg", lines({c.width, c.height}));
+        application.loadSettings();
+        EXPECT_EQ(shown(RowResolution), c.item) << c.width << " x " << c.height;
+    }
+    // A size that is not an item stays through "Start".
+    folder.write("settings.cfg", lines({1600, 768}));
+    application.loadSettings();
+    application.saveSettings();
+    EXPECT_EQ(folder.read("settings.cfg").substr(0, 9), "1600\n768\n");
+}
+
+TEST_F(Settings, BadValuesKeepTheirDefaults) {
+    struct Case {
+        const char* name;
+        std::string file;
+        int width, height, flags, anisotropy, fullscreen, subtitles, level, debug;
+    } cases[] = {
+        {"short file", "1280\n720\n", 1280, 720, 64, 0, 0, 0, 0, 0},
+        {"formats ignored", lines({1024, 768, 99, 98, 64, 4, 1, 1, 0, 0, 1, 1}), 1024, 768, 64, 4, 1, 1, 1, 1},
+        {"not a number stops reading", "1280\n720\n21\n75\n64\neight\n1\n1\n", 1280, 720, 64, 0, 0, 0, 0, 0},
+        {"garbage", "\x01\xff settings", 800, 600, 64, 0, 0, 0, 0, 0},
+        {"zero resolution", lines({0, 720, 21, 75, 64, 2}), 800, 600, 64, 2, 0, 0, 0, 0},
+        {"negative resolution", lines({1280, -720}), 800, 600, 64, 0, 0, 0, 0, 0},
+        {"level out of range", lines({800, 600, 21, 75, 64, 0, 0, 0, 0, 0, 3, 0}), 800, 600, 64, 0, 0, 0, 0, 0},
+        {"negative level", lines({800, 600, 21, 75, 64, 0, 0, 0, 0, 0, -1, 0}), 800, 600, 64, 0, 0, 0, 0, 0},
+        {"unknown device flags", lines({800, 600, 21, 75, 0x12345, 8}), 800, 600, 64, 8, 0, 0, 0, 0},
+        {"known device flags", lines({800, 600, 21, 75, 32}), 800, 600, 32, 0, 0, 0, 0, 0},
+        {"odd anisotropy", lines({800, 600, 21, 75, 64, 3, 1}), 800, 600, 64, 0, 1, 0, 0, 0},
+        {"huge anisotropy", lines({800, 600, 21, 75, 64, 1024}), 800, 600, 64, 0, 0, 0, 0, 0},
+        {"out-of-range switches", lines({800, 600, 21, 75, 64, 0, 2, 3, 5, 5, 1, 7}), 800, 600, 64, 0, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        Application& a = application;
+        a.width = 800, a.height = 600, a.behaviourFlags = 64, a.anisotropy = 0, a.fullscreen = 0;
+        a.subtitles = 0, a.invertX = 0, a.invertY = 0, a.level = 0, a.debug = 0;
+        folder.write("settings.cfg", c.file);
+        a.loadSettings();
+        EXPECT_EQ(a.width, c.width) << c.name;
+        EXPECT_EQ(a.height, c.height) << c.name;
+        EXPECT_EQ(a.behaviourFlags, c.flags) << c.name;
+        EXPECT_EQ(a.anisotropy, c.anisotropy) << c.name;
+        EXPECT_EQ(a.fullscreen, c.fullscreen) << c.name;
+        EXPECT_EQ(a.subtitles, c.subtitles) << c.name;
+        EXPECT_EQ(a.level, c.level) << c.name;
+        EXPECT_EQ(a.debug, c.debug) << c.name;
+        EXPECT_EQ(a.backBufferFormat, 21) << c.name;
+        EXPECT_EQ(a.depthFormat, 75) << c.name;
+    }
+}
+
+}  // namespace
