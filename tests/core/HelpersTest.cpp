@@ -72,3 +72,13 @@ TEST(RandomNumbers, StayInRangeAndReachBothEnds) {
     EXPECT_GE(reversed, -10.0f);
     EXPECT_LE(reversed, 10.0f);
 }
+
+TEST(RandomNumbers, BoxPointsDrawZThenYThenX) {
+    platform::clock::srand(42);
+    const float z = randomFloat(0, 1), y = randomFloat(10, 20), x = randomFloat(-5, 5);
+    platform::clock::srand(42);
+    const Vector3 point = randomPointInBox(-5, 10, 0, 5, 20, 1);
+    EXPECT_FLOAT_EQ(point.x, x);
+    EXPECT_FLOAT_EQ(point.y, y);
+    EXPECT_FLOAT_EQ(point.z, z);
+}

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <vector>
+#include <memory>
 
 // Expat calls these with the reader as user data.
 struct ExpatCallbacks {
@@ -66,14 +66,14 @@ bool CXMLParser::xmlParseStream(std::istream& stream, const char* name) {
     // arrives; each chunk is to be parsed as far as it goes.
     XML_SetReparseDeferralEnabled(parser, XML_FALSE);
 
-    std::vector<char> buffer(chunkSize);
+    std::unique_ptr<char[]> buffer(new char[chunkSize]);
     bool result = false;
     for (;;) {
-        stream.read(buffer.data(), static_cast<std::streamsize>(chunkSize));
+        stream.read(buffer.get(), static_cast<std::streamsize>(chunkSize));
         std::streamsize got = stream.gcount();
         // A stream whose size is a multiple of the chunk size ends with an empty final chunk.
         bool final = got < static_cast<std::streamsize>(chunkSize);
-        if (XML_Parse(parser, buffer.data(), static_cast<int>(got), final) == XML_STATUS_ERROR) {
+        if (XML_Parse(parser, buffer.get(), static_cast<int>(got), final) == XML_STATUS_ERROR) {
             deliverText();
             char text[1024];
             std::snprintf(text, sizeof text, "XML Parser error '%s' at line %d when processing input stream( %s )\n",

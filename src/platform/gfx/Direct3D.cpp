@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/gfx/Device.h"
-#include "platform/gfx/DeviceBackend.h"
+#include "platform/gfx/GlBackend.h"
 #include "platform/window/SdlWindowAccess.h"
 
 namespace platform::gfx {
@@ -47,7 +47,9 @@ Result Direct3D::createDevice(unsigned adapter, DeviceType type, window::Handle 
         std::fprintf(stderr, "No OpenGL 3.3 context: %s\n", SDL_GetError());
         return ErrorNotAvailable;
     }
-    auto* backend = new DeviceBackend{window, context};
+    auto* backend = new DeviceBackend;
+    backend->window = window;
+    backend->context = context;
     *device = new Device(backend, *parameters);
     return Ok;
 }

@@ -1,22 +1,35 @@
 #pragma once
 // Render-state and sampler-state ids and their values, numbered as the game's tables give them.
+#include <cstdint>
 
 namespace platform::gfx {
 
 enum RenderState : int {
     RsZEnable = 7,
     RsFillMode = 8,
+    RsShadeMode = 9,
     RsZWriteEnable = 14,
     RsAlphaTestEnable = 15,
+    RsLastPixel = 16,
     RsSrcBlend = 19,
     RsDestBlend = 20,
     RsCullMode = 22,
     RsZFunc = 23,
     RsAlphaRef = 24,
     RsAlphaFunc = 25,
+    RsDitherEnable = 26,
     RsAlphaBlendEnable = 27,
+    RsFogEnable = 28,
+    RsSpecularEnable = 29,
+    RsStencilEnable = 52,
     RsLighting = 137,
+    RsColorWriteEnable = 168,
     RsBlendOp = 171,
+    RsScissorTestEnable = 174,
+    RsSeparateAlphaBlendEnable = 206,
+    RsSrcBlendAlpha = 207,
+    RsDestBlendAlpha = 208,
+    RsBlendOpAlpha = 209,
 };
 constexpr int renderStateCount = 256;
 
@@ -33,6 +46,7 @@ enum Blend : int {
     BlendInvDestAlpha = 8,
     BlendDestColor = 9,
     BlendInvDestColor = 10,
+    BlendSrcAlphaSat = 11,
 };
 enum BlendOp : int { BlendOpAdd = 1, BlendOpSubtract = 2, BlendOpRevSubtract = 3, BlendOpMin = 4, BlendOpMax = 5 };
 enum CompareFunc : int {
@@ -61,18 +75,48 @@ enum SamplerState : int {
 constexpr int samplerStateCount = 14;
 constexpr int samplerCount = 16;
 
+enum TextureAddress : int {
+    AddressWrap = 1, AddressMirror = 2, AddressClamp = 3, AddressBorder = 4, AddressMirrorOnce = 5,
+};
 enum TextureFilter : int { FilterNone = 0, FilterPoint = 1, FilterLinear = 2, FilterAnisotropic = 3 };
+
+// The value every render and sampler state has on a new or reset device.
+unsigned defaultRenderState(int state);
+unsigned defaultSamplerState(int state);
 
 // Flexible vertex formats.
 enum Fvf : unsigned {
     FvfXyz = 0x002,
     FvfXyzRhw = 0x004,
+    FvfPositionMask = 0x400E,
     FvfNormal = 0x010,
+    FvfPSize = 0x020,
     FvfDiffuse = 0x040,
+    FvfSpecular = 0x080,
+    FvfTexCountMask = 0xF00,
+    FvfTexCountShift = 8,
     FvfTex1 = 0x100,
+    FvfTex2 = 0x200,
 };
+// Size bits of texture-coordinate set i: 0 two floats, 1 three, 2 four, 3 one.
+constexpr unsigned fvfTexCoordSize4(unsigned set) { return 2u << (set * 2 + 16); }
 
 // Clear flags.
 enum ClearFlag : unsigned { ClearTarget = 1, ClearZBuffer = 2, ClearStencil = 4 };
+
+enum PrimitiveType : int {
+    PtPointList = 1,
+    PtLineList = 2,
+    PtLineStrip = 3,
+    PtTriangleList = 4,
+    PtTriangleStrip = 5,
+    PtTriangleFan = 6,
+};
+
+enum TransformState : int { TsView = 2, TsProjection = 3, TsWorld = 256 };
+
+// Stream frequencies of instanced drawing.
+constexpr unsigned StreamSourceIndexedData = 1u << 30;
+constexpr unsigned StreamSourceInstanceData = 2u << 30;
 
 }  // namespace platform::gfx

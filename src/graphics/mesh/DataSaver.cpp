@@ -1,0 +1,27 @@
+#include "graphics/mesh/DataSaver.h"
+
+size_t CDataSaver::writeWord(unsigned value) {
+    unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                              static_cast<unsigned char>(value >> 16),
+                              static_cast<unsigned char>(value >> 24)};
+    return write(bytes, 4);
+}
+
+CFileDataSaver::CFileDataSaver(const std::string& fileName) : fileName(fileName) {
+    file = std::fopen(fileName.c_str(), "wb");
+}
+
+CFileDataSaver::~CFileDataSaver() {
+    if (file) std::fclose(file);
+}
+
+size_t CFileDataSaver::write(const void* data, size_t size) {
+    if (!file || size == 0) return 0;
+    return std::fwrite(data, 1, size, file);
+}
+
+size_t CMemoryDataSaver::write(const void* data, size_t size) {
+    const unsigned char* begin = static_cast<const unsigned char*>(data);
+    bytes.insert(bytes.end(), begin, begin + size);
+    return size;
+}

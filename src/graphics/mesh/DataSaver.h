@@ -1,0 +1,46 @@
+#pragma once
+// Byte sinks that meshes are written to: a file or a growing array.
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class CDataSaver {
+public:
+    virtual ~CDataSaver() = default;
+    // Writes size bytes; returns how many were written.
+    virtual size_t write(const void* data, size_t size) = 0;
+    virtual bool isValid() const = 0;
+    virtual const char* getName() const = 0;
+
+    // Writes one little-endian 32-bit word.
+    size_t writeWord(unsigned value);
+};
+
+class CFileDataSaver : public CDataSaver {
+public:
+    explicit CFileDataSaver(const std::string& fileName);
+    ~CFileDataSaver() override;
+    CFileDataSaver(const CFileDataSaver&) = delete;
+    CFileDataSaver& operator=(const CFileDataSaver&) = delete;
+
+    size_t write(const void* data, size_t size) override;
+    bool isValid() const override { return file != nullptr; }
+    const char* getName() const override { return fileName.c_str(); }
+
+private:
+    std::FILE* file = nullptr;
+    std::string fileName;
+};
+
+class CMemoryDataSaver : public CDataSaver {
+public:
+    size_t write(const void* data, size_t size) override;
+    bool isValid() const override { return true; }
+    const char* getName() const override { return "memory_data_saver"; }
+
+    const std::vector<unsigned char>& getData() const { return bytes; }
+
+private:
+    std::vector<unsigned char> bytes;
+};

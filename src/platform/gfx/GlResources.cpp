@@ -1,0 +1,343 @@
+// Device resources over OpenGL objects. Lockable resources keep their bytes in memory; an
+// unlock sends them to OpenGL.
+#include <cstring>
+
+#include "platform/gfx/Device.h"
+#include "platform/gfx/GlBackend.h"
+#include "platform/gfx/Resources.h"
+
+namespace platform::gfx {
+
+unsigned formatBytesPerPixel(int format) {
+    switch (format) {
+    case FormatA8R8G8B8: case FormatX8R8G8B8: case FormatR32F: return 4;
+    case FormatA8: case FormatL8: return 1;
+    case FormatA32B32G32R32F: return 16;
+    default: return 0;
+    }
+}
+
+GlFormat glFormatOf(int format) {
+    switch (format) {
+    case FormatA8R8G8B8: case FormatX8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, true};
+    case FormatA8: case FormatL8: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE, true};
+    case FormatR32F: return {GL_R32F, GL_RED, GL_FLOAT, true};
+    case FormatA32B32G32R32F: return {GL_RGBA32F, GL_RGBA, GL_FLOAT, true};
+    default: return {};
+    }
+}
+
+void applyFormatSwizzle(GLenum target, int format) {
+    GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    switch (format) {
+    case FormatX8R8G8B8: swizzle[3] = GL_ONE; break;
+    case FormatA8: swizzle[0] = swizzle[1] = swizzle[2] = GL_ZERO; swizzle[3] = GL_RED; break;
+    case FormatL8: swizzle[1] = swizzle[2] = GL_RED; swizzle[3] = GL_ONE; break;
+    case FormatR32F: swizzle[1] = swizzle[2] = swizzle[3] = GL_ONE; break;
+    default: break;
+    }
+    glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+}
+
+namespace {
+
+unsigned fullChain(unsigned width, unsigned height) {
+    unsigned levels = 1;
+    for (unsigned size = width > height ? width : height; size > 1; size >>= 1) ++levels;
+    return levels;
+}
+
+unsigned levelSize(unsigned size, unsigned level) { return size >> level ? size >> level : 1; }
+
+void uploadLevel(GLenum target, unsigned level, int format, unsigned width, unsigned height,
+                 const void* data) {
+    GlFormat gl = glFormatOf(format);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(target, static_cast<GLint>(level), static_cast<GLint>(gl.internal),
+                 static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, gl.format, gl.type, data);
+}
+
+// Points a lock at a rectangle of a level's bytes.
+Result lockBytes(std::vector<unsigned char>& bytes, unsigned width, unsigned height, int format,
+                 LockedRect* locked, const Rect* rect) {
+    if (!locked || bytes.empty()) return ErrorInvalidCall;
+    unsigned bpp = formatBytesPerPixel(format);
+    locked->pitch = static_cast<int>(width * bpp);
+    size_t offset = 0;
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->right > int(width) || rect->bottom > int(height) ||
+            rect->left >= rect->right || rect->top >= rect->bottom)
+            return ErrorInvalidCall;
+        offset = size_t(rect->top) * locked->pitch + size_t(rect->left) * bpp;
+    }
+    locked->bits = bytes.data() + offset;
+    return Ok;
+}
+
+}  // namespace
+
+// Resource -------------------------------------------------------------------------------------
+
+Resource::Resource(Device* device, int pool) : device_(device), pool_(pool) {}
+
+Resource::~Resource() = default;
+
+unsigned long Resource::addRef() { return ++references_; }
+
+unsigned long Resource::release() {
+    unsigned long left = --references_;
+    if (left == 0) {
+        if (device_) device_->resourceDestroyed(this);
+        delete this;
+    }
+    return left;
+}
+
+BaseTexture::BaseTexture(Device* device, int pool, unsigned levels, int format, unsigned usage)
+    : Resource(device, pool), levels_(levels), format_(format), usage_(usage) {
+    glGenTextures(1, &handle_);
+}
+
+BaseTexture::~BaseTexture() { glDeleteTextures(1, &handle_); }
+
+// Texture --------------------------------------------------------------------------------------
+
+Texture::Texture(Device* device, unsigned width, unsigned height, unsigned levels, unsigned usage,
+                 int format, int pool)
+    : BaseTexture(device, pool, levels ? levels : fullChain(width, height), format, usage),
+      width_(width), height_(height) {
+    if (levels_ > fullChain(width, height)) levels_ = fullChain(width, height);
+    glBindTexture(GL_TEXTURE_2D, handle_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_ - 1));
+    applyFormatSwizzle(GL_TEXTURE_2D, format);
+    bool target = usage & UsageRenderTarget;
+    for (unsigned level = 0; level < levels_; ++level) {
+        unsigned w = levelSize(width, level), h = levelSize(height, level);
+        if (!target) data_.emplace_back(size_t(w) * h * formatBytesPerPixel(format), 0);
+        uploadLevel(GL_TEXTURE_2D, level, format, w, h, target ? nullptr : data_.back().data());
+    }
+    surfaces_.assign(levels_, nullptr);
+}
+
+Texture::~Texture() {
+    for (Surface* surface : surfaces_) delete surface;
+}
+
+Result Texture::getLevelDesc(unsigned level, SurfaceDesc* desc) const {
+    if (level >= levels_ || !desc) return ErrorInvalidCall;
+    *desc = SurfaceDesc{format_, RtypeSurface, usage_, pool_, 0, 0, levelSize(width_, level),
+                        levelSize(height_, level)};
+    return Ok;
+}
+
+Result Texture::getSurfaceLevel(unsigned level, Surface** surface) {
+    if (level >= levels_ || !surface) return ErrorInvalidCall;
+    if (!surfaces_[level])
+        surfaces_[level] = new Surface(device_, Surface::Kind::TextureLevel, this, level, 0,
+                                       levelSize(width_, level), levelSize(height_, level), format_, usage_, pool_);
+    addRef();
+    *surface = surfaces_[level];
+    return Ok;
+}
+
+Result Texture::lockRect(unsigned level, LockedRect* locked, const Rect* rect, unsigned) {
+    if (level >= levels_ || data_.empty()) return ErrorInvalidCall;
+    return lockBytes(data_[level], levelSize(width_, level), levelSize(height_, level), format_, locked, rect);
+}
+
+Result Texture::unlockRect(unsigned level) {
+    if (level >= levels_ || data_.empty()) return ErrorInvalidCall;
+    glBindTexture(GL_TEXTURE_2D, handle_);
+    uploadLevel(GL_TEXTURE_2D, level, format_, levelSize(width_, level), levelSize(height_, level),
+                data_[level].data());
+    if (device_) device_->backend()->samplersDirty = 0xFFFFu;  // a unit's binding changed
+    return Ok;
+}
+
+// Cube texture ---------------------------------------------------------------------------------
+
+CubeTexture::CubeTexture(Device* device, unsigned edge, unsigned levels, unsigned usage, int format, int pool)
+    : BaseTexture(device, pool, levels ? levels : fullChain(edge, edge), format, usage), edge_(edge) {
+    if (levels_ > fullChain(edge, edge)) levels_ = fullChain(edge, edge);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, handle_);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_ - 1));
+    applyFormatSwizzle(GL_TEXTURE_CUBE_MAP, format);
+    bool target = usage & UsageRenderTarget;
+    for (int face = 0; face < 6; ++face)
+        for (unsigned level = 0; level < levels_; ++level) {
+            unsigned size = levelSize(edge, level);
+            if (!target) data_.emplace_back(size_t(size) * size * formatBytesPerPixel(format), 0);
+            uploadLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, format, size, size,
+                        target ? nullptr : data_.back().data());
+        }
+    surfaces_.assign(size_t(levels_) * 6, nullptr);
+}
+
+CubeTexture::~CubeTexture() {
+    for (Surface* surface : surfaces_) delete surface;
+}
+
+Result CubeTexture::getLevelDesc(unsigned level, SurfaceDesc* desc) const {
+    if (level >= levels_ || !desc) return ErrorInvalidCall;
+    unsigned size = levelSize(edge_, level);
+    *desc = SurfaceDesc{format_, RtypeSurface, usage_, pool_, 0, 0, size, size};
+    return Ok;
+}
+
+Result CubeTexture::getCubeMapSurface(int face, unsigned level, Surface** surface) {
+    if (face < 0 || face > 5 || level >= levels_ || !surface) return ErrorInvalidCall;
+    Surface*& slot = surfaces_[size_t(face) * levels_ + level];
+    unsigned size = levelSize(edge_, level);
+    if (!slot) slot = new Surface(device_, Surface::Kind::CubeFace, this, level, face, size, size, format_, usage_, pool_);
+    addRef();
+    *surface = slot;
+    return Ok;
+}
+
+Result CubeTexture::lockRect(int face, unsigned level, LockedRect* locked, const Rect* rect, unsigned) {
+    if (face < 0 || face > 5 || level >= levels_ || data_.empty()) return ErrorInvalidCall;
+    unsigned size = levelSize(edge_, level);
+    return lockBytes(data_[size_t(face) * levels_ + level], size, size, format_, locked, rect);
+}
+
+Result CubeTexture::unlockRect(int face, unsigned level) {
+    if (face < 0 || face > 5 || level >= levels_ || data_.empty()) return ErrorInvalidCall;
+    glBindTexture(GL_TEXTURE_CUBE_MAP, handle_);
+    unsigned size = levelSize(edge_, level);
+    uploadLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, format_, size, size,
+                data_[size_t(face) * levels_ + level].data());
+    if (device_) device_->backend()->samplersDirty = 0xFFFFu;
+    return Ok;
+}
+
+// Surface --------------------------------------------------------------------------------------
+
+Surface::Surface(Device* device, Kind kind, BaseTexture* container, unsigned level, int face,
+                 unsigned width, unsigned height, int format, unsigned usage, int pool)
+    : Resource(device, pool), kind_(kind), container_(container), level_(level), face_(face),
+      width_(width), height_(height), format_(format), usage_(usage) {
+    if (kind == Kind::OffscreenPlain) data_.assign(size_t(width) * height * formatBytesPerPixel(format), 0);
+}
+
+Surface::~Surface() = default;
+
+unsigned long Surface::addRef() { return container_ ? container_->addRef() : Resource::addRef(); }
+
+unsigned long Surface::release() { return container_ ? container_->release() : Resource::release(); }
+
+Result Surface::getDesc(SurfaceDesc* desc) const {
+    if (!desc) return ErrorInvalidCall;
+    *desc = SurfaceDesc{format_, RtypeSurface, usage_, pool_, 0, 0, width_, height_};
+    return Ok;
+}
+
+Result Surface::lockRect(LockedRect* locked, const Rect* rect, unsigned flags) {
+    if (kind_ == Kind::TextureLevel) return static_cast<Texture*>(container_)->lockRect(level_, locked, rect, flags);
+    if (kind_ == Kind::CubeFace) return static_cast<CubeTexture*>(container_)->lockRect(face_, level_, locked, rect, flags);
+    if (kind_ != Kind::OffscreenPlain) return ErrorInvalidCall;
+    return lockBytes(data_, width_, height_, format_, locked, rect);
+}
+
+Result Surface::unlockRect() {
+    if (kind_ == Kind::TextureLevel) return static_cast<Texture*>(container_)->unlockRect(level_);
+    if (kind_ == Kind::CubeFace) return static_cast<CubeTexture*>(container_)->unlockRect(face_, level_);
+    return kind_ == Kind::OffscreenPlain ? Ok : ErrorInvalidCall;
+}
+
+// Buffers --------------------------------------------------------------------------------------
+
+VertexBuffer::VertexBuffer(Device* device, unsigned length, unsigned usage, unsigned fvf, int pool)
+    : Resource(device, pool), data_(length, 0), usage_(usage), fvf_(fvf) {
+    glGenBuffers(1, &handle_);
+    glBindBuffer(GL_ARRAY_BUFFER, handle_);
+    glBufferData(GL_ARRAY_BUFFER, length, data_.data(), (usage & UsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+}
+
+VertexBuffer::~VertexBuffer() { glDeleteBuffers(1, &handle_); }
+
+Result VertexBuffer::lock(unsigned offset, unsigned size, void** data, unsigned flags) {
+    if (!data || offset > data_.size() || (size && offset + size > data_.size())) return ErrorInvalidCall;
+    readOnlyLock_ = (flags & LockReadOnly) != 0;
+    *data = data_.data() + offset;
+    return Ok;
+}
+
+Result VertexBuffer::unlock() {
+    if (!readOnlyLock_) {
+        glBindBuffer(GL_ARRAY_BUFFER, handle_);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data_.size()), data_.data());
+    }
+    readOnlyLock_ = false;
+    return Ok;
+}
+
+IndexBuffer::IndexBuffer(Device* device, unsigned length, unsigned usage, int format, int pool)
+    : Resource(device, pool), data_(length, 0), usage_(usage), format_(format) {
+    glGenBuffers(1, &handle_);
+    // Index data goes through the array target so no vertex array's element binding changes.
+    glBindBuffer(GL_ARRAY_BUFFER, handle_);
+    glBufferData(GL_ARRAY_BUFFER, length, data_.data(), GL_STATIC_DRAW);
+}
+
+IndexBuffer::~IndexBuffer() { glDeleteBuffers(1, &handle_); }
+
+Result IndexBuffer::lock(unsigned offset, unsigned size, void** data, unsigned flags) {
+    if (!data || offset > data_.size() || (size && offset + size > data_.size())) return ErrorInvalidCall;
+    readOnlyLock_ = (flags & LockReadOnly) != 0;
+    *data = data_.data() + offset;
+    return Ok;
+}
+
+Result IndexBuffer::unlock() {
+    if (!readOnlyLock_) {
+        glBindBuffer(GL_ARRAY_BUFFER, handle_);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data_.size()), data_.data());
+    }
+    readOnlyLock_ = false;
+    return Ok;
+}
+
+// Declarations ---------------------------------------------------------------------------------
+
+VertexDeclaration::VertexDeclaration(Device* device, const VertexElement* elements)
+    : Resource(device, PoolManaged) {
+    for (const VertexElement* e = elements; e->stream != 0xFF; ++e) {
+        elements_.push_back(*e);
+        if (e->usage == DeclUsagePositionT) pretransformed_ = true;
+    }
+}
+
+std::vector<VertexElement> declarationFromFvf(unsigned fvf) {
+    std::vector<VertexElement> out;
+    uint16_t offset = 0;
+    auto add = [&](uint8_t type, uint8_t usage, uint8_t index, uint16_t size) {
+        out.push_back(VertexElement{0, offset, type, DeclMethodDefault, usage, index});
+        offset = uint16_t(offset + size);
+    };
+    switch (fvf & FvfPositionMask) {
+    case FvfXyz: add(DeclFloat3, DeclUsagePosition, 0, 12); break;
+    case FvfXyzRhw: add(DeclFloat4, DeclUsagePositionT, 0, 16); break;
+    default: break;
+    }
+    if (fvf & FvfNormal) add(DeclFloat3, DeclUsageNormal, 0, 12);
+    if (fvf & FvfPSize) add(DeclFloat1, DeclUsagePSize, 0, 4);
+    if (fvf & FvfDiffuse) add(DeclColor, DeclUsageColor, 0, 4);
+    if (fvf & FvfSpecular) add(DeclColor, DeclUsageColor, 1, 4);
+    unsigned sets = (fvf & FvfTexCountMask) >> FvfTexCountShift;
+    for (unsigned set = 0; set < sets; ++set) {
+        unsigned sizeBits = (fvf >> (16 + set * 2)) & 3;
+        static const uint8_t types[4] = {DeclFloat2, DeclFloat3, DeclFloat4, DeclFloat1};
+        static const uint16_t sizes[4] = {8, 12, 16, 4};
+        add(types[sizeBits], DeclUsageTexCoord, uint8_t(set), sizes[sizeBits]);
+    }
+    return out;
+}
+
+unsigned fvfVertexSize(unsigned fvf) {
+    unsigned size = 0;
+    static const unsigned elementSizes[] = {4, 8, 12, 16, 4, 4, 4, 8, 4};
+    for (const VertexElement& e : declarationFromFvf(fvf)) size += e.type <= DeclUByte4N ? elementSizes[e.type] : 0;
+    return size;
+}
+
+}  // namespace platform::gfx

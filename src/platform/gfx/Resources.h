@@ -1,0 +1,201 @@
+#pragma once
+// Device resources: textures, cube textures, surfaces, vertex and index buffers and vertex
+// declarations. Each is reference counted: creation gives one reference, release() drops one.
+// Lockable resources keep their bytes in memory as well, so they can be read back and restored.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/Result.h"
+#include "platform/gfx/Types.h"
+
+namespace platform::gfx {
+
+class Device;
+class Surface;
+
+class Resource {
+public:
+    Resource(const Resource&) = delete;
+    Resource& operator=(const Resource&) = delete;
+
+    virtual unsigned long addRef();
+    virtual unsigned long release();
+    Device* getDevice() const { return device_; }
+    int pool() const { return pool_; }
+
+protected:
+    Resource(Device* device, int pool);
+    virtual ~Resource();
+
+    Device* device_;
+    int pool_;
+    unsigned long references_ = 1;
+};
+
+class BaseTexture : public Resource {
+public:
+    unsigned getLevelCount() const { return levels_; }
+    int format() const { return format_; }
+    unsigned usage() const { return usage_; }
+    virtual bool isCube() const = 0;
+    // The backend's name of the texture object.
+    unsigned handle() const { return handle_; }
+
+protected:
+    BaseTexture(Device* device, int pool, unsigned levels, int format, unsigned usage);
+    ~BaseTexture() override;
+
+    unsigned levels_;
+    int format_;
+    unsigned usage_;
+    unsigned handle_ = 0;
+};
+
+class Texture : public BaseTexture {
+public:
+    Result getLevelDesc(unsigned level, SurfaceDesc* desc) const;
+    // The surface of one level; holds a reference on the texture until released.
+    Result getSurfaceLevel(unsigned level, Surface** surface);
+    Result lockRect(unsigned level, LockedRect* locked, const Rect* rect, unsigned flags);
+    Result unlockRect(unsigned level);
+    unsigned width() const { return width_; }
+    unsigned height() const { return height_; }
+    bool isCube() const override { return false; }
+
+private:
+    friend class Device;
+    Texture(Device* device, unsigned width, unsigned height, unsigned levels, unsigned usage,
+            int format, int pool);
+    ~Texture() override;
+
+    unsigned width_, height_;
+    std::vector<std::vector<unsigned char>> data_;  // per level; empty for render targets
+    std::vector<Surface*> surfaces_;
+    friend class Surface;
+};
+
+class CubeTexture : public BaseTexture {
+public:
+    Result getLevelDesc(unsigned level, SurfaceDesc* desc) const;
+    Result getCubeMapSurface(int face, unsigned level, Surface** surface);
+    Result lockRect(int face, unsigned level, LockedRect* locked, const Rect* rect, unsigned flags);
+    Result unlockRect(int face, unsigned level);
+    unsigned edge() const { return edge_; }
+    bool isCube() const override { return true; }
+
+private:
+    friend class Device;
+    CubeTexture(Device* device, unsigned edge, unsigned levels, unsigned usage, int format, int pool);
+    ~CubeTexture() override;
+
+    unsigned edge_;
+    std::vector<std::vector<unsigned char>> data_;  // face-major: face * levels + level
+    std::vector<Surface*> surfaces_;
+    friend class Surface;
+};
+
+class Surface : public Resource {
+public:
+    // A surface of a texture shares its texture's references.
+    unsigned long addRef() override;
+    unsigned long release() override;
+    Result getDesc(SurfaceDesc* desc) const;
+    Result lockRect(LockedRect* locked, const Rect* rect, unsigned flags);
+    Result unlockRect();
+
+    enum class Kind { TextureLevel, CubeFace, BackBuffer, DepthStencil, OffscreenPlain };
+    Kind kind() const { return kind_; }
+    BaseTexture* container() const { return container_; }
+    unsigned level() const { return level_; }
+    int face() const { return face_; }
+    unsigned width() const { return width_; }
+    unsigned height() const { return height_; }
+    int format() const { return format_; }
+    unsigned usage() const { return usage_; }
+    // Texel bytes of an off-screen plain surface, rows top first.
+    unsigned char* bytes() { return data_.data(); }
+    const unsigned char* bytes() const { return data_.data(); }
+    // The backend's name of a back buffer's or depth buffer's storage.
+    unsigned handle() const { return handle_; }
+
+private:
+    friend class Device;
+    friend class Texture;
+    friend class CubeTexture;
+    Surface(Device* device, Kind kind, BaseTexture* container, unsigned level, int face,
+            unsigned width, unsigned height, int format, unsigned usage, int pool);
+    ~Surface() override;
+
+    Kind kind_;
+    BaseTexture* container_;
+    unsigned level_;
+    int face_;
+    unsigned width_, height_;
+    int format_;
+    unsigned usage_;
+    std::vector<unsigned char> data_;
+    unsigned handle_ = 0;
+};
+
+class VertexBuffer : public Resource {
+public:
+    // The whole buffer is always the locked range; offset and size only move the pointer.
+    Result lock(unsigned offset, unsigned size, void** data, unsigned flags);
+    Result unlock();
+    unsigned length() const { return static_cast<unsigned>(data_.size()); }
+    unsigned fvf() const { return fvf_; }
+    const unsigned char* bytes() const { return data_.data(); }
+    unsigned handle() const { return handle_; }
+
+private:
+    friend class Device;
+    VertexBuffer(Device* device, unsigned length, unsigned usage, unsigned fvf, int pool);
+    ~VertexBuffer() override;
+
+    std::vector<unsigned char> data_;
+    unsigned usage_, fvf_;
+    unsigned handle_ = 0;
+    bool readOnlyLock_ = false;
+};
+
+class IndexBuffer : public Resource {
+public:
+    Result lock(unsigned offset, unsigned size, void** data, unsigned flags);
+    Result unlock();
+    unsigned length() const { return static_cast<unsigned>(data_.size()); }
+    int format() const { return format_; }
+    const unsigned char* bytes() const { return data_.data(); }
+    unsigned handle() const { return handle_; }
+
+private:
+    friend class Device;
+    IndexBuffer(Device* device, unsigned length, unsigned usage, int format, int pool);
+    ~IndexBuffer() override;
+
+    std::vector<unsigned char> data_;
+    unsigned usage_;
+    int format_;
+    unsigned handle_ = 0;
+    bool readOnlyLock_ = false;
+};
+
+class VertexDeclaration : public Resource {
+public:
+    const std::vector<VertexElement>& elements() const { return elements_; }
+    // Whether positions arrive already transformed to screen pixels.
+    bool pretransformed() const { return pretransformed_; }
+
+private:
+    friend class Device;
+    VertexDeclaration(Device* device, const VertexElement* elements);
+
+    std::vector<VertexElement> elements_;
+    bool pretransformed_ = false;
+};
+
+// The declaration a flexible vertex format stands for, and the bytes of one vertex of it.
+std::vector<VertexElement> declarationFromFvf(unsigned fvf);
+unsigned fvfVertexSize(unsigned fvf);
+
+}  // namespace platform::gfx

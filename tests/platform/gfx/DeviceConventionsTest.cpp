@@ -1,0 +1,206 @@
+// The game's drawing conventions on the OpenGL device: row-vector matrices, depth 0..1,
+// clockwise front faces, blending, alpha test, several targets and the shared depth buffer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/GfxTestDevice.h"
+#include "platform/math/Math3D.h"
+
+namespace gfx = platform::gfx;
+
+namespace {
+
+struct ColouredVertex {
+    float x, y, z;
+    uint32_t colour;
+};
+constexpr unsigned colouredFvf = gfx::FvfXyz | gfx::FvfDiffuse;
+
+void noBlend(gfx::Device* device) {
+    device->setRenderState(gfx::RsAlphaBlendEnable, 0);
+    device->setRenderState(gfx::RsLighting, 0);
+}
+
+void fullScreenQuad(gfx::Device* device, float w, float h, float z, uint32_t colour) {
+    ScreenVertex quad[4] = {{0, 0, z, 1, colour, 0, 0}, {w, 0, z, 1, colour, 1, 0}, {w, h, z, 1, colour, 1, 1},
+                            {0, h, z, 1, colour, 0, 1}};
+    device->setFVF(screenVertexFvf);
+    device->drawPrimitiveUP(gfx::PtTriangleFan, 2, quad, sizeof(ScreenVertex));
+}
+
+}  // namespace
+
+using DeviceConventions = GfxTestDevice;
+
+TEST_F(DeviceConventions, RowVectorMatricesPlaceGeometryAndFrontFacesAreClockwise) {
+    // A triangle in normalised device coordinates, moved right by a translation matrix: its
+    // vertices are row vectors, p' = p * M. Seen on screen it runs clockwise.
+    device->clear(0, nullptr, gfx::ClearTarget | gfx::ClearZBuffer, 0xFF000000, 1.0f, 0);
+    noBlend(device);
+    Matrix world;
+    matrixTranslation(&world, 0.5f, 0.0f, 0.0f);
+    device->setTransform(gfx::TsWorld, &world);
+    const ColouredVertex clockwise[3] = {{-0.2f, 0.2f, 0.5f, 0xFFFF0000}, {0.2f, 0.2f, 0.5f, 0xFFFF0000},
+                                         {0.2f, -0.2f, 0.5f, 0xFFFF0000}};
+    device->setFVF(colouredFvf);
+    device->setRenderState(gfx::RsCullMode, gfx::CullCounterClockwise);
+    device->drawPrimitiveUP(gfx::PtTriangleList, 1, clockwise, sizeof(ColouredVertex));
+    std::vector<uint32_t> drawn = read();
+    // (0.5 + 0.1, 0.1) in device coordinates lies in the triangle: x = 0.8 W, y = 0.45 H.
+    EXPECT_EQ(at(drawn, unsigned(width * 0.80f), unsigned(height * 0.45f)), 0xFFFF0000u);
+    EXPECT_EQ(at(drawn, unsigned(width * 0.55f), unsigned(height * 0.45f)), 0xFF000000u);
+    EXPECT_EQ(at(drawn, unsigned(width * 0.30f), unsigned(height * 0.45f)), 0xFF000000u);
+
+    device->clear(0, nullptr, gfx::ClearTarget, 0xFF000000, 1.0f, 0);
+    device->setRenderState(gfx::RsCullMode, gfx::CullClockwise);
+    device->drawPrimitiveUP(gfx::PtTriangleList, 1, clockwise, sizeof(ColouredVertex));
+    EXPECT_EQ(at(read(), unsigned(width * 0.80f), unsigned(height * 0.45f)), 0xFF000000u) << "clockwise is culled";
+}
+
+TEST_F(DeviceConventions, DepthRunsFromZeroToOneAndFailsBehindNearerGeometry) {
+    device->clear(0, nullptr, gfx::ClearTarget | gfx::ClearZBuffer, 0xFF000000, 1.0f, 0);
+    noBlend(device);
+    device->setRenderState(gfx::RsCullMode, gfx::CullNone);
+    device->setRenderState(gfx::RsZFunc, gfx::CmpLess);
+    // z 0.0 is the near plane and is drawn; 0.3 then covers 0.6 but not the other way round.
+    fullScreenQuad(device, float(width), float(height) / 2, 0.0f, 0xFF0000FF);
+    fullScreenQuad(device, float(width), float(height), 0.3f, 0xFF00FF00);
+    fullScreenQuad(device, float(width), float(height), 0.6f, 0xFFFF0000);
+    std::vector<uint32_t> pixels = read();
+    EXPECT_EQ(at(pixels, 5, 5), 0xFF0000FFu);
+    EXPECT_EQ(at(pixels, 5, height - 5), 0xFF00FF00u);
+}
+
+TEST_F(DeviceConventions, BlendOperationsAddAndMinAndTheAlphaTest) {
+    device->clear(0, nullptr, gfx::ClearTarget, 0xFF808080, 1.0f, 0);
+    device->setRenderState(gfx::RsZEnable, 0);
+    device->setRenderState(gfx::RsCullMode, gfx::CullNone);
+    device->setRenderState(gfx::RsAlphaBlendEnable, 1);
+    device->setRenderState(gfx::RsSrcBlend, gfx::BlendSrcAlpha);
+    device->setRenderState(gfx::RsDestBlend, gfx::BlendInvSrcAlpha);
+    device->setRenderState(gfx::RsBlendOp, gfx::BlendOpAdd);
+    fullScreenQuad(device, 100, 10, 0.5f, 0x80FFFFFF);  // half white over grey
+    device->setRenderState(gfx::RsBlendOp, gfx::BlendOpMin);
+    ScreenVertex quad[4] = {{0, 20, 0.5f, 1, 0xFF20FF40, 0, 0}, {100, 20, 0.5f, 1, 0xFF20FF40, 0, 0},
+                            {100, 30, 0.5f, 1, 0xFF20FF40, 0, 0}, {0, 30, 0.5f, 1, 0xFF20FF40, 0, 0}};
+    device->drawPrimitiveUP(gfx::PtTriangleFan, 2, quad, sizeof(ScreenVertex));
+    device->setRenderState(gfx::RsBlendOp, gfx::BlendOpAdd);
+    device->setRenderState(gfx::RsAlphaBlendEnable, 0);
+    device->setRenderState(gfx::RsAlphaTestEnable, 1);
+    device->setRenderState(gfx::RsAlphaFunc, gfx::CmpGreater);
+    device->setRenderState(gfx::RsAlphaRef, 0x80);
+    for (ScreenVertex& v : quad) {
+        v.y += 20;
+        v.colour = 0x80FF0000;  // alpha 0x80 is not greater than 0x80: rejected
+    }
+    device->drawPrimitiveUP(gfx::PtTriangleFan, 2, quad, sizeof(ScreenVertex));
+    for (ScreenVertex& v : quad) {
+        v.y += 20;
+        v.colour = 0x81FF0000;
+    }
+    device->drawPrimitiveUP(gfx::PtTriangleFan, 2, quad, sizeof(ScreenVertex));
+    std::vector<uint32_t> pixels = read();
+    EXPECT_LE(colourDistance(at(pixels, 50, 5) | 0xFF000000u, 0xFFBFBFBF), 2);  // alpha blends too
+    EXPECT_EQ(at(pixels, 50, 25) & 0xFFFFFF, 0x208040u);  // per channel the smaller value
+    EXPECT_EQ(at(pixels, 50, 45), 0xFF808080u);
+    EXPECT_EQ(at(pixels, 50, 65) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(DeviceConventions, FourTargetsAreWrittenAtOnceAndTheR32FTargetHoldsDepth) {
+    gfx::Texture* targets[4] = {};
+    const int formats[4] = {gfx::FormatA8R8G8B8, gfx::FormatA8R8G8B8, gfx::FormatR32F, gfx::FormatA8R8G8B8};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(gfx::succeeded(device->createTexture(width, height, 1, gfx::UsageRenderTarget, formats[i],
+                                                         gfx::PoolDefault, &targets[i], nullptr)));
+    gfx::Surface* surfaces[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        targets[i]->getSurfaceLevel(0, &surfaces[i]);
+        device->setRenderTarget(unsigned(i), surfaces[i]);
+        surfaces[i]->release();
+    }
+    device->colorFill(surfaces[2], nullptr, 0xFFFFFFFF);
+    const char* source =
+        "technique gbuffer { pass p0 { ZEnable = true; CullMode = None; AlphaBlendEnable = false;\n"
+        "  fragment { void main() {\n"
+        "    outColor0 = vec4(1.0, 0.0, 0.0, 1.0); outColor1 = vec4(0.0, 1.0, 0.0, 1.0);\n"
+        "    outColor2 = vec4(gl_FragCoord.z); outColor3 = vec4(0.0, 0.0, 1.0, 1.0); } } } }\n";
+    gfx::Effect* effect = nullptr;
+    gfx::Buffer* errors = nullptr;
+    ASSERT_TRUE(gfx::succeeded(gfx::createEffect(device, source, unsigned(std::strlen(source)), nullptr, nullptr, 0,
+                                                 nullptr, &effect, &errors)))
+        << (errors ? static_cast<const char*>(errors->getBufferPointer()) : "");
+    device->clear(0, nullptr, gfx::ClearZBuffer, 0, 1.0f, 0);
+    unsigned passes = 0;
+    effect->begin(&passes, 0);
+    effect->beginPass(0);
+    fullScreenQuad(device, float(width) / 2, float(height), 0.25f, 0xFFFFFFFF);
+    effect->endPass();
+    effect->end();
+    gfx::Surface* back = nullptr;
+    device->getBackBuffer(0, 0, 0, &back);
+    device->setRenderTarget(0, back);
+    back->release();
+    for (unsigned i = 1; i < 4; ++i) device->setRenderTarget(i, nullptr);
+
+    EXPECT_EQ(at(read(surfaces[0]), 10, 10), 0xFFFF0000u);
+    EXPECT_EQ(at(read(surfaces[1]), 10, 10), 0xFF00FF00u);
+    EXPECT_EQ(at(read(surfaces[3]), 10, 10), 0xFF0000FFu);
+    std::vector<float> depth = readFloats(surfaces[2]);
+    EXPECT_NEAR(depth[10 * width + 10], 0.25f, 1e-5f);
+    EXPECT_FLOAT_EQ(depth[10 * width + width - 10], 1.0f) << "the fill is 1.0 where nothing was drawn";
+    effect->release();
+    for (gfx::Texture* target : targets) target->release();
+    EXPECT_EQ(device->defaultPoolResources(), 0);
+}
+
+TEST_F(DeviceConventions, TheDepthBufferIsSharedByRenderTargetsAndTheBackBuffer) {
+    gfx::Texture* target = nullptr;
+    ASSERT_TRUE(gfx::succeeded(device->createTexture(width, height, 1, gfx::UsageRenderTarget, gfx::FormatA8R8G8B8,
+                                                     gfx::PoolDefault, &target, nullptr)));
+    gfx::Surface* surface = nullptr;
+    gfx::Surface* back = nullptr;
+    target->getSurfaceLevel(0, &surface);
+    device->getBackBuffer(0, 0, 0, &back);
+    noBlend(device);
+    device->setRenderState(gfx::RsCullMode, gfx::CullNone);
+    device->clear(0, nullptr, gfx::ClearTarget | gfx::ClearZBuffer, 0xFF000000, 1.0f, 0);
+    // An earlier pass into a target of its own writes depth 0.2 over the left half ...
+    device->setRenderTarget(0, surface);
+    device->clear(0, nullptr, gfx::ClearTarget, 0xFF000000, 1.0f, 0);
+    fullScreenQuad(device, float(width) / 2, float(height), 0.2f, 0xFFFFFFFF);
+    // ... so a later pass on the back buffer at depth 0.5 shows only on the right.
+    device->setRenderTarget(0, back);
+    fullScreenQuad(device, float(width), float(height), 0.5f, 0xFF00FF00);
+    std::vector<uint32_t> pixels = read();
+    EXPECT_EQ(at(pixels, 10, 10), 0xFF000000u);
+    EXPECT_EQ(at(pixels, width - 10, 10), 0xFF00FF00u);
+    surface->release();
+    back->release();
+    target->release();
+}
+
+TEST_F(DeviceConventions, ColorFillAndStretchRectWorkOnTargetSurfaces) {
+    gfx::Texture* a = nullptr;
+    gfx::Texture* b = nullptr;
+    device->createTexture(64, 32, 1, gfx::UsageRenderTarget, gfx::FormatA8R8G8B8, gfx::PoolDefault, &a, nullptr);
+    device->createTexture(64, 32, 1, gfx::UsageRenderTarget, gfx::FormatA8R8G8B8, gfx::PoolDefault, &b, nullptr);
+    gfx::Surface* sa = nullptr;
+    gfx::Surface* sb = nullptr;
+    a->getSurfaceLevel(0, &sa);
+    b->getSurfaceLevel(0, &sb);
+    device->colorFill(sa, nullptr, 0xFF112233);
+    gfx::Rect topLeft{0, 0, 8, 4};
+    device->colorFill(sa, &topLeft, 0xFFAA0000);
+    device->stretchRect(sa, nullptr, sb, nullptr, gfx::FilterLinear);
+    std::vector<uint32_t> pixels = read(sb);
+    EXPECT_EQ(pixels[0], 0xFFAA0000u);
+    EXPECT_EQ(pixels[3 * 64 + 7], 0xFFAA0000u);
+    EXPECT_EQ(pixels[4 * 64 + 7], 0xFF112233u) << "rows run top first in fills and copies";
+    EXPECT_EQ(pixels[31 * 64 + 63], 0xFF112233u);
+    sa->release();
+    sb->release();
+    a->release();
+    b->release();
+}

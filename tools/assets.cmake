@@ -1,0 +1,9 @@
+# Generated assets: written into the run folder by the data tools after the sample data is copied.
+add_custom_target(graphics_assets ALL
+  COMMAND make_graphics_assets ${RUN_DIR}
+  DEPENDS make_graphics_assets
+  WORKING_DIRECTORY ${RUN_DIR}
+  COMMENT "Writing the generated graphics assets")
+add_dependencies(graphics_assets sample_data)
+# The test program is defined after this file is read; it needs the assets in place.
+cmake_language(DEFER CALL add_dependencies duskwend_tests graphics_assets)
