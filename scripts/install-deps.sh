@@ -2,7 +2,7 @@
 # Installs the Debian packages the game, its tools and its tests need. Run as root.
 set -euo pipefail
 packages=(
-  cmake g++ clang make pkg-config
+  cmake g++ clang libclang-rt-dev make pkg-config
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libfreetype-dev libstb-dev fonts-liberation
   libopenal-dev libsndfile1-dev
   liblua5.2-dev libbullet-dev libcal3d12-dev libexpat1-dev

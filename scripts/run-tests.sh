@@ -19,5 +19,8 @@ export DISPLAY="$display"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 export LIBGL_ALWAYS_SOFTWARE=1
 
+# The fuzz targets run briefly over their seed corpora first, so that CTest's summary ends the run.
+FUZZ_SECONDS="${FUZZ_SECONDS:-15}" bash fuzz/run-fuzzers.sh
+
 cd build
 ctest --output-on-failure -j"$(nproc)"

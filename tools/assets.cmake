@@ -7,3 +7,4 @@ add_custom_target(graphics_assets ALL
 add_dependencies(graphics_assets sample_data)
 # The test program is defined after this file is read; it needs the assets in place.
 cmake_language(DEFER CALL add_dependencies duskwend_tests graphics_assets)
+cmake_language(DEFER CALL add_dependencies duskwend_display_tests graphics_assets)

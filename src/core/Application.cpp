@@ -3,6 +3,7 @@
 #include "core/GameStateManager.h"
 #include "core/WindowProcedure.h"
 #include "core/input/InputManager.h"
+#include "core/sound/SoundSystem.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Direct3D.h"
 
@@ -110,6 +111,7 @@ void Application::releaseGraphics() {
 
 void Application::update(float dt) {
     InputManager::getInstance()->update(dt);
+    SoundSystem::getInstance().update(dt);
     GameStateManager::getInstance().update(dt);
 }
 

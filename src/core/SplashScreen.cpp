@@ -4,8 +4,12 @@
 
 #include "core/GameStateManager.h"
 #include "core/input/InputManager.h"
+#include "core/sound/SoundSystem.h"
 
-void SplashScreen::enter() {}
+void SplashScreen::enter() {
+    music = SoundSystem::getInstance().playMusic("title_track", "data/music/dark_fallout.ogg", "title_track",
+                                                 0.0f, 1.0f, true);
+}
 
 void SplashScreen::update(float dt) {
     time += dt;

@@ -4,6 +4,7 @@
 
 #include "core/GameStateManager.h"
 #include "core/input/InputManager.h"
+#include "core/sound/SoundSystem.h"
 
 void TitleScreen::enter() {}
 
@@ -15,6 +16,7 @@ void TitleScreen::update(float dt) {
         alpha -= dt / 6.0f;
         if (alpha <= 0) {
             alpha = 0;
+            SoundSystem::getInstance().stopSound("title_track", false, true);
             GameStateManager::getInstance().changeState(GameStateManager::WorldState);
         }
     }

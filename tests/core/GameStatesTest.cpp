@@ -7,6 +7,8 @@
 #include "core/WindowProcedure.h"
 #include "core/World.h"
 #include "core/input/InputManager.h"
+#include "core/sound/SoundInstance.h"
+#include "core/sound/SoundSystem.h"
 #include "platform/window/Window.h"
 
 namespace window = platform::window;
@@ -132,6 +134,21 @@ TEST(TitleScreen, ReachesFullOpacityAfterThreeSecondsAndStaysUntilSkipped) {
     }
     EXPECT_EQ(manager.currentId(), GameStateManager::WorldState);
     EXPECT_NEAR(steps, 360, 2);
+}
+
+TEST(TitleMusic, StartsWithTheSplashAndStopsWhenTheTitleHasFadedOut) {
+    GameStateManager& manager = GameStateManager::getInstance();
+    manager.changeState(GameStateManager::Splash);
+    SoundInstance* music = SoundSystem::getInstance().findSoundInstance("title_track");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->file, "data/music/dark_fallout.ogg");
+    EXPECT_FLOAT_EQ(music->targetVolume, 1.0f);
+    manager.changeState(GameStateManager::Title);
+    EXPECT_FLOAT_EQ(music->targetVolume, 1.0f);  // the title has no music of its own
+    manager.onChar('x');
+    for (int i = 0; i < 400 && manager.currentId() == GameStateManager::Title; ++i) fixedStep();
+    ASSERT_EQ(manager.currentId(), GameStateManager::WorldState);
+    EXPECT_FLOAT_EQ(music->targetVolume, 0.0f);
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ std::string GameProcess::waitForWindow(const std::string& title, double seconds,
 
 void GameProcess::pressKeys(const std::string& windowId, const std::string& keys) {
     commandOutput("xdotool windowfocus --sync " + windowId + " 2>/dev/null");
+    // Let the window take in its focus before the first key.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::string key;
     for (size_t i = 0; i <= keys.size(); ++i) {
         if (i == keys.size() || keys[i] == ' ') {

@@ -81,7 +81,7 @@ Rotation hamilton(const Rotation& a, const Rotation& b) {
 }  // namespace
 
 TransformComponent::TransformComponent(Entity* owner, const Matrix& m)
-    : Component(owner), local(&ownLocal_), initial(m) {
+    : Component(owner), local(&ownLocal_), initial(m), ownLocal_(m) {
     matrixIdentity(&world_);
     reset();
 }

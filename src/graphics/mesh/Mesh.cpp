@@ -7,6 +7,7 @@
 #include "core/Application.h"
 #include "core/DebugOutput.h"
 #include "graphics/mesh/DataSaver.h"
+#include "graphics/mesh/MeshReader.h"
 #include "platform/gfx/Effect.h"
 
 namespace gfx = platform::gfx;
@@ -39,8 +40,6 @@ gfx::VertexDeclaration* skinnedDeclaration() {
     return declaration;
 }
 
-bool readExactly(CDataProvider& in, void* buffer, size_t size) { return in.read(buffer, size) == size; }
-
 }  // namespace
 
 CMesh::CMesh() { liveMeshes().insert(this); }
@@ -51,77 +50,44 @@ CMesh::~CMesh() {
     if (indexBuffer) indexBuffer->release();
 }
 
-bool CMesh::fail(const char* format, const char* name, const char* why) {
-    if (why) debugPrintf(format, name, why);
-    else debugPrintf(format, name);
+bool CMesh::load(CDataProvider& in) {
+    struct Sink : MeshByteSink {
+        CMesh& mesh;
+        bool vertexLocked = false, indexLocked = false;
+        explicit Sink(CMesh& m) : mesh(m) {}
+        void* vertexSpace(const MeshHeader& read, size_t) override {
+            const MeshVertexFormat* format = findMeshVertexFormat(read.vertexType);
+            mesh.header = read;
+            mesh.fvf = format->fvf;
+            mesh.declaration = read.vertexType == VertexSkinned ? skinnedDeclaration() : nullptr;
+            if (!mesh.createBuffers()) return nullptr;
+            void* data = nullptr;
+            vertexLocked = gfx::succeeded(mesh.vertexBuffer->lock(0, 0, &data, 0));
+            return vertexLocked ? data : nullptr;
+        }
+        void* indexSpace(const MeshHeader&, size_t) override {
+            void* data = nullptr;
+            indexLocked = mesh.indexBuffer && gfx::succeeded(mesh.indexBuffer->lock(0, 0, &data, 0));
+            return indexLocked ? data : nullptr;
+        }
+        void done() override {
+            if (vertexLocked) mesh.vertexBuffer->unlock();
+            if (indexLocked) mesh.indexBuffer->unlock();
+            vertexLocked = indexLocked = false;
+        }
+    } sink(*this);
+    std::string message;
+    MeshReadResult result = readMesh(in, header, groups, sink, message);
+    if (!message.empty()) debugPrintf("%s", message.c_str());
+    if (result == MeshReadResult::Ok || result == MeshReadResult::BadTrailer) {
+        loaded = result == MeshReadResult::Ok;
+        return loaded;
+    }
     if (vertexBuffer) vertexBuffer->release();
     if (indexBuffer) indexBuffer->release();
     vertexBuffer = nullptr;
     indexBuffer = nullptr;
     return false;
-}
-
-bool CMesh::load(CDataProvider& in) {
-    const char* name = in.getName();
-    if (!in.isValid() || !readExactly(in, &header, sizeof header) || header.magic != MeshMagic || header.version < 3 ||
-        header.magic2 != MeshMagic)
-        return fail("Header of mesh %s is invalid\n", name);
-
-    long long available = in.remaining();
-    uint64_t minimumGroupBytes = header.version > 3 ? 12 : 8;
-    if ((available >= 0 && uint64_t(header.groupCount) * minimumGroupBytes > uint64_t(available)) ||
-        header.groupCount > (1u << 20))
-        return fail("Mesh %s is invalid: %s\n", name, "more groups than the file holds");
-    groups.assign(header.groupCount, MeshGroup{});
-    for (MeshGroup& group : groups) {
-        uint32_t words[2];
-        if (!readExactly(in, words, sizeof words)) return fail("Mesh %s is invalid: %s\n", name, "truncated groups");
-        group.firstIndex = words[0];
-        group.indexCount = words[1];
-        if (header.version > 3) {
-            uint32_t boneCount = 0;
-            if (!readExactly(in, &boneCount, 4)) return fail("Mesh %s is invalid: %s\n", name, "truncated groups");
-            long long left = in.remaining();
-            if ((left >= 0 && uint64_t(boneCount) * 4 > uint64_t(left)) || boneCount > (1u << 20))
-                return fail("Mesh %s is invalid: %s\n", name, "more bones than the file holds");
-            group.bones.resize(boneCount);
-            if (boneCount && !readExactly(in, group.bones.data(), size_t(boneCount) * 4))
-                return fail("Mesh %s is invalid: %s\n", name, "truncated bone list");
-        }
-    }
-
-    const MeshVertexFormat* format = findMeshVertexFormat(header.vertexType);
-    if (!format) {
-        debugPrintf("Invalid vertex type %d\n", int(header.vertexType));
-        return false;
-    }
-    std::string problem = checkMeshHeader(header, in.remaining());
-    if (!problem.empty()) return fail("Mesh %s is invalid: %s\n", name, problem.c_str());
-    fvf = format->fvf;
-    declaration = header.vertexType == VertexSkinned ? skinnedDeclaration() : nullptr;
-    if (!createBuffers()) return fail("Mesh %s is invalid: %s\n", name, "no buffers");
-
-    void* data = nullptr;
-    size_t vertexBytes = size_t(header.vertexCount) * header.stride;
-    if (gfx::failed(vertexBuffer->lock(0, 0, &data, 0))) return fail("Mesh %s is invalid: %s\n", name, "lock failed");
-    bool complete = readExactly(in, data, vertexBytes);
-    vertexBuffer->unlock();
-    if (!complete) return fail("Mesh %s is invalid: %s\n", name, "truncated vertex data");
-    if (indexBuffer) {
-        size_t indexBytes = size_t(header.indexCount) * meshIndexBytes(header);
-        if (gfx::failed(indexBuffer->lock(0, 0, &data, 0))) return fail("Mesh %s is invalid: %s\n", name, "lock failed");
-        complete = readExactly(in, data, indexBytes);
-        problem = complete ? checkMeshContents(header, groups, data) : "truncated index data";
-        indexBuffer->unlock();
-    } else {
-        problem = checkMeshContents(header, groups, nullptr);
-    }
-    if (!problem.empty()) return fail("Mesh %s is invalid: %s\n", name, problem.c_str());
-
-    uint32_t trailer = 0;
-    if (!readExactly(in, &trailer, 4) || trailer != MeshMagic) return false;
-    loaded = true;
-    return true;
 }
 
 bool CMesh::createBuffers() {

@@ -48,7 +48,6 @@ public:
 
 private:
     bool createBuffers();
-    bool fail(const char* format, const char* name, const char* why = nullptr);
 
     MeshHeader header;
     std::vector<MeshGroup> groups;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/gfx/GlBackend.h"
 
@@ -177,18 +178,25 @@ Device::Device(DeviceBackend* backend, const PresentParameters& parameters)
 }
 
 Device::~Device() {
-    SDL_GL_MakeCurrent(backend_->window, backend_->context);
+    // Once the game window is gone its context is no longer current; deleting the context then
+    // frees the OpenGL objects with it.
+    bool alive = windowAlive();
+    if (alive) SDL_GL_MakeCurrent(backend_->window, backend_->context);
     resetStates();
     for (auto& entry : backend_->fvfDeclarations) entry.second->release();
     releaseDeviceBuffers();
     delete backend_->fixedProgram;
-    glDeleteSamplers(samplerCount, backend_->samplers);
-    glDeleteBuffers(1, &backend_->userVertexBuffer);
-    glDeleteFramebuffers(1, &backend_->drawFramebuffer);
-    glDeleteFramebuffers(1, &backend_->readFramebuffer);
-    glDeleteFramebuffers(1, &backend_->scratchFramebuffer);
-    glDeleteVertexArrays(1, &backend_->vertexArray);
+    if (alive && glReady()) {
+        glDeleteSamplers(samplerCount, backend_->samplers);
+        glDeleteBuffers(1, &backend_->userVertexBuffer);
+        glDeleteFramebuffers(1, &backend_->drawFramebuffer);
+        glDeleteFramebuffers(1, &backend_->readFramebuffer);
+        glDeleteFramebuffers(1, &backend_->scratchFramebuffer);
+        glDeleteVertexArrays(1, &backend_->vertexArray);
+    }
     SDL_GL_DeleteContext(backend_->context);
+    // Resources released later (caches emptied at program exit) must not reach back to us.
+    for (const Resource* resource : resources_) const_cast<Resource*>(resource)->orphan();
     delete backend_;
 }
 
@@ -230,7 +238,7 @@ void Device::createDeviceBuffers() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, backend_->drawFramebuffer);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               backend_->depthStencil);
-    backend_->samplersDirty = 0xFFFFu;
+    backend_->samplersDirty = backend_->texturesDirty = 0xFFFFu;
 }
 
 void Device::releaseDeviceBuffers() {
@@ -241,8 +249,10 @@ void Device::releaseDeviceBuffers() {
     if (backBuffer_) backBuffer_->release();
     if (depthStencil_) depthStencil_->release();
     backBuffer_ = depthStencil_ = nullptr;
-    glDeleteTextures(1, &backend_->backBufferTexture);
-    glDeleteRenderbuffers(1, &backend_->depthStencil);
+    if (glReady()) {
+        glDeleteTextures(1, &backend_->backBufferTexture);
+        glDeleteRenderbuffers(1, &backend_->depthStencil);
+    }
     backend_->backBufferTexture = backend_->depthStencil = 0;
 }
 
@@ -274,7 +284,8 @@ void Device::resetStates() {
     }
     program_ = nullptr;
     backend_->targetsDirty = backend_->statesDirty = backend_->inputDirty = true;
-    backend_->samplersDirty = 0xFFFFu;
+    backend_->forgetSentStates();
+    backend_->samplersDirty = backend_->texturesDirty = 0xFFFFu;
     ++backend_->transformsGeneration;
     ++backend_->stateGeneration;
 }
@@ -282,6 +293,7 @@ void Device::resetStates() {
 Result Device::clear(unsigned rectCount, const void* rects, unsigned flags, Color color, float z,
                      unsigned stencil) {
     if (rectCount != 0 || rects) return ErrorInvalidCall;
+    if (!windowAlive()) return ErrorDeviceLost;
     draw(PtTriangleList, 0, false, 0, 0, nullptr, 0);  // binds the targets, draws nothing
     glDisable(GL_SCISSOR_TEST);
     if (flags & ClearTarget) {
@@ -302,6 +314,7 @@ Result Device::clear(unsigned rectCount, const void* rects, unsigned flags, Colo
         }
     }
     backend_->statesDirty = true;
+    backend_->forgetSentStates();
     return Ok;
 }
 
@@ -318,7 +331,7 @@ Result Device::endScene() {
 }
 
 Result Device::present(const void*, const void*, window::Handle, const void*) {
-    if (lost_) return ErrorDeviceLost;
+    if (lost_ || !windowAlive()) return ErrorDeviceLost;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(backend_->window, &width, &height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, backend_->readFramebuffer);
@@ -331,10 +344,12 @@ Result Device::present(const void*, const void*, window::Handle, const void*) {
     SDL_GL_SwapWindow(backend_->window);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, backend_->drawFramebuffer);
     backend_->statesDirty = true;
+    backend_->forgetSentStates();
     return Ok;
 }
 
 Result Device::testCooperativeLevel() {
+    if (!windowAlive()) return ErrorDeviceLost;
     // A minimised full-screen window has lost its device until it is shown again.
     const Uint32 flags = SDL_GetWindowFlags(backend_->window);
     if (!parameters_.windowed && (flags & SDL_WINDOW_MINIMIZED)) lost_ = true;
@@ -345,11 +360,13 @@ Result Device::testCooperativeLevel() {
 
 Result Device::reset(PresentParameters* parameters) {
     if (!parameters) return ErrorInvalidCall;
+    if (!windowAlive()) return ErrorDeviceLost;
     if (SDL_GetWindowFlags(backend_->window) & SDL_WINDOW_MINIMIZED) return ErrorDeviceLost;
     if (simulatedLost_) return ErrorDeviceLost;
-    // Like the platform it stands for, a reset refuses while default-pool resources live.
-    if (defaultPoolResources_ > 0) return ErrorInvalidCall;
+    // A reset forgets every state, which lets go of what the device itself held bound; like the
+    // platform it stands for, it then refuses while any other default-pool resource lives.
     resetStates();
+    if (defaultPoolResources_ > 0) return ErrorInvalidCall;
     releaseDeviceBuffers();
     parameters_ = *parameters;
     createDeviceBuffers();
@@ -364,12 +381,16 @@ void Device::simulateDeviceLoss(bool readyForReset) {
     simulatedLost_ = !readyForReset;
 }
 
+bool Device::windowAlive() const { return window::isWindow(backend_->windowHandle); }
+
 void Device::resourceCreated(const Resource* resource) {
+    resources_.insert(resource);
     if (resource->pool() == PoolDefault) ++defaultPoolResources_;
 }
 
 void Device::resourceDestroyed(const Resource* resource) {
-    if (resource->pool() == PoolDefault) --defaultPoolResources_;
+    // The device's own surfaces and declarations were never counted.
+    if (resources_.erase(resource) && resource->pool() == PoolDefault) --defaultPoolResources_;
     // A resource that is still bound holds a reference, so nothing bound is ever destroyed.
 }
 
@@ -428,7 +449,7 @@ Result Device::setTexture(unsigned stage, BaseTexture* texture) {
     if (texture) texture->addRef();
     if (textures_[stage]) textures_[stage]->release();
     textures_[stage] = texture;
-    backend_->samplersDirty |= 1u << stage;
+    backend_->texturesDirty |= 1u << stage;
     if (stage == 0) ++backend_->stateGeneration;
     return Ok;
 }
@@ -460,25 +481,28 @@ SamplerFiltering Device::samplerFiltering(unsigned sampler) const {
 
 Result Device::createTexture(unsigned width, unsigned height, unsigned levels, unsigned usage, int format,
                              int pool, Texture** texture, void* sharedHandle) {
+    if (!glReady()) return ErrorDeviceLost;
     if (!texture || sharedHandle || width == 0 || height == 0 || !glFormatOf(format).ok) return ErrorInvalidCall;
     if ((usage & UsageRenderTarget) && pool != PoolDefault) return ErrorInvalidCall;
     *texture = new Texture(this, width, height, (usage & UsageRenderTarget) ? 1 : levels, usage, format, pool);
     resourceCreated(*texture);
-    backend_->samplersDirty = 0xFFFFu;
+    backend_->samplersDirty = backend_->texturesDirty = 0xFFFFu;
     return Ok;
 }
 
 Result Device::createCubeTexture(unsigned edge, unsigned levels, unsigned usage, int format, int pool,
                                  CubeTexture** texture, void* sharedHandle) {
+    if (!glReady()) return ErrorDeviceLost;
     if (!texture || sharedHandle || edge == 0 || !glFormatOf(format).ok) return ErrorInvalidCall;
     *texture = new CubeTexture(this, edge, levels, usage, format, pool);
     resourceCreated(*texture);
-    backend_->samplersDirty = 0xFFFFu;
+    backend_->samplersDirty = backend_->texturesDirty = 0xFFFFu;
     return Ok;
 }
 
 Result Device::createVertexBuffer(unsigned length, unsigned usage, unsigned fvf, int pool,
                                   VertexBuffer** buffer, void* sharedHandle) {
+    if (!glReady()) return ErrorDeviceLost;
     if (!buffer || sharedHandle || length == 0) return ErrorInvalidCall;
     *buffer = new VertexBuffer(this, length, usage, fvf, pool);
     resourceCreated(*buffer);
@@ -487,6 +511,7 @@ Result Device::createVertexBuffer(unsigned length, unsigned usage, unsigned fvf,
 
 Result Device::createIndexBuffer(unsigned length, unsigned usage, int format, int pool, IndexBuffer** buffer,
                                  void* sharedHandle) {
+    if (!glReady()) return ErrorDeviceLost;
     if (!buffer || sharedHandle || length == 0 || (format != FormatIndex16 && format != FormatIndex32))
         return ErrorInvalidCall;
     *buffer = new IndexBuffer(this, length, usage, format, pool);
@@ -594,6 +619,7 @@ Result Device::drawPrimitiveUP(PrimitiveType type, unsigned primitiveCount, cons
 Result Device::draw(PrimitiveType type, unsigned primitiveCount, bool indexed, int baseVertex, unsigned start,
                     const void* userVertices, unsigned userStride) {
     DeviceBackend& gl = *backend_;
+    if (!glReady()) return ErrorDeviceLost;
     // Render targets: the colour targets and the one depth-stencil buffer.
     if (gl.targetsDirty) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl.drawFramebuffer);
@@ -612,37 +638,58 @@ Result Device::draw(PrimitiveType type, unsigned primitiveCount, bool indexed, i
     }
     if (primitiveCount == 0) return Ok;
 
-    // Render states.
+    // Render states, each group sent only when one of its states changed since it was last sent.
     if (gl.statesDirty) {
         const unsigned* rs = renderStates_;
-        if (rs[RsZEnable]) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
-        glDepthFunc(glCompare(rs[RsZFunc]));
-        glDepthMask(rs[RsZWriteEnable] ? GL_TRUE : GL_FALSE);
+        unsigned* sent = gl.sentStates;
+        auto changed = [&](std::initializer_list<int> states) {
+            bool any = false;
+            for (int state : states)
+                if (sent[state] != rs[state]) {
+                    sent[state] = rs[state];
+                    any = true;
+                }
+            return any;
+        };
+        if (changed({RsZEnable})) {
+            if (rs[RsZEnable]) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+        }
+        if (changed({RsZFunc})) glDepthFunc(glCompare(rs[RsZFunc]));
+        if (changed({RsZWriteEnable})) glDepthMask(rs[RsZWriteEnable] ? GL_TRUE : GL_FALSE);
         // Rows run top first, so a triangle clockwise on the game's screen is counter-clockwise
         // to OpenGL.
-        if (rs[RsCullMode] == CullNone) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CCW);
-            glCullFace(rs[RsCullMode] == CullClockwise ? GL_FRONT : GL_BACK);
+        if (changed({RsCullMode})) {
+            if (rs[RsCullMode] == CullNone) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                glEnable(GL_CULL_FACE);
+                glFrontFace(GL_CCW);
+                glCullFace(rs[RsCullMode] == CullClockwise ? GL_FRONT : GL_BACK);
+            }
         }
-        glPolygonMode(GL_FRONT_AND_BACK, rs[RsFillMode] == FillWireframe ? GL_LINE
-                                         : rs[RsFillMode] == FillPoint   ? GL_POINT
-                                                                         : GL_FILL);
-        if (rs[RsAlphaBlendEnable]) glEnable(GL_BLEND); else glDisable(GL_BLEND);
-        if (rs[RsSeparateAlphaBlendEnable]) {
-            glBlendFuncSeparate(glBlendFactor(rs[RsSrcBlend]), glBlendFactor(rs[RsDestBlend]),
-                                glBlendFactor(rs[RsSrcBlendAlpha]), glBlendFactor(rs[RsDestBlendAlpha]));
-            glBlendEquationSeparate(glBlendEquationOf(rs[RsBlendOp]), glBlendEquationOf(rs[RsBlendOpAlpha]));
-        } else {
-            glBlendFunc(glBlendFactor(rs[RsSrcBlend]), glBlendFactor(rs[RsDestBlend]));
-            glBlendEquation(glBlendEquationOf(rs[RsBlendOp]));
+        if (changed({RsFillMode}))
+            glPolygonMode(GL_FRONT_AND_BACK, rs[RsFillMode] == FillWireframe ? GL_LINE
+                                             : rs[RsFillMode] == FillPoint   ? GL_POINT
+                                                                             : GL_FILL);
+        if (changed({RsAlphaBlendEnable})) {
+            if (rs[RsAlphaBlendEnable]) glEnable(GL_BLEND); else glDisable(GL_BLEND);
         }
-        unsigned mask = rs[RsColorWriteEnable];
-        glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
-                    mask & 8 ? GL_TRUE : GL_FALSE);
-        glDisable(GL_SCISSOR_TEST);
+        if (changed({RsSeparateAlphaBlendEnable, RsSrcBlend, RsDestBlend, RsSrcBlendAlpha, RsDestBlendAlpha, RsBlendOp,
+                     RsBlendOpAlpha})) {
+            if (rs[RsSeparateAlphaBlendEnable]) {
+                glBlendFuncSeparate(glBlendFactor(rs[RsSrcBlend]), glBlendFactor(rs[RsDestBlend]),
+                                    glBlendFactor(rs[RsSrcBlendAlpha]), glBlendFactor(rs[RsDestBlendAlpha]));
+                glBlendEquationSeparate(glBlendEquationOf(rs[RsBlendOp]), glBlendEquationOf(rs[RsBlendOpAlpha]));
+            } else {
+                glBlendFunc(glBlendFactor(rs[RsSrcBlend]), glBlendFactor(rs[RsDestBlend]));
+                glBlendEquation(glBlendEquationOf(rs[RsBlendOp]));
+            }
+        }
+        if (changed({RsColorWriteEnable})) {
+            unsigned mask = rs[RsColorWriteEnable];
+            glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
+                        mask & 8 ? GL_TRUE : GL_FALSE);
+        }
         gl.statesDirty = false;
     }
 
@@ -680,8 +727,9 @@ Result Device::draw(PrimitiveType type, unsigned primitiveCount, bool indexed, i
         program->stateSeen = stateKey;
     }
 
-    // Textures and sampler states.
-    for (unsigned dirty = gl.samplersDirty; dirty; dirty &= dirty - 1) {
+    // Textures, then the sampler states of the units whose states (or whose texture's having
+    // mip levels) changed.
+    for (unsigned dirty = gl.texturesDirty; dirty; dirty &= dirty - 1) {
         unsigned unit = unsigned(__builtin_ctz(dirty));
         glActiveTexture(GL_TEXTURE0 + unit);
         BaseTexture* texture = textures_[unit];
@@ -689,10 +737,17 @@ Result Device::draw(PrimitiveType type, unsigned primitiveCount, bool indexed, i
         if (gl.boundTargets[unit] && gl.boundTargets[unit] != target) glBindTexture(gl.boundTargets[unit], 0);
         if (texture) glBindTexture(target, texture->handle());
         gl.boundTargets[unit] = target;
+        bool hasMips = texture && texture->getLevelCount() > 1;
+        if (hasMips != gl.unitHasMips[unit]) gl.samplersDirty |= 1u << unit;
+        gl.unitHasMips[unit] = hasMips;
+    }
+    gl.texturesDirty = 0;
+    for (unsigned dirty = gl.samplersDirty; dirty; dirty &= dirty - 1) {
+        unsigned unit = unsigned(__builtin_ctz(dirty));
         GLuint sampler = gl.samplers[unit];
         const unsigned* s = samplerStates_[unit];
         SamplerFiltering filtering = samplerFiltering(unit);
-        bool hasMips = texture && texture->getLevelCount() > 1;
+        bool hasMips = gl.unitHasMips[unit];
         GLenum minFilter = filtering.linearMin ? GL_LINEAR : GL_NEAREST;
         if (hasMips && filtering.mip == 1) minFilter = filtering.linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
         if (hasMips && filtering.mip == 2) minFilter = filtering.linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
@@ -713,7 +768,6 @@ Result Device::draw(PrimitiveType type, unsigned primitiveCount, bool indexed, i
     // Vertex input: each element of the declaration from its stream.
     if (gl.inputDirty || userVertices) {
         unsigned enabled = 0;
-        unsigned instances = 0;
         for (const VertexElement& e : declaration->elements()) {
             int location = attributeLocation(e);
             if (location < 0 || e.stream >= 4) continue;
@@ -745,7 +799,6 @@ Result Device::draw(PrimitiveType type, unsigned primitiveCount, bool indexed, i
         // Inputs a declaration lacks read as the platform's defaults: white diffuse, zero coordinates.
         if (!(enabled & (1u << 4))) glVertexAttrib4f(4, 1, 1, 1, 1);
         gl.enabledAttributes = enabled;
-        (void)instances;
         gl.inputDirty = userVertices != nullptr;
     }
 
@@ -819,6 +872,7 @@ Result Device::getDepthStencilSurface(Surface** surface) {
 }
 
 Result Device::colorFill(Surface* surface, const Rect* rect, Color color) {
+    if (!glReady()) return ErrorDeviceLost;
     if (!isColorTarget(surface)) return ErrorInvalidCall;
     DeviceBackend& gl = *backend_;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl.scratchFramebuffer);
@@ -837,10 +891,12 @@ Result Device::colorFill(Surface* surface, const Rect* rect, Color color) {
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl.drawFramebuffer);
     gl.statesDirty = true;
+    gl.forgetSentStates();
     return Ok;
 }
 
 Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect, int filter) {
+    if (!glReady()) return ErrorDeviceLost;
     if (!isColorTarget(source) || !isColorTarget(dest)) return ErrorInvalidCall;
     DeviceBackend& gl = *backend_;
     Rect from = sourceRect ? *sourceRect : Rect{0, 0, int(source->width()), int(source->height())};
@@ -857,10 +913,12 @@ Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* des
                       GL_COLOR_BUFFER_BIT, filter == FilterLinear ? GL_LINEAR : GL_NEAREST);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl.drawFramebuffer);
     gl.statesDirty = true;
+    gl.forgetSentStates();
     return Ok;
 }
 
 Result Device::updateSurface(Surface* source, const Rect* sourceRect, Surface* dest, const window::Point* destPoint) {
+    if (!glReady()) return ErrorDeviceLost;
     if (!source || !dest || source->kind() != Surface::Kind::OffscreenPlain || source->format() != dest->format())
         return ErrorInvalidCall;
     if (dest->kind() != Surface::Kind::TextureLevel && dest->kind() != Surface::Kind::CubeFace) return ErrorInvalidCall;
@@ -888,11 +946,12 @@ Result Device::updateSurface(Surface* source, const Rect* sourceRect, Surface* d
             std::memcpy(static_cast<unsigned char*>(locked.bits) + size_t(at.y + y) * locked.pitch + size_t(at.x) * bpp,
                         first + size_t(y) * source->width() * bpp, size_t(w) * bpp);
     }
-    backend_->samplersDirty = 0xFFFFu;
+    backend_->samplersDirty = backend_->texturesDirty = 0xFFFFu;
     return Ok;
 }
 
 Result Device::getRenderTargetData(Surface* renderTarget, Surface* dest) {
+    if (!glReady()) return ErrorDeviceLost;
     if (!isColorTarget(renderTarget) || !dest || dest->kind() != Surface::Kind::OffscreenPlain ||
         dest->width() != renderTarget->width() || dest->height() != renderTarget->height())
         return ErrorInvalidCall;

@@ -4,6 +4,7 @@
 // centres on integer coordinates for pre-transformed vertices, top-left texture origin, depth
 // 0..1, row-vector matrices, clockwise triangles facing the viewer.
 #include <cstdint>
+#include <set>
 
 #include "platform/gfx/PresentParameters.h"
 #include "platform/math/Matrix.h"
@@ -121,6 +122,7 @@ private:
     void createDeviceBuffers();
     void releaseDeviceBuffers();
     void resetStates();
+    bool windowAlive() const;
 
     DeviceBackend* backend_;
     PresentParameters parameters_;
@@ -128,6 +130,7 @@ private:
     bool lost_ = false;
     bool simulatedLost_ = false;
     int defaultPoolResources_ = 0;
+    std::set<const Resource*> resources_;  // every live resource, orphaned when the device goes
     unsigned renderStates_[renderStateCount] = {};
     unsigned samplerStates_[samplerCount][samplerStateCount] = {};
     float transforms_[3][16] = {};

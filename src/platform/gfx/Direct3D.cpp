@@ -48,6 +48,7 @@ Result Direct3D::createDevice(unsigned adapter, DeviceType type, window::Handle 
         return ErrorNotAvailable;
     }
     auto* backend = new DeviceBackend;
+    backend->windowHandle = target;
     backend->window = window;
     backend->context = context;
     *device = new Device(backend, *parameters);

@@ -159,18 +159,18 @@ Result Effect::beginPass(unsigned index) {
             device_->setSamplerState(slot.unit, SamplerState(state.first), state.second);
     }
     device_->setShaderProgram(pass.program);
-    sendPass(true);
+    sendPass();
     return Ok;
 }
 
 Result Effect::commitChanges() {
     if (pass_ < 0) return Ok;
-    sendPass(false);
+    sendPass();
     return Ok;
 }
 
 // Sends the parameters whose values the pass's program has not seen yet, and binds the textures.
-void Effect::sendPass(bool) {
+void Effect::sendPass() {
     Pass& pass = techniques_[size_t(technique_)].passes[size_t(pass_)];
     for (UniformSlot& slot : pass.uniforms) {
         Parameter& p = parameters_[size_t(slot.parameter)];
@@ -316,7 +316,22 @@ Result Effect::setValue(const char* name, const void* data, unsigned bytes) {
     return store(name, values.data(), unsigned(values.size()));
 }
 
-Result Effect::onLostDevice() { return Ok; }
+Result Effect::onLostDevice() {
+    // Textures of the device's default pool must all go before a reset: let go of those the
+    // parameters hold (the renderer sets them again every frame).
+    for (Parameter& p : parameters_)
+        if (p.texture && p.texture->pool() == PoolDefault) {
+            p.texture->release();
+            p.texture = nullptr;
+            ++p.generation;
+        }
+    for (auto& saved : savedState_.textures)
+        if (saved.second && saved.second->pool() == PoolDefault) {
+            saved.second->release();
+            saved.second = nullptr;
+        }
+    return Ok;
+}
 
 Result Effect::onResetDevice() {
     // A reset device has lost what the programs were sent: send every value again.

@@ -56,6 +56,7 @@ public:
     Result getTexture(const char* name, BaseTexture** texture) const;
     Result setValue(const char* name, const void* data, unsigned bytes);
 
+    // Before a reset: lets go of the default-pool textures its parameters hold.
     Result onLostDevice();
     Result onResetDevice();
     unsigned long release();
@@ -103,7 +104,7 @@ private:
     Parameter* find(const char* name);
     const Parameter* find(const char* name) const;
     Result store(const char* name, const float* values, unsigned count);
-    void sendPass(bool all);
+    void sendPass();
 
     Device* device_;
     EffectDescription description_;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/gfx/EffectFile.h"
+#include "platform/window/Window.h"
 
 namespace platform::gfx {
 
@@ -42,7 +43,11 @@ private:
                                const std::string& fileName, std::string& log);
 };
 
+// Whether an OpenGL context is current: not once the game window that held it is destroyed.
+inline bool glReady() { return SDL_GL_GetCurrentContext() != nullptr; }
+
 struct DeviceBackend {
+    window::Handle windowHandle = nullptr;  // the window stand-in's handle of `window`
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
 
@@ -63,8 +68,13 @@ struct DeviceBackend {
     // What must be sent to OpenGL before the next draw.
     bool targetsDirty = true;
     bool statesDirty = true;
+    // The render states last sent to OpenGL; ~0 forces a group to be sent again.
+    unsigned sentStates[256];
+    void forgetSentStates() { for (unsigned& state : sentStates) state = ~0u; }
     bool inputDirty = true;
-    unsigned samplersDirty = 0xFFFF;
+    unsigned samplersDirty = 0xFFFF;   // sampler states to send again
+    unsigned texturesDirty = 0xFFFF;   // texture bindings to send again
+    bool unitHasMips[16] = {};
     unsigned transformsGeneration = 1;
     unsigned stateGeneration = 1;
     unsigned enabledAttributes = 0;

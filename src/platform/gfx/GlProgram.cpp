@@ -243,7 +243,7 @@ ShaderProgram* ShaderProgram::buildFixed(std::string& log) {
 }
 
 ShaderProgram::~ShaderProgram() {
-    if (id) glDeleteProgram(id);
+    if (id && glReady()) glDeleteProgram(id);
 }
 
 GLint ShaderProgram::location(const std::string& name) const { return glGetUniformLocation(id, name.c_str()); }

@@ -98,7 +98,9 @@ BaseTexture::BaseTexture(Device* device, int pool, unsigned levels, int format, 
     glGenTextures(1, &handle_);
 }
 
-BaseTexture::~BaseTexture() { glDeleteTextures(1, &handle_); }
+BaseTexture::~BaseTexture() {
+    if (glReady()) glDeleteTextures(1, &handle_);
+}
 
 // Texture --------------------------------------------------------------------------------------
 
@@ -147,10 +149,11 @@ Result Texture::lockRect(unsigned level, LockedRect* locked, const Rect* rect, u
 
 Result Texture::unlockRect(unsigned level) {
     if (level >= levels_ || data_.empty()) return ErrorInvalidCall;
+    if (!glReady()) return ErrorDeviceLost;
     glBindTexture(GL_TEXTURE_2D, handle_);
     uploadLevel(GL_TEXTURE_2D, level, format_, levelSize(width_, level), levelSize(height_, level),
                 data_[level].data());
-    if (device_) device_->backend()->samplersDirty = 0xFFFFu;  // a unit's binding changed
+    if (device_) device_->backend()->texturesDirty = 0xFFFFu;  // a unit's binding changed
     return Ok;
 }
 
@@ -202,11 +205,12 @@ Result CubeTexture::lockRect(int face, unsigned level, LockedRect* locked, const
 
 Result CubeTexture::unlockRect(int face, unsigned level) {
     if (face < 0 || face > 5 || level >= levels_ || data_.empty()) return ErrorInvalidCall;
+    if (!glReady()) return ErrorDeviceLost;
     glBindTexture(GL_TEXTURE_CUBE_MAP, handle_);
     unsigned size = levelSize(edge_, level);
     uploadLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, format_, size, size,
                 data_[size_t(face) * levels_ + level].data());
-    if (device_) device_->backend()->samplersDirty = 0xFFFFu;
+    if (device_) device_->backend()->texturesDirty = 0xFFFFu;
     return Ok;
 }
 
@@ -253,7 +257,9 @@ VertexBuffer::VertexBuffer(Device* device, unsigned length, unsigned usage, unsi
     glBufferData(GL_ARRAY_BUFFER, length, data_.data(), (usage & UsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
 }
 
-VertexBuffer::~VertexBuffer() { glDeleteBuffers(1, &handle_); }
+VertexBuffer::~VertexBuffer() {
+    if (glReady()) glDeleteBuffers(1, &handle_);
+}
 
 Result VertexBuffer::lock(unsigned offset, unsigned size, void** data, unsigned flags) {
     if (!data || offset > data_.size() || (size && offset + size > data_.size())) return ErrorInvalidCall;
@@ -263,7 +269,7 @@ Result VertexBuffer::lock(unsigned offset, unsigned size, void** data, unsigned 
 }
 
 Result VertexBuffer::unlock() {
-    if (!readOnlyLock_) {
+    if (!readOnlyLock_ && glReady()) {
         glBindBuffer(GL_ARRAY_BUFFER, handle_);
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data_.size()), data_.data());
     }
@@ -279,7 +285,9 @@ IndexBuffer::IndexBuffer(Device* device, unsigned length, unsigned usage, int fo
     glBufferData(GL_ARRAY_BUFFER, length, data_.data(), GL_STATIC_DRAW);
 }
 
-IndexBuffer::~IndexBuffer() { glDeleteBuffers(1, &handle_); }
+IndexBuffer::~IndexBuffer() {
+    if (glReady()) glDeleteBuffers(1, &handle_);
+}
 
 Result IndexBuffer::lock(unsigned offset, unsigned size, void** data, unsigned flags) {
     if (!data || offset > data_.size() || (size && offset + size > data_.size())) return ErrorInvalidCall;
@@ -289,7 +297,7 @@ Result IndexBuffer::lock(unsigned offset, unsigned size, void** data, unsigned f
 }
 
 Result IndexBuffer::unlock() {
-    if (!readOnlyLock_) {
+    if (!readOnlyLock_ && glReady()) {
         glBindBuffer(GL_ARRAY_BUFFER, handle_);
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data_.size()), data_.data());
     }

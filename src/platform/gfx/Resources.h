@@ -25,8 +25,12 @@ public:
     int pool() const { return pool_; }
 
 protected:
+    friend class Device;
     Resource(Device* device, int pool);
     virtual ~Resource();
+    // The device is gone: the resource lives on without it (its OpenGL objects went with the
+    // context).
+    void orphan() { device_ = nullptr; }
 
     Device* device_;
     int pool_;

@@ -166,9 +166,9 @@ Result createCubeTextureFromFile(Device* device, const char* path, CubeTexture**
                 std::memcpy(locked.bits, pixels.data(), pixels.size() * 4);
                 (*texture)->unlockRect(face, level);
             }
-            unsigned next = size;
-            pixels = halve(pixels, size, size, next, next);
-            size = next;
+            unsigned nextWidth = size, nextHeight = size;
+            pixels = halve(pixels, size, size, nextWidth, nextHeight);
+            size = nextWidth;
         }
     }
     return Ok;

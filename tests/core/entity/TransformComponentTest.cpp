@@ -248,6 +248,9 @@ TEST_F(TransformTest, ADeadBodyKeepsItsPlaceOnReset) {
     living->reset();
     expectRow(body->local->m[3], 6, 2, 3);
     expectRow(living->local->m[3], 1, 2, 3);
+    // One made while the test answers yes still starts at its given matrix.
+    TransformComponent::setStaysOnReset([](Entity*) { return true; });
+    EXPECT_EQ(*make(placedAt(4, 5, 6))->local, placedAt(4, 5, 6));
 }
 
 TEST_F(TransformTest, ChildWithIdentityLocalTakesTheParentsWorldMatrix) {

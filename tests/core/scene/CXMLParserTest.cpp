@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "core/scene/CXMLParser.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -37,22 +37,11 @@ bool parseText(RecordingReader& reader, const std::string& xml, const char* name
     return reader.xmlParseStream(stream, name);
 }
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        char pattern[] = "/tmp/duskwend-xml-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name, const std::string& contents) const {
-        std::string full = path_ + "/" + name;
-        std::ofstream(full, std::ios::binary) << contents;
-        return full;
-    }
-
-private:
-    std::string path_;
-};
+// Writes a file into the folder and gives its full path.
+std::string writeFile(const TemporaryFolder& folder, const std::string& name, const std::string& contents) {
+    folder.write(name, contents);
+    return (folder.path() / name).string();
+}
 
 // A level-like document padded with whitespace inside the root to exactly `size` bytes.
 std::string documentOfSize(std::size_t size) {
@@ -108,7 +97,7 @@ TEST(CXMLParser, TextStraddlingAChunkBoundaryArrivesWhole) {
 TEST(CXMLParser, FileOfExactlyOneAndTwoChunksIsRead) {
     TemporaryFolder folder;
     for (std::size_t size : {CXMLParser::chunkSize, 2 * CXMLParser::chunkSize}) {
-        std::string path = folder.file("exact.xml", documentOfSize(size));
+        std::string path = writeFile(folder, "exact.xml", documentOfSize(size));
         ASSERT_EQ(std::filesystem::file_size(path), size);
         RecordingReader reader;
         EXPECT_TRUE(reader.xmlParseFile(path)) << reader.lastError;
@@ -123,7 +112,7 @@ TEST(CXMLParser, FileOfExactlyOneAndTwoChunksIsRead) {
 
 TEST(CXMLParser, EmptyFileIsAParserError) {
     TemporaryFolder folder;
-    std::string path = folder.file("empty.xml", "");
+    std::string path = writeFile(folder, "empty.xml", "");
     RecordingReader reader;
     EXPECT_FALSE(reader.xmlParseFile(path));
     EXPECT_EQ(reader.lastError,
@@ -151,7 +140,7 @@ TEST(CXMLParser, MissingFile) {
 
 TEST(CXMLParser, BackslashesInAPathAreFolderSeparators) {
     TemporaryFolder folder;
-    std::string path = folder.file("level.xml", "<scene/>");
+    std::string path = writeFile(folder, "level.xml", "<scene/>");
     std::string windowsStyle = path;
     windowsStyle.replace(windowsStyle.rfind('/'), 1, "\\");
     RecordingReader reader;

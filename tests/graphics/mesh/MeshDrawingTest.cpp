@@ -14,6 +14,7 @@
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/RendererSystem.h"
 #include "graphics/render/TextureManager.h"
+#include "platform/gfx/Effect.h"
 
 namespace gfx = platform::gfx;
 namespace fs = std::filesystem;
@@ -99,6 +100,15 @@ TEST_F(MeshDrawing, AResetReleasesTheMeshBuffersAndGivesThemBackWithTheirContent
     ASSERT_NE(mesh, nullptr);
     RendererSystem::getInstance();
     EXPECT_EQ(device->defaultPoolResources(), 2) << "the mesh's vertex and index buffers";
+    // A render target the renderer released, still held by an effect parameter and bound to a
+    // stage, as after a frame: the effect's lost-device call and the reset let go of it.
+    application.loadEffect("data/shaders/shaders.fx");
+    gfx::Texture* target = nullptr;
+    device->createTexture(width, height, 1, gfx::UsageRenderTarget, gfx::FormatA8R8G8B8, gfx::PoolDefault, &target,
+                          nullptr);
+    application.effect->setTexture("FinalRT", target);
+    device->setTexture(0, target);
+    target->release();
 
     device->simulateDeviceLoss(false);
     EXPECT_FALSE(application.checkDevice()) << "lost: the pass is skipped";
@@ -116,6 +126,10 @@ TEST_F(MeshDrawing, AResetReleasesTheMeshBuffersAndGivesThemBackWithTheirContent
     clear();
     mesh->render();
     EXPECT_TRUE(leftHalfIsWhite());
+    gfx::BaseTexture* held = nullptr;
+    application.effect->getTexture("FinalRT", &held);
+    EXPECT_EQ(held, nullptr);
+    application.releaseEffect();
     fs::remove("data/meshes/test_reset_half.mesh");
 }
 
@@ -168,4 +182,45 @@ TEST_F(MeshDrawing, TheRendererWritesTheParticleQuadAtStart) {
     CMesh* quad = MeshCache::getInstance().getMesh("particle");
     ASSERT_NE(quad, nullptr);
     EXPECT_EQ(quad->getHeader().vertexType, 1001u);
+}
+
+TEST_F(MeshDrawing, ATextureUnderSeveralExtensionsLoadsFromTheFirstInOrder) {
+    fs::create_directories("data/textures");
+    fs::copy_file(DUSKWEND_SOURCE_DIR "/tests/graphics/render/green.tga", "data/textures/test_order.tga",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(DUSKWEND_SOURCE_DIR "/tests/graphics/render/red.png", "data/textures/test_order.png",
+                  fs::copy_options::overwrite_existing);
+    gfx::Texture* texture = TextureManager::getInstance().getTexture("test_order");
+    ASSERT_NE(texture, nullptr);
+    gfx::LockedRect locked;
+    texture->lockRect(0, &locked, nullptr, gfx::LockReadOnly);
+    EXPECT_EQ(*static_cast<uint32_t*>(locked.bits), 0xFF00FF00u) << "the .tga, not the .png";
+    texture->unlockRect(0);
+    gfx::Texture* sized = TextureManager::getInstance().getTextureEx("test_order_sized", 32, 16);
+    EXPECT_EQ(sized, nullptr) << "no file under any extension";
+    fs::copy_file(DUSKWEND_SOURCE_DIR "/tests/graphics/render/red.png", "data/textures/test_sized.png",
+                  fs::copy_options::overwrite_existing);
+    sized = TextureManager::getInstance().getTextureEx("test_sized", 32.9f, 16.2f);
+    ASSERT_NE(sized, nullptr);
+    gfx::SurfaceDesc desc;
+    sized->getLevelDesc(0, &desc);
+    EXPECT_EQ(desc.width, 32u);
+    EXPECT_EQ(desc.height, 16u);
+    EXPECT_EQ(sized->getLevelCount(), 6u) << "a full mip chain";
+    EXPECT_EQ(TextureManager::getInstance().getTexture("test_sized"), sized) << "one map for both";
+    for (const char* file : {"test_order.tga", "test_order.png", "test_sized.png"}) fs::remove(fs::path("data/textures") / file);
+}
+
+TEST_F(MeshDrawing, MeshesAndTexturesOutlivingTheDeviceAreReleasedSafely) {
+    // At program exit the caches empty after the graphics were released.
+    std::vector<unsigned char> bytes = halfScreenMesh(true);
+    CMemoryDataProvider in(bytes.data(), bytes.size());
+    auto* mesh = new CMesh;
+    ASSERT_TRUE(mesh->load(in));
+    gfx::Texture* texture = makeTexture(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFF));
+    close();
+    application.device = nullptr;
+    EXPECT_NE(mesh->getVertexData(), nullptr) << "the bytes stay readable";
+    delete mesh;
+    texture->release();
 }

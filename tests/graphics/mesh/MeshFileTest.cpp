@@ -10,7 +10,7 @@
 
 namespace {
 
-struct MeshSpec {
+struct MeshPlan {
     uint32_t version = 4;
     uint32_t vertexType = 1001;
     uint32_t stride = 20;
@@ -23,37 +23,37 @@ struct MeshSpec {
     uint32_t trailer = MeshMagic;
 };
 
-std::vector<unsigned char> vertexBytes(const MeshSpec& spec) {
-    std::vector<unsigned char> bytes(size_t(spec.vertexCount) * spec.stride);
+std::vector<unsigned char> vertexBytes(const MeshPlan& plan) {
+    std::vector<unsigned char> bytes(size_t(plan.vertexCount) * plan.stride);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 37 + 11);
     return bytes;
 }
 
-std::vector<unsigned char> meshFile(const MeshSpec& spec) {
+std::vector<unsigned char> meshFile(const MeshPlan& plan) {
     CMemoryDataSaver out;
-    const uint32_t header[12] = {MeshMagic, spec.version, spec.primitiveCount, spec.vertexCount, spec.vertexType,
-                                 spec.stride, spec.indexSize, spec.primitiveType, uint32_t(spec.indices.size()), 0,
-                                 uint32_t(spec.groups.size()), MeshMagic};
+    const uint32_t header[12] = {MeshMagic, plan.version, plan.primitiveCount, plan.vertexCount, plan.vertexType,
+                                 plan.stride, plan.indexSize, plan.primitiveType, uint32_t(plan.indices.size()), 0,
+                                 uint32_t(plan.groups.size()), MeshMagic};
     for (uint32_t word : header) out.writeWord(word);
-    for (const MeshGroup& group : spec.groups) {
+    for (const MeshGroup& group : plan.groups) {
         out.writeWord(group.firstIndex);
         out.writeWord(group.indexCount);
-        if (spec.version > 3) {
+        if (plan.version > 3) {
             out.writeWord(uint32_t(group.bones.size()));
             for (uint32_t bone : group.bones) out.writeWord(bone);
         }
     }
-    std::vector<unsigned char> vertices = vertexBytes(spec);
+    std::vector<unsigned char> vertices = vertexBytes(plan);
     out.write(vertices.data(), vertices.size());
-    for (uint32_t index : spec.indices) {
-        if (spec.indexSize == 2) {
+    for (uint32_t index : plan.indices) {
+        if (plan.indexSize == 2) {
             uint16_t narrow = uint16_t(index);
             out.write(&narrow, 2);
         } else {
             out.writeWord(index);
         }
     }
-    out.writeWord(spec.trailer);
+    out.writeWord(plan.trailer);
     return out.getData();
 }
 
@@ -104,19 +104,19 @@ TEST_F(MeshFile, TheParticleQuadReadsBackAsFourVerticesSixIndicesOneGroup) {
 TEST_F(MeshFile, EveryVertexTypeRoundTrips) {
     for (const MeshVertexFormat& format : meshVertexFormats()) {
         for (uint32_t indexSize : {2u, 4u}) {
-            MeshSpec spec;
-            spec.vertexType = format.vertexType;
-            spec.stride = format.size + (indexSize == 4 ? 4 : 0);  // a stride may exceed the layout
-            spec.indexSize = indexSize;
-            spec.groups = {MeshGroup{0, 3, {7, 2}}, MeshGroup{3, 3, {}}};
-            std::vector<unsigned char> bytes = meshFile(spec);
+            MeshPlan plan;
+            plan.vertexType = format.vertexType;
+            plan.stride = format.size + (indexSize == 4 ? 4 : 0);  // a stride may exceed the layout
+            plan.indexSize = indexSize;
+            plan.groups = {MeshGroup{0, 3, {7, 2}}, MeshGroup{3, 3, {}}};
+            std::vector<unsigned char> bytes = meshFile(plan);
             CMesh mesh;
             ASSERT_TRUE(load(mesh, bytes)) << format.vertexType;
             EXPECT_EQ(mesh.getHeader().vertexType, format.vertexType);
-            EXPECT_EQ(mesh.getHeader().stride, spec.stride);
+            EXPECT_EQ(mesh.getHeader().stride, plan.stride);
             EXPECT_EQ(mesh.getFVF(), format.fvf);
             EXPECT_EQ(mesh.getDeclaration() != nullptr, format.vertexType == 1004);
-            std::vector<unsigned char> vertices = vertexBytes(spec);
+            std::vector<unsigned char> vertices = vertexBytes(plan);
             EXPECT_EQ(std::memcmp(mesh.getVertexData(), vertices.data(), vertices.size()), 0);
             EXPECT_EQ(mesh.getIndexBuffer()->format(), indexSize == 2 ? platform::gfx::FormatIndex16 : platform::gfx::FormatIndex32);
             EXPECT_EQ(mesh.getIndexBuffer()->length(), 6 * indexSize);
@@ -128,40 +128,40 @@ TEST_F(MeshFile, EveryVertexTypeRoundTrips) {
 }
 
 TEST_F(MeshFile, AVersionThreeFileHasNoBoneLists) {
-    MeshSpec spec;
-    spec.version = 3;
+    MeshPlan plan;
+    plan.version = 3;
     CMesh mesh;
-    ASSERT_TRUE(load(mesh, meshFile(spec)));
+    ASSERT_TRUE(load(mesh, meshFile(plan)));
     EXPECT_TRUE(mesh.getGroups()[0].bones.empty());
 }
 
 TEST_F(MeshFile, DamagedFilesAreRejectedWithTheirMessages) {
     struct Case {
         const char* what;
-        std::function<void(MeshSpec&)> change;
+        std::function<void(MeshPlan&)> change;
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"version 2", [](MeshSpec& s) { s.version = 2; }, "Header of mesh test.mesh is invalid\n"},
-        {"unknown vertex type", [](MeshSpec& s) { s.vertexType = 1005; }, "Invalid vertex type 1005\n"},
-        {"stride below the layout", [](MeshSpec& s) { s.stride = 12; }, "stride smaller than the vertex type"},
-        {"index past the vertices", [](MeshSpec& s) { s.indices[4] = 4; }, "index outside the vertices"},
-        {"group past the indices", [](MeshSpec& s) { s.groups[0].indexCount = 9; }, "group range outside the data"},
-        {"primitives beyond the indices", [](MeshSpec& s) { s.primitiveCount = 3; }, "primitive count exceeds"},
-        {"unknown primitive type", [](MeshSpec& s) { s.primitiveType = 9; }, "unknown primitive type"},
-        {"wrong trailer", [](MeshSpec& s) { s.trailer = 0x12345678; }, ""},
+        {"version 2", [](MeshPlan& s) { s.version = 2; }, "Header of mesh test.mesh is invalid\n"},
+        {"unknown vertex type", [](MeshPlan& s) { s.vertexType = 1005; }, "Invalid vertex type 1005\n"},
+        {"stride below the layout", [](MeshPlan& s) { s.stride = 12; }, "stride smaller than the vertex type"},
+        {"index past the vertices", [](MeshPlan& s) { s.indices[4] = 4; }, "index outside the vertices"},
+        {"group past the indices", [](MeshPlan& s) { s.groups[0].indexCount = 9; }, "group range outside the data"},
+        {"primitives beyond the indices", [](MeshPlan& s) { s.primitiveCount = 3; }, "primitive count exceeds"},
+        {"unknown primitive type", [](MeshPlan& s) { s.primitiveType = 9; }, "unknown primitive type"},
+        {"wrong trailer", [](MeshPlan& s) { s.trailer = 0x12345678; }, ""},
     };
     for (const Case& c : cases) {
-        MeshSpec spec;
-        c.change(spec);
+        MeshPlan plan;
+        c.change(plan);
         CMesh mesh;
         std::string messages;
-        EXPECT_FALSE(load(mesh, meshFile(spec), &messages)) << c.what;
+        EXPECT_FALSE(load(mesh, meshFile(plan), &messages)) << c.what;
         EXPECT_NE(messages.find(c.message), std::string::npos) << c.what << ": " << messages;
     }
 
     // Counts that promise more than the file holds are refused before anything is allocated.
-    std::vector<unsigned char> huge = meshFile(MeshSpec{});
+    std::vector<unsigned char> huge = meshFile(MeshPlan{});
     const uint32_t manyVertices = 0x40000000;
     std::memcpy(huge.data() + 12, &manyVertices, 4);
     CMesh mesh;
@@ -169,15 +169,15 @@ TEST_F(MeshFile, DamagedFilesAreRejectedWithTheirMessages) {
     EXPECT_FALSE(load(mesh, huge, &messages));
     EXPECT_NE(messages.find("counts exceed the file size"), std::string::npos) << messages;
     const uint32_t manyGroups = 0xFFFFFFF0;
-    std::vector<unsigned char> groups = meshFile(MeshSpec{});
+    std::vector<unsigned char> groups = meshFile(MeshPlan{});
     std::memcpy(groups.data() + 40, &manyGroups, 4);
     EXPECT_FALSE(load(mesh, groups, &messages));
 }
 
 TEST_F(MeshFile, EveryTruncationFailsWithoutReadingPastTheData) {
-    MeshSpec spec;
-    spec.groups = {MeshGroup{0, 6, {1, 2, 3}}};
-    std::vector<unsigned char> bytes = meshFile(spec);
+    MeshPlan plan;
+    plan.groups = {MeshGroup{0, 6, {1, 2, 3}}};
+    std::vector<unsigned char> bytes = meshFile(plan);
     for (size_t length = 0; length < bytes.size(); ++length) {
         std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + long(length));
         CMesh mesh;

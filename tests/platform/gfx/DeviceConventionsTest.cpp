@@ -204,3 +204,100 @@ TEST_F(DeviceConventions, ColorFillAndStretchRectWorkOnTargetSurfaces) {
     a->release();
     b->release();
 }
+
+TEST_F(DeviceConventions, InstancedDrawingTakesOneStreamPerVertexAndOnePerInstance) {
+    // Stream 0: a quad of 10 x 10 pixels; stream 1: one screen offset per instance.
+    const float quad[4][5] = {{0, 0, 0.5f, 0, 0}, {10, 0, 0.5f, 1, 0}, {10, 10, 0.5f, 1, 1}, {0, 10, 0.5f, 0, 1}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    const float offsets[3][3] = {{20, 20, 0}, {60, 20, 0}, {100, 40, 0}};
+    gfx::VertexBuffer* vertices = nullptr;
+    gfx::VertexBuffer* instances = nullptr;
+    gfx::IndexBuffer* indexBuffer = nullptr;
+    void* data = nullptr;
+    device->createVertexBuffer(sizeof quad, 0, 0, gfx::PoolDefault, &vertices, nullptr);
+    vertices->lock(0, 0, &data, 0);
+    std::memcpy(data, quad, sizeof quad);
+    vertices->unlock();
+    device->createVertexBuffer(sizeof offsets, 0, 0, gfx::PoolDefault, &instances, nullptr);
+    instances->lock(0, 0, &data, 0);
+    std::memcpy(data, offsets, sizeof offsets);
+    instances->unlock();
+    device->createIndexBuffer(sizeof indices, 0, gfx::FormatIndex16, gfx::PoolDefault, &indexBuffer, nullptr);
+    indexBuffer->lock(0, 0, &data, 0);
+    std::memcpy(data, indices, sizeof indices);
+    indexBuffer->unlock();
+    const gfx::VertexElement elements[] = {
+        {0, 0, gfx::DeclFloat3, 0, gfx::DeclUsagePosition, 0},
+        {0, 12, gfx::DeclFloat2, 0, gfx::DeclUsageTexCoord, 0},
+        {1, 0, gfx::DeclFloat3, 0, gfx::DeclUsagePosition, 1},
+        gfx::declEnd(),
+    };
+    gfx::VertexDeclaration* declaration = nullptr;
+    device->createVertexDeclaration(elements, &declaration);
+    const char* source =
+        "float2 Viewport = {320.0, 240.0};\n"
+        "technique instanced { pass { ZEnable = false; CullMode = None; AlphaBlendEnable = false;\n"
+        "  vertex { void main() { vec2 p = (inPosition.xy + inPosition1.xy) / Viewport * 2.0 - 1.0;\n"
+        "    gl_Position = vec4(p.x, -p.y, 0.5, 1.0); } }\n"
+        "  fragment { void main() { outColor0 = vec4(1.0, 1.0, 0.0, 1.0); } } } }\n";
+    gfx::Effect* effect = nullptr;
+    ASSERT_TRUE(gfx::succeeded(gfx::createEffect(device, source, unsigned(std::strlen(source)), nullptr, nullptr, 0,
+                                                 nullptr, &effect, nullptr)));
+    device->clear(0, nullptr, gfx::ClearTarget, 0xFF000000, 1.0f, 0);
+    device->setVertexDeclaration(declaration);
+    device->setStreamSource(0, vertices, 0, 20);
+    device->setStreamSourceFreq(0, gfx::StreamSourceIndexedData | 3);
+    device->setStreamSource(1, instances, 0, 12);
+    device->setStreamSourceFreq(1, gfx::StreamSourceInstanceData | 1);
+    device->setIndices(indexBuffer);
+    effect->begin(nullptr, 0);
+    effect->beginPass(0);
+    device->drawIndexedPrimitive(gfx::PtTriangleList, 0, 0, 4, 0, 2);
+    effect->endPass();
+    effect->end();
+    device->setStreamSourceFreq(0, 1);
+    device->setStreamSourceFreq(1, 1);
+    std::vector<uint32_t> pixels = read();
+    EXPECT_EQ(at(pixels, 25, 25), 0xFFFFFF00u);
+    EXPECT_EQ(at(pixels, 65, 25), 0xFFFFFF00u);
+    EXPECT_EQ(at(pixels, 105, 45), 0xFFFFFF00u);
+    EXPECT_EQ(at(pixels, 45, 25), 0xFF000000u);
+    EXPECT_EQ(at(pixels, 105, 25), 0xFF000000u);
+    device->setStreamSource(0, nullptr, 0, 0);
+    device->setStreamSource(1, nullptr, 0, 0);
+    device->setIndices(nullptr);
+    effect->release();
+    declaration->release();
+    vertices->release();
+    instances->release();
+    indexBuffer->release();
+}
+
+TEST_F(DeviceConventions, AnOffScreenSurfaceUploadsIntoATextureLevel) {
+    gfx::Texture* texture = nullptr;
+    device->createTexture(8, 1, 1, gfx::UsageDynamic, gfx::FormatA32B32G32R32F, gfx::PoolDefault, &texture, nullptr);
+    gfx::Surface* staging = nullptr;
+    ASSERT_TRUE(gfx::succeeded(device->createOffscreenPlainSurface(16, 2, gfx::FormatA32B32G32R32F, gfx::PoolSystemMem,
+                                                                   &staging, nullptr)));
+    gfx::LockedRect locked;
+    staging->lockRect(&locked, nullptr, 0);
+    EXPECT_EQ(locked.pitch, 256);
+    float* texels = static_cast<float*>(locked.bits);
+    texels[0] = -0.5f;
+    texels[1] = 3.0f;
+    texels[2] = 1.0f;
+    staging->unlockRect();
+    gfx::Surface* level = nullptr;
+    texture->getSurfaceLevel(0, &level);
+    gfx::Rect source{0, 0, 8, 1};
+    EXPECT_TRUE(gfx::succeeded(device->updateSurface(staging, &source, level, nullptr)));
+    gfx::LockedRect copied;
+    ASSERT_TRUE(gfx::succeeded(texture->lockRect(0, &copied, nullptr, gfx::LockReadOnly)));
+    EXPECT_EQ(static_cast<float*>(copied.bits)[0], -0.5f);
+    EXPECT_EQ(static_cast<float*>(copied.bits)[1], 3.0f);
+    texture->unlockRect(0);
+    level->release();
+    staging->release();
+    texture->release();
+    EXPECT_EQ(device->defaultPoolResources(), 0);
+}

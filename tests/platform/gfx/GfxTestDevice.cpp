@@ -16,7 +16,9 @@ void GfxTestDevice::open(unsigned w, unsigned h) {
     width = w;
     height = h;
     window::registerClass(window::WindowClass{"GfxTest", testProcedure, 0});
-    window = window::createWindow(0, "GfxTest", "gfx test", window::StylePopup | window::StyleVisible, 0, 0, int(w),
+    // Hidden, so the test takes no keyboard focus from tests that type into their windows; the
+    // device draws into its own back buffer either way.
+    window = window::createWindow(0, "GfxTest", "gfx test", window::StylePopup, 0, 0, int(w),
                                   int(h), nullptr, 0);
     ASSERT_NE(window, nullptr) << "no display: run the graphics tests under Xvfb";
     direct3D = gfx::direct3DCreate9(gfx::sdkVersion);

@@ -1,5 +1,5 @@
 #pragma once
-// A real game-sized window with its device, for tests that look at pixels.
+// A real window with its device, for tests that look at pixels.
 #include <gtest/gtest.h>
 
 #include <cstdint>

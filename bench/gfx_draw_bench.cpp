@@ -1,0 +1,169 @@
+// The same batch of small draws, each changing texture, blending, depth test and two effect
+// parameters, through the graphics layer and straight through OpenGL, in one run. The ratio of
+// the two times is the layer's cost.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Direct3D.h"
+#include "platform/gfx/Effect.h"
+#include "platform/gfx/PlainGlBatch.h"
+#include "platform/window/Window.h"
+
+namespace gfx = platform::gfx;
+namespace window = platform::window;
+
+namespace {
+
+constexpr unsigned drawsPerBatch = 500;
+constexpr unsigned textureCount = 8;
+
+const char* const effectSource =
+    "float4 Tint = {1.0, 1.0, 1.0, 1.0};\n"
+    "float2 Offset;\n"
+    "float2 Viewport = {320.0, 240.0};\n"
+    "texture Image;\n"
+    "sampler2D ImageSampler { Texture = Image; MinFilter = Linear; MagFilter = Linear; MipFilter = None; }\n"
+    "technique quad { pass {\n"
+    "  vertex { out vec2 texCoord; void main() { texCoord = inTexCoord0.xy;\n"
+    "    vec2 p = (inPosition.xy + Offset) / Viewport * 2.0 - 1.0;\n"
+    "    gl_Position = vec4(p.x, -p.y, inPosition.z, 1.0); } }\n"
+    "  fragment { in vec2 texCoord; void main() { outColor0 = texture(ImageSampler, texCoord) * Tint; } } } }\n";
+
+struct Scene {
+    window::Handle gameWindow = nullptr;
+    gfx::Direct3D* direct3D = nullptr;
+    gfx::Device* device = nullptr;
+    gfx::Effect* effect = nullptr;
+    gfx::VertexBuffer* vertices = nullptr;
+    gfx::IndexBuffer* indices = nullptr;
+    std::vector<gfx::Texture*> textures;
+    gfx::PlainGlBatch* plain = nullptr;
+
+    bool open() {
+        window::registerClass(window::WindowClass{"Bench", window::defWindowProc, 0});
+        gameWindow = window::createWindow(0, "Bench", "bench", window::StylePopup | window::StyleVisible, 0, 0, 320, 240,
+                                          nullptr, 0);
+        direct3D = gameWindow ? gfx::direct3DCreate9(gfx::sdkVersion) : nullptr;
+        if (!direct3D) return false;
+        gfx::PresentParameters parameters;
+        parameters.backBufferWidth = 320;
+        parameters.backBufferHeight = 240;
+        parameters.backBufferFormat = gfx::FormatA8R8G8B8;
+        parameters.deviceWindow = gameWindow;
+        parameters.windowed = true;
+        parameters.enableAutoDepthStencil = true;
+        parameters.autoDepthStencilFormat = gfx::FormatD24S8;
+        parameters.presentationInterval = gfx::PresentIntervalImmediate;
+        if (gfx::failed(direct3D->createDevice(0, gfx::DeviceTypeHal, gameWindow, 64, &parameters, &device))) return false;
+        gfx::Buffer* errors = nullptr;
+        if (gfx::failed(gfx::createEffect(device, effectSource, unsigned(std::strlen(effectSource)), nullptr, nullptr, 0,
+                                          nullptr, &effect, &errors))) {
+            if (errors) std::fprintf(stderr, "%s", static_cast<const char*>(errors->getBufferPointer()));
+            return false;
+        }
+        const float quad[4][5] = {{0, 0, 0.5f, 0, 0}, {8, 0, 0.5f, 1, 0}, {8, 8, 0.5f, 1, 1}, {0, 8, 0.5f, 0, 1}};
+        const uint16_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
+        void* data = nullptr;
+        device->createVertexBuffer(sizeof quad, 0, gfx::FvfXyz | gfx::FvfTex1, gfx::PoolManaged, &vertices, nullptr);
+        vertices->lock(0, 0, &data, 0);
+        std::memcpy(data, quad, sizeof quad);
+        vertices->unlock();
+        device->createIndexBuffer(sizeof quadIndices, 0, gfx::FormatIndex16, gfx::PoolManaged, &indices, nullptr);
+        indices->lock(0, 0, &data, 0);
+        std::memcpy(data, quadIndices, sizeof quadIndices);
+        indices->unlock();
+        std::vector<uint32_t> pixels(16 * 16);
+        for (unsigned i = 0; i < textureCount; ++i) {
+            gfx::Texture* texture = nullptr;
+            device->createTexture(16, 16, 1, 0, gfx::FormatA8R8G8B8, gfx::PoolManaged, &texture, nullptr);
+            gfx::LockedRect locked;
+            texture->lockRect(0, &locked, nullptr, 0);
+            for (size_t p = 0; p < pixels.size(); ++p) pixels[p] = 0xFF000000u | (i * 0x1F3A57u + uint32_t(p) * 0x010203u);
+            std::memcpy(locked.bits, pixels.data(), pixels.size() * 4);
+            texture->unlockRect(0);
+            textures.push_back(texture);
+        }
+        device->clear(0, nullptr, gfx::ClearTarget | gfx::ClearZBuffer, 0, 1.0f, 0);
+        plain = new gfx::PlainGlBatch(device, textureCount);
+        // Warm both paths up (shader compilation happens on first use).
+        plain->draw(drawsPerBatch);
+        drawThroughLayer();
+        finish();
+        return true;
+    }
+
+    // The batch through the layer, as the game's passes make it: per draw the states, the
+    // parameters, Begin, BeginPass, the indexed draw, EndPass, End.
+    void drawThroughLayer() {
+        device->setStreamSource(0, vertices, 0, 20);
+        device->setFVF(gfx::FvfXyz | gfx::FvfTex1);
+        device->setIndices(indices);
+        for (unsigned i = 0; i < drawsPerBatch; ++i) {
+            device->setRenderState(gfx::RsAlphaBlendEnable, i & 1);
+            device->setRenderState(gfx::RsSrcBlend, gfx::BlendSrcAlpha);
+            device->setRenderState(gfx::RsDestBlend, (i & 2) ? gfx::BlendOne : gfx::BlendInvSrcAlpha);
+            device->setRenderState(gfx::RsZFunc, (i & 4) ? gfx::CmpLess : gfx::CmpLessEqual);
+            effect->setTexture("Image", textures[i % textureCount]);
+            const float tint[4] = {float(i % 7) / 7.0f, 1.0f, 0.5f, 1.0f};
+            effect->setFloatArray("Tint", tint, 4);
+            const float offset[2] = {float((i * 13) % 300), float((i * 29) % 220)};
+            effect->setFloatArray("Offset", offset, 2);
+            effect->begin(nullptr, 0);
+            effect->beginPass(0);
+            device->drawIndexedPrimitive(gfx::PtTriangleList, 0, 0, 4, 0, 2);
+            effect->endPass();
+            effect->end();
+        }
+    }
+
+    // Both batches end the same way: the back buffer read back, which waits for the drawing.
+    void finish() {
+        gfx::Surface* back = nullptr;
+        device->getBackBuffer(0, 0, 0, &back);
+        static gfx::Surface* copy = nullptr;
+        if (!copy) device->createOffscreenPlainSurface(320, 240, gfx::FormatA8R8G8B8, gfx::PoolSystemMem, &copy, nullptr);
+        device->getRenderTargetData(back, copy);
+        back->release();
+    }
+};
+
+Scene& scene() {
+    static Scene* made = nullptr;
+    if (!made) {
+        made = new Scene;
+        if (!made->open()) {
+            std::fprintf(stderr, "gfx_draw_bench: no display or device (run under Xvfb)\n");
+            std::exit(1);
+        }
+    }
+    return *made;
+}
+
+void throughLayer(benchmark::State& state) {
+    Scene& s = scene();
+    for (auto _ : state) {
+        s.drawThroughLayer();
+        s.finish();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * drawsPerBatch);
+}
+
+void plainOpenGl(benchmark::State& state) {
+    Scene& s = scene();
+    for (auto _ : state) {
+        s.plain->draw(drawsPerBatch);
+        s.finish();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * drawsPerBatch);
+}
+
+}  // namespace
+
+BENCHMARK(plainOpenGl)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(3);
+BENCHMARK(throughLayer)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(3);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,16 @@
+// The footstep-surface query: which surface lies straight below a transform.
+#include "core/entity/TransformComponent.h"
+#include "core/sound/SoundSystem.h"
+
+std::string SoundSystem::getFootstepSound(TransformComponent* transform) {
+    btCollisionWorld* world = collisionWorld ? collisionWorld() : nullptr;
+    if (!world) return "NULL";
+    const btVector3& position = *transform->getPosition();
+    btVector3 from(position.x(), position.y(), position.z());
+    btVector3 to(position.x(), -1000.0f, position.z());
+    btCollisionWorld::ClosestRayResultCallback closest(from, to);
+    world->rayTest(from, to, closest);
+    if (!closest.hasHit()) return "NULL";
+    auto surface = footstepSounds.find(closest.m_collisionObject);
+    return surface != footstepSounds.end() ? surface->second : std::string();
+}

@@ -1,0 +1,82 @@
+// The footstep surface under a transform, found by a ray straight down in a Bullet world.
+#include <gtest/gtest.h>
+
+#include <btBulletCollisionCommon.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "core/entity/EntityManager.h"
+#include "core/entity/TransformComponent.h"
+#include "core/sound/SoundSystem.h"
+
+namespace {
+
+class SoundSystemFootsteps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        sound.collisionWorld = [this] { return &world; };
+    }
+    void TearDown() override {
+        sound.collisionWorld = nullptr;
+        for (auto& body : bodies) world.removeCollisionObject(body.get());
+        entities.destroyAllEntities();
+    }
+    // A static box with its top face at `top`.
+    btCollisionObject* box(float x, float top, float z) {
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(1.0f, 0.5f, 1.0f)));
+        auto body = std::make_unique<btCollisionObject>();
+        body->setCollisionShape(shapes.back().get());
+        body->getWorldTransform().setOrigin(btVector3(x, top - 0.5f, z));
+        world.addCollisionObject(body.get());
+        bodies.push_back(std::move(body));
+        world.updateAabbs();
+        return bodies.back().get();
+    }
+    TransformComponent* standingAt(float x, float y, float z) {
+        Matrix m;
+        matrixIdentity(&m);
+        m._41 = x;
+        m._42 = y;
+        m._43 = z;
+        Entity* entity = entities.createEntity();
+        auto* transform = new TransformComponent(entity, m);
+        entities.addComponent(transform, entity);
+        return transform;
+    }
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> bodies;
+    EntityManager& entities = EntityManager::getInstance();
+    SoundSystem& sound = SoundSystem::getInstance();
+};
+
+}  // namespace
+
+TEST_F(SoundSystemFootsteps, AnswersTheSurfaceOfTheBodyStraightBelow) {
+    btCollisionObject* courtyard = box(0.0f, 0.0f, 0.0f);
+    box(10.0f, 0.0f, 0.0f);  // a body without a surface
+    btCollisionObject* bridge = box(20.0f, -5.0f, 0.0f);
+    box(20.0f, 3.0f, 0.0f);  // overhead, above the walker: not what is walked on
+    sound.setFootstepSound(courtyard, "gravel");
+    sound.setFootstepSound(courtyard, "stone");  // a second call replaces the text
+    sound.setFootstepSound(bridge, "wood");
+
+    EXPECT_EQ(sound.getFootstepSound(standingAt(0.3f, 1.0f, -0.4f)), "stone");
+    EXPECT_EQ(sound.getFootstepSound(standingAt(10.0f, 1.0f, 0.0f)), "");
+    EXPECT_EQ(sound.getFootstepSound(standingAt(20.0f, 1.0f, 0.0f)), "wood");
+    EXPECT_EQ(sound.getFootstepSound(standingAt(-30.0f, 1.0f, 0.0f)), "NULL");
+    EXPECT_EQ(sound.getFootstepSound(standingAt(0.0f, -2.0f, 0.0f)), "NULL");  // below the floor
+}
+
+TEST_F(SoundSystemFootsteps, WithoutAPhysicsWorldNothingIsBelow) {
+    sound.setFootstepSound(box(0.0f, 0.0f, 0.0f), "grass");
+    sound.collisionWorld = nullptr;
+    EXPECT_EQ(sound.getFootstepSound(standingAt(0.0f, 1.0f, 0.0f)), "NULL");
+}
