@@ -13,6 +13,7 @@
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/ShapeMesh.h"
 #include "platform/window/Window.h"
+#include "support/BackBufferPixels.h"
 
 namespace gfx = platform::gfx;
 
@@ -36,19 +37,7 @@ protected:
         if (application.gameWindow) platform::window::destroyWindow(application.gameWindow);
     }
 
-    std::vector<uint32_t> readBackBuffer() {
-        gfx::Device* device = application.device;
-        gfx::Surface* back = nullptr;
-        device->getBackBuffer(0, 0, 0, &back);
-        gfx::Surface* copy = nullptr;
-        device->createOffscreenPlainSurface(320, 240, gfx::FormatA8R8G8B8, gfx::PoolSystemMem, &copy, nullptr);
-        device->getRenderTargetData(back, copy);
-        std::vector<uint32_t> pixels(320 * 240);
-        std::memcpy(pixels.data(), copy->bytes(), pixels.size() * 4);
-        copy->release();
-        back->release();
-        return pixels;
-    }
+    std::vector<uint32_t> readBackBuffer() { return readApplicationBackBuffer(); }
 };
 
 }  // namespace

@@ -9,7 +9,6 @@
 // the same channel name stops that channel first (so a new voice line cuts the last one).
 #include <btBulletDynamicsCommon.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,7 +92,7 @@ public:
 
     // The physics world the footstep ray is cast in, provided by the physics bridge; without
     // one there is nothing below any point.
-    std::function<btCollisionWorld*()> collisionWorld;
+
 
 private:
     SoundSystem();

@@ -1,7 +1,5 @@
-// The footstep surface under a transform, found by a ray straight down in a Bullet world.
+// The footstep surface under a transform, found by a ray straight down in the physics world.
 #include <gtest/gtest.h>
-
-#include <btBulletCollisionCommon.h>
 
 #include <cstdlib>
 #include <memory>
@@ -9,6 +7,7 @@
 
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "core/physics/PhysicsSystem.h"
 #include "core/sound/SoundSystem.h"
 
 namespace {
@@ -17,23 +16,20 @@ class SoundSystemFootsteps : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 1);
-        sound.collisionWorld = [this] { return &world; };
     }
     void TearDown() override {
-        sound.collisionWorld = nullptr;
-        for (auto& body : bodies) world.removeCollisionObject(body.get());
         entities.destroyAllEntities();
+        PhysicsSystem::getInstance().clear();
     }
     // A static box with its top face at `top`.
     btCollisionObject* box(float x, float top, float z) {
-        shapes.push_back(std::make_unique<btBoxShape>(btVector3(1.0f, 0.5f, 1.0f)));
-        auto body = std::make_unique<btCollisionObject>();
-        body->setCollisionShape(shapes.back().get());
-        body->getWorldTransform().setOrigin(btVector3(x, top - 0.5f, z));
-        world.addCollisionObject(body.get());
-        bodies.push_back(std::move(body));
-        world.updateAabbs();
-        return bodies.back().get();
+        btTransform start;
+        start.setIdentity();
+        start.setOrigin(btVector3(x, top - 0.5f, z));
+        PhysicsSystem& physics = PhysicsSystem::getInstance();
+        btRigidBody* body = physics.createBox(start, btVector3(0, 0, 0), btVector3(1.0f, 0.5f, 1.0f), 0.0f);
+        physics.getWorld()->updateAabbs();
+        return body;
     }
     TransformComponent* standingAt(float x, float y, float z) {
         Matrix m;
@@ -47,12 +43,6 @@ protected:
         return transform;
     }
 
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> bodies;
     EntityManager& entities = EntityManager::getInstance();
     SoundSystem& sound = SoundSystem::getInstance();
 };
@@ -73,10 +63,4 @@ TEST_F(SoundSystemFootsteps, AnswersTheSurfaceOfTheBodyStraightBelow) {
     EXPECT_EQ(sound.getFootstepSound(standingAt(20.0f, 1.0f, 0.0f)), "wood");
     EXPECT_EQ(sound.getFootstepSound(standingAt(-30.0f, 1.0f, 0.0f)), "NULL");
     EXPECT_EQ(sound.getFootstepSound(standingAt(0.0f, -2.0f, 0.0f)), "NULL");  // below the floor
-}
-
-TEST_F(SoundSystemFootsteps, WithoutAPhysicsWorldNothingIsBelow) {
-    sound.setFootstepSound(box(0.0f, 0.0f, 0.0f), "grass");
-    sound.collisionWorld = nullptr;
-    EXPECT_EQ(sound.getFootstepSound(standingAt(0.0f, 1.0f, 0.0f)), "NULL");
 }

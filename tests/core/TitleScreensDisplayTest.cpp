@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "core/Application.h"
+#include "core/GameStateManager.h"
+#include "core/input/InputManager.h"
+#include "platform/gfx/Device.h"
+#include "platform/window/Window.h"
+#include "support/BackBufferPixels.h"
+
+namespace gfx = platform::gfx;
+
+namespace {
+
+// The splash and title screens drawn into the game window by the frame the main loop renders.
+class TitleScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        application.width = 320;
+        application.height = 240;
+        application.gameRunning = true;
+        application.initD3D();
+        ASSERT_NE(application.device, nullptr);
+    }
+    void TearDown() override {
+        if (application.gameWindow) platform::window::destroyWindow(application.gameWindow);
+    }
+    void steps(int count) {
+        for (int i = 0; i < count; ++i) {
+            InputManager::getInstance()->update(1 / 60.0f);
+            GameStateManager::getInstance().update(1 / 60.0f);
+        }
+    }
+    std::vector<uint32_t> frame() {
+        gfx::Device* device = application.device;
+        device->clear(0, nullptr, gfx::ClearTarget | gfx::ClearZBuffer | gfx::ClearStencil, 0, 1.0f, 0);
+        device->beginScene();
+        GameStateManager::getInstance().render();
+        device->endScene();
+        return readApplicationBackBuffer();
+    }
+    static int channel(uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); }
+};
+
+TEST_F(TitleScreens, TheTitleLogoFillsTheScreenAndFadesIn) {
+    GameStateManager::getInstance().changeState(GameStateManager::Title);
+    steps(90);  // half way: alpha 0.5
+    std::vector<uint32_t> half = frame();
+    const uint32_t bandHalf = half[120 * 320 + 160];
+    EXPECT_NEAR(channel(bandHalf, 16), 115, 8);  // 0.9 * 255 * 0.5
+    EXPECT_NEAR(channel(bandHalf, 0), 128, 8);
+    EXPECT_LT(channel(half[20 * 320 + 20], 16), 8);  // the dark ground of the logo
+    steps(120);
+    std::vector<uint32_t> full = frame();
+    const uint32_t bandFull = full[120 * 320 + 160];
+    EXPECT_NEAR(channel(bandFull, 16), 230, 8);
+    EXPECT_NEAR(channel(bandFull, 0), 255, 8);
+    // Stretched to the whole screen: the band reaches 15 % in from each side.
+    EXPECT_NEAR(channel(full[120 * 320 + 60], 16), 230, 8);
+    EXPECT_LT(channel(full[120 * 320 + 40], 16), 10);
+}
+
+TEST_F(TitleScreens, TheSplashStartsInvisible) {
+    GameStateManager::getInstance().changeState(GameStateManager::Splash);
+    std::vector<uint32_t> first = frame();
+    EXPECT_LT(channel(first[120 * 320 + 160], 16), 3);
+    steps(120);  // a third of the way
+    std::vector<uint32_t> later = frame();
+    EXPECT_NEAR(channel(later[120 * 320 + 160], 16), 85, 8);
+}
+
+}  // namespace
