@@ -1,26 +1,10 @@
 #pragma once
 // The title logo: fades in and stays until the player skips it, then the World follows.
-#include "core/GameState.h"
+#include "core/LogoScreen.h"
 
-namespace platform::gfx {
-class Texture;
-}
-class SoundInstance;
-
-class TitleScreen : public GameState {
+class TitleScreen : public LogoScreen {
 public:
     void enter() override;
     void update(float dt) override;
     void render() override;
-    void onChar(int code) override;
-
-    float getAlpha() const { return alpha; }
-    bool isLeaving() const { return leaving; }
-
-private:
-    platform::gfx::Texture* texture = nullptr;
-    SoundInstance* music = nullptr;
-    float time = 0;
-    float alpha = 0;
-    bool leaving = false;
 };
