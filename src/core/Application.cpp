@@ -26,6 +26,12 @@ void Application::initD3D() {
         // The launcher's destruction cleared both run flags.
         gameRunning = true;
     }
+    // A failure ends the program before the main loop, with exit status 1.
+    auto fail = [this](const char* text) {
+        window::messageBox(gameWindow, text, "InitD3D()", window::MbOk);
+        gameRunning = false;
+        exitStatus = 1;
+    };
     window::initCommonControls();
     window::registerClass(window::WindowClass{"Game", windowProcedure, 101});
 
@@ -34,21 +40,11 @@ void Application::initD3D() {
     window::adjustWindowRect(rect, style, false);
     gameWindow = window::createWindow(0, "Game", "Duskwend", style, 0, 0, rect.right - rect.left,
                                       rect.bottom - rect.top, nullptr, 0);
-    if (!gameWindow) {
-        window::messageBox(nullptr, "The game window could not be opened.", "InitD3D()", window::MbOk);
-        gameRunning = false;
-        exitStatus = 1;
-        return;
-    }
+    if (!gameWindow) return fail("The game window could not be opened.");
     InputManager::getInstance()->setMouseWindow(gameWindow);
 
     direct3D = gfx::direct3DCreate9(gfx::sdkVersion);
-    if (!direct3D) {
-        window::messageBox(gameWindow, "Direct3DCreate9() failed!", "InitD3D()", window::MbOk);
-        gameRunning = false;
-        exitStatus = 1;
-        return;
-    }
+    if (!direct3D) return fail("Direct3DCreate9() failed!");
 
     presentParameters = gfx::PresentParameters{};
     presentParameters.backBufferWidth = static_cast<unsigned>(width);
@@ -64,12 +60,8 @@ void Application::initD3D() {
 
     if (gfx::failed(direct3D->createDevice(0, gfx::DeviceTypeHal, gameWindow,
                                            static_cast<unsigned>(behaviourFlags), &presentParameters,
-                                           &device))) {
-        window::messageBox(gameWindow, "CreateDevice() failed!", "InitD3D()", window::MbOk);
-        gameRunning = false;
-        exitStatus = 1;
-        return;
-    }
+                                           &device)))
+        return fail("CreateDevice() failed!");
 
     window::showCursor(false);
     createFonts();

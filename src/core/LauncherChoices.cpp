@@ -34,7 +34,7 @@ const Resolution launcherResolutions[] = {
     {2048, 1152}, {4096, 2304}, {7680, 4320}, {8192, 4608}};
 const int launcherResolutionCount = 19;
 
-const int anisotropyValues[] = {1, 2, 4, 8, 16};
+const int anisotropyValues[anisotropyChoiceCount] = {1, 2, 4, 8, 16};
 
 int resolutionItemFor(int width, int height) {
     // A height that one item alone has selects it whatever the width; shared heights need the
@@ -50,7 +50,7 @@ int resolutionItemFor(int width, int height) {
 }
 
 int anisotropyItemFor(int anisotropy) {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < anisotropyChoiceCount; ++i)
         if (anisotropyValues[i] == anisotropy) return i;
     return -1;
 }

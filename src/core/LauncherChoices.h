@@ -28,7 +28,8 @@ struct Resolution {
 extern const LauncherRow launcherRows[launcherRowCount];
 extern const Resolution launcherResolutions[];
 extern const int launcherResolutionCount;
-extern const int anisotropyValues[];
+constexpr int anisotropyChoiceCount = 5;
+extern const int anisotropyValues[anisotropyChoiceCount];
 
 // The resolution item a stored width and height select, or -1.
 int resolutionItemFor(int width, int height);

@@ -23,10 +23,6 @@ bool validBehaviourFlags(int flags) {
     return isOneOf(vertexProcessing, {0x20, 0x40, 0x80}) && (flags & ~known) == 0;
 }
 
-void selectItem(window::Handle list, int index, int count) {
-    window::comboSetCurSel(list, index >= 0 && index < count ? index : -1);
-}
-
 }  // namespace
 
 void Application::loadSettings() {
@@ -54,14 +50,18 @@ void Application::loadSettings() {
     backBufferFormat = platform::gfx::FormatA8R8G8B8;
     depthFormat = platform::gfx::FormatD24S8;
 
-    selectItem(lists[RowResolution], resolutionItemFor(width, height), launcherResolutionCount);
-    selectItem(lists[RowAnisotropy], anisotropyItemFor(anisotropy), 5);
-    selectItem(lists[RowDisplayMode], fullscreen, 2);
-    selectItem(lists[RowSubtitles], subtitles, 3);
-    selectItem(lists[RowInvertX], invertX, 2);
-    selectItem(lists[RowInvertY], invertY, 2);
-    selectItem(lists[RowLevel], level, 3);
-    selectItem(lists[RowDebug], debug, 2);
+    // Each row's item, or nothing for a value that has no item.
+    auto select = [this](int row, int index) {
+        window::comboSetCurSel(lists[row], index >= 0 && index < launcherRows[row].itemCount ? index : -1);
+    };
+    select(RowResolution, resolutionItemFor(width, height));
+    select(RowAnisotropy, anisotropyItemFor(anisotropy));
+    select(RowDisplayMode, fullscreen);
+    select(RowSubtitles, subtitles);
+    select(RowInvertX, invertX);
+    select(RowInvertY, invertY);
+    select(RowLevel, level);
+    select(RowDebug, debug);
 }
 
 void Application::saveSettings() {
@@ -76,7 +76,7 @@ void Application::saveSettings() {
     depthFormat = platform::gfx::FormatD24S8;
     behaviourFlags = 64;
     const int anisotropyItem = window::comboGetCurSel(lists[RowAnisotropy]);
-    if (anisotropyItem >= 0 && anisotropyItem < 5) anisotropy = anisotropyValues[anisotropyItem];
+    if (anisotropyItem >= 0 && anisotropyItem < anisotropyChoiceCount) anisotropy = anisotropyValues[anisotropyItem];
     auto take = [this](int row, int& field) {
         const int selected = window::comboGetCurSel(lists[row]);
         if (selected >= 0) field = selected;

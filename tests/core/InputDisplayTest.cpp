@@ -4,6 +4,7 @@
 #include "core/input/InputManager.h"
 #include "platform/window/KeyCodes.h"
 #include "platform/window/Window.h"
+#include "support/GameWindow.h"
 
 namespace window = platform::window;
 namespace key = platform::window::key;
@@ -14,11 +15,7 @@ namespace {
 class KeyboardInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        application.width = 320;
-        application.height = 240;
-        application.gameRunning = true;
-        application.initD3D();
-        ASSERT_TRUE(window::isWindow(application.gameWindow));
+        ASSERT_TRUE(openGameWindow());
     }
     void TearDown() override { application.releaseGraphics(); }
 

@@ -7,6 +7,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/window/KeyCodes.h"
 #include "platform/window/Window.h"
+#include "support/GameWindow.h"
 
 namespace window = platform::window;
 
@@ -17,11 +18,7 @@ class MainLoop : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::clock::setTickSource([this] { return now; });
-        application.width = 320;
-        application.height = 240;
-        application.gameRunning = true;
-        application.initD3D();
-        ASSERT_NE(application.device, nullptr);
+        ASSERT_TRUE(openGameWindow());
         ASSERT_TRUE(application.gameRunning);
         drainMessages();
     }

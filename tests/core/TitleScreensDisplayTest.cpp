@@ -6,6 +6,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/window/Window.h"
 #include "support/BackBufferPixels.h"
+#include "support/GameWindow.h"
 
 namespace gfx = platform::gfx;
 
@@ -15,11 +16,7 @@ namespace {
 class TitleScreens : public ::testing::Test {
 protected:
     void SetUp() override {
-        application.width = 320;
-        application.height = 240;
-        application.gameRunning = true;
-        application.initD3D();
-        ASSERT_NE(application.device, nullptr);
+        ASSERT_TRUE(openGameWindow());
     }
     void TearDown() override {
         if (application.gameWindow) platform::window::destroyWindow(application.gameWindow);

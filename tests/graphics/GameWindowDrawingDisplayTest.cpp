@@ -14,6 +14,7 @@
 #include "platform/gfx/ShapeMesh.h"
 #include "platform/window/Window.h"
 #include "support/BackBufferPixels.h"
+#include "support/GameWindow.h"
 
 namespace gfx = platform::gfx;
 
@@ -22,12 +23,7 @@ namespace {
 class GameWindowDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
-        application.width = 320;
-        application.height = 240;
-        application.fullscreen = 0;
-        application.gameRunning = true;
-        application.initD3D();
-        ASSERT_NE(application.device, nullptr);
+        ASSERT_TRUE(openGameWindow());
         application.loadEffect("data/shaders/shaders.fx");
         ASSERT_NE(application.effect, nullptr);
     }

@@ -41,6 +41,19 @@ constexpr KeyPair namedKeys[] = {
     {SDL_SCANCODE_RIGHTBRACKET, key::Oem6},   {SDL_SCANCODE_APOSTROPHE, key::Oem7},
 };
 
+// The same modifier on the other side of the keyboard.
+int otherSide(int virtualKey) {
+    switch (virtualKey) {
+        case key::LShift: return key::RShift;
+        case key::RShift: return key::LShift;
+        case key::LControl: return key::RControl;
+        case key::RControl: return key::LControl;
+        case key::LMenu: return key::RMenu;
+        case key::RMenu: return key::LMenu;
+        default: return 0;
+    }
+}
+
 // The side-neutral key that a left or right modifier also holds down.
 int neutralModifier(int virtualKey) {
     switch (virtualKey) {
@@ -83,17 +96,12 @@ void translate(const SDL_Event& event) {
             const int virtualKey = virtualKeyFromScancode(event.key.keysym.scancode);
             if (!virtualKey) return;
             setKeyState(virtualKey, down);
-            if (int neutral = neutralModifier(virtualKey)) {
-                setKeyState(neutral, down || keyState(virtualKey == key::LShift ? key::RShift
-                                                  : virtualKey == key::RShift ? key::LShift
-                                                  : virtualKey == key::LControl ? key::RControl
-                                                  : virtualKey == key::RControl ? key::LControl
-                                                  : virtualKey == key::LMenu ? key::RMenu
-                                                                             : key::LMenu));
-            }
+            const int neutral = neutralModifier(virtualKey);
+            // The neutral key is down while either side is.
+            if (neutral) setKeyState(neutral, down || keyState(otherSide(virtualKey)));
             WindowObject* window = targetOf(event.key.windowID);
             // The keys of a held modifier report under the side-neutral code, as the game asks.
-            const int reported = neutralModifier(virtualKey) ? neutralModifier(virtualKey) : virtualKey;
+            const int reported = neutral ? neutral : virtualKey;
             if (window) postMessage(window, down ? MsgKeyDown : MsgKeyUp, reported, 0);
             return;
         }

@@ -34,7 +34,7 @@ std::function<void(const std::string&, const std::string&)>& messageBoxHook() {
     return *hook;
 }
 
-bool cursorShown = true;
+// Shown while the count is 0 or more, as the show and hide calls count it.
 int cursorCount = 0;
 
 ControlKind controlKindOf(const std::string& className) {
@@ -351,8 +351,7 @@ void setMessageBoxHook(std::function<void(const std::string&, const std::string&
 
 int showCursor(bool show) {
     cursorCount += show ? 1 : -1;
-    cursorShown = cursorCount >= 0;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(cursorShown ? SDL_ENABLE : SDL_DISABLE);
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return cursorCount;
 }
 
