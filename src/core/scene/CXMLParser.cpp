@@ -40,7 +40,17 @@ void CXMLParser::deliverText() {
     if (pendingText_.empty()) return;
     std::string text = foldUtf8(pendingText_.data(), static_cast<int>(pendingText_.size()));
     pendingText_.clear();
-    onData(text);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t lineEnd = text.find('\n', start);
+        if (lineEnd == std::string::npos) {
+            onData(text.substr(start));
+            break;
+        }
+        if (lineEnd > start) onData(text.substr(start, lineEnd - start));
+        onData("\n");
+        start = lineEnd + 1;
+    }
 }
 
 bool CXMLParser::xmlParseFile(const std::string& path) {
@@ -62,17 +72,16 @@ bool CXMLParser::xmlParseStream(std::istream& stream, const char* name) {
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, ExpatCallbacks::startElement, ExpatCallbacks::endElement);
     XML_SetCharacterDataHandler(parser, ExpatCallbacks::characterData);
-    // Expat 2.6 (and Debian's patched 2.5) may hold a large token back until more input
-    // arrives; each chunk is to be parsed as far as it goes.
-    XML_SetReparseDeferralEnabled(parser, XML_FALSE);
+    // Builds of Expat that defer large tokens until more input arrives are left as they are:
+    // the final chunk flushes whatever was held back, and text is joined before readers see it.
 
-    std::unique_ptr<char[]> buffer(new char[chunkSize]);
+    std::unique_ptr<char[]> buffer(new char[chunkSize_]);
     bool result = false;
     for (;;) {
-        stream.read(buffer.get(), static_cast<std::streamsize>(chunkSize));
+        stream.read(buffer.get(), static_cast<std::streamsize>(chunkSize_));
         std::streamsize got = stream.gcount();
         // A stream whose size is a multiple of the chunk size ends with an empty final chunk.
-        bool final = got < static_cast<std::streamsize>(chunkSize);
+        bool final = got < static_cast<std::streamsize>(chunkSize_);
         if (XML_Parse(parser, buffer.get(), static_cast<int>(got), final) == XML_STATUS_ERROR) {
             deliverText();
             char text[1024];

@@ -3,6 +3,11 @@
 // into three virtual operations, start of an element with its attributes, the text between two
 // element events, and end of an element. Text is folded from UTF-8 to one byte per character
 // (Latin-1 for the characters up to U+00FF) before a reader sees it; attribute values are not.
+//
+// Expat cuts text wherever it likes: at line ends, at references and at chunk boundaries (and,
+// in the builds that defer large tokens, wherever a token was held back for more input). The
+// reader joins those pieces, then hands the text over one line at a time, so a reader sees the
+// same calls however the input was chunked.
 #include <cstddef>
 #include <istream>
 #include <map>
@@ -10,8 +15,8 @@
 
 class CXMLParser {
 public:
-    // Bytes handed to the parser at a time.
-    static constexpr std::size_t chunkSize = 204800;
+    // Bytes handed to the parser at a time, unless a reader sets its own size.
+    static constexpr std::size_t defaultChunkSize = 204800;
 
     CXMLParser() = default;
     CXMLParser(const CXMLParser&) = delete;
@@ -19,8 +24,9 @@ public:
 
     // The attributes of the element by name, values as the parser delivers them.
     virtual void onStartElement(const std::string& name, std::map<std::string, std::string>& attributes);
-    // All the text between two element events, joined, then folded: the parser's own pieces
-    // (split at line ends, references and chunk boundaries) never reach a reader.
+    // The text between two element events, joined and folded, then handed over line by line:
+    // each line whole without its line feed, each line feed as a piece "\n" of its own. The
+    // pieces joined give the text back exactly.
     virtual void onData(const std::string& text);
     virtual void onEndElement(const std::string& name);
     virtual ~CXMLParser();
@@ -39,6 +45,11 @@ public:
     // the end of the data is dropped with everything after it.
     static std::string foldUtf8(const char* data, int length);
 
+    // Bytes read and parsed at a time (at least 1); tests and fuzzing use small sizes so that
+    // chunk boundaries fall everywhere.
+    void setChunkSize(std::size_t bytes) { chunkSize_ = bytes > 0 ? bytes : 1; }
+    std::size_t chunkSize() const { return chunkSize_; }
+
     // Empty after a successful read, else the error text of the last failed one.
     std::string lastError;
 
@@ -49,4 +60,5 @@ private:
     void deliverText();
 
     std::string pendingText_;
+    std::size_t chunkSize_ = defaultChunkSize;
 };

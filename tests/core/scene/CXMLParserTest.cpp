@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -60,31 +61,85 @@ TEST(CXMLParser, ReportsElementsAttributesAndText) {
                                                        ">entity", ">scene"}));
 }
 
-TEST(CXMLParser, TextSplitByTheParserArrivesWhole) {
-    // Expat cuts text at line ends and at every reference; the reader gets one piece.
+TEST(CXMLParser, TextSplitByTheParserArrivesJoinedAndLineByLine) {
+    // Expat cuts text at line ends and at every reference; the reader gets each line whole and
+    // each line feed by itself.
     RecordingReader reader;
     ASSERT_TRUE(parseText(reader,
                           "<cmd>playSound(\"a\")\r\nfadeIn(1) &amp; wait(&#50;)<![CDATA[ <raw> ]]>done</cmd>"));
-    EXPECT_EQ(reader.texts(), (std::vector<std::string>{"playSound(\"a\")\nfadeIn(1) & wait(2) <raw> done"}));
+    EXPECT_EQ(reader.texts(),
+              (std::vector<std::string>{"playSound(\"a\")", "\n", "fadeIn(1) & wait(2) <raw> done"}));
 }
 
-TEST(CXMLParser, TextBetweenElementEventsIsOnePieceEach) {
+TEST(CXMLParser, TextBetweenElementEventsArrivesOneLineAtATime) {
     RecordingReader reader;
-    ASSERT_TRUE(parseText(reader, "<a>\n  <b/>one<!-- note -->two\n</a>"));
-    EXPECT_EQ(reader.events,
-              (std::vector<std::string>{"<a", "text:\n  ", "<b", ">b", "text:onetwo\n", ">a"}));
+    ASSERT_TRUE(parseText(reader, "<a>\n  <b/>one<!-- note -->two\n\n<t>1 0 0\n0 1 0</t></a>"));
+    EXPECT_EQ(reader.events, (std::vector<std::string>{"<a", "text:\n", "text:  ", "<b", ">b", "text:onetwo", "text:\n",
+                                                       "text:\n", "<t", "text:1 0 0", "text:\n", "text:0 1 0", ">t",
+                                                       ">a"}));
+}
+
+namespace {
+
+// Every kind of text Expat may cut: long runs, multi-byte letters, references, CDATA, line
+// ends of all three kinds, attributes and comments.
+const std::string chunkingDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<scene subFile=\"cementerio\">\n"
+    "\t<obj>\n"
+    "\t\t<name>l\xC3\xA1pida \xE2\x82\xAC grande</name>\n"
+    "\t\t<transform>1 0 0 0 1 0 0 0 1 5 0 -3</transform>\n"
+    "\t\t<trigger_command>if a &lt; b then f(\"x&amp;y\") end\r\nsecond line\rthird</trigger_command>\n"
+    "\t\t<!-- a comment between texts -->\n"
+    "\t\t<mesh><![CDATA[raw <text> &amp; here]]>tail</mesh>\n"
+    "\t\t<long>" + std::string(300, 'x') + "</long>\n"
+    "\t</obj>\n"
+    "</scene>\n";
+
+}  // namespace
+
+TEST(CXMLParser, EventsAreTheSameForEveryChunkSize) {
+    // Small chunks put a boundary inside every token and every multi-byte letter in turn. Where
+    // the library defers large tokens (on by default in the builds that have it), this runs with
+    // deferral on.
+    RecordingReader whole;
+    ASSERT_TRUE(parseText(whole, chunkingDocument)) << whole.lastError;
+    ASSERT_GT(whole.events.size(), 20u);
+    EXPECT_NE(std::find(whole.events.begin(), whole.events.end(), "text:if a < b then f(\"x&y\") end"),
+              whole.events.end());
+    EXPECT_NE(std::find(whole.events.begin(), whole.events.end(), "text:l\xE1pida \xAC grande"), whole.events.end());
+
+    for (std::size_t chunk = 1; chunk <= chunkingDocument.size() + 1; ++chunk) {
+        RecordingReader reader;
+        reader.setChunkSize(chunk);
+        ASSERT_TRUE(parseText(reader, chunkingDocument)) << "chunk " << chunk << ": " << reader.lastError;
+        ASSERT_EQ(reader.events, whole.events) << "chunk " << chunk;
+    }
+}
+
+TEST(CXMLParser, ErrorsAreTheSameForEveryChunkSize) {
+    const std::string broken = "<scene>\n<obj><name>caf\xC3\xA9</name>\n<mesh>m</obj>\n</scene>";
+    RecordingReader whole;
+    ASSERT_FALSE(parseText(whole, broken, "broken.xml"));
+    for (std::size_t chunk : {1u, 2u, 3u, 7u, 16u}) {
+        RecordingReader reader;
+        reader.setChunkSize(chunk);
+        EXPECT_FALSE(parseText(reader, broken, "broken.xml"));
+        EXPECT_EQ(reader.lastError, whole.lastError) << "chunk " << chunk;
+        EXPECT_EQ(reader.events, whole.events) << "chunk " << chunk;
+    }
 }
 
 TEST(CXMLParser, TextStraddlingAChunkBoundaryArrivesWhole) {
     // The transform text starts 81 bytes before the end of the first chunk, with a two-byte
     // letter split across the boundary.
-    std::string doc = "<scene><n>" + std::string(CXMLParser::chunkSize - 100, ' ') + "</n><pos>";
-    std::size_t toBoundary = CXMLParser::chunkSize - doc.size();
+    std::string doc = "<scene><n>" + std::string(CXMLParser::defaultChunkSize - 100, ' ') + "</n><pos>";
+    std::size_t toBoundary = CXMLParser::defaultChunkSize - doc.size();
     std::string text = "1.5 2.25 -3 ";
     text.resize(toBoundary - 1, '0');
     text += "\xC3\xB3 4 5 6";  // the letter's first byte ends the chunk
     doc += text + "</pos></scene>";
-    ASSERT_EQ(static_cast<unsigned char>(doc[CXMLParser::chunkSize - 1]), 0xC3);
+    ASSERT_EQ(static_cast<unsigned char>(doc[CXMLParser::defaultChunkSize - 1]), 0xC3);
 
     RecordingReader reader;
     ASSERT_TRUE(parseText(reader, doc)) << reader.lastError;
@@ -96,7 +151,7 @@ TEST(CXMLParser, TextStraddlingAChunkBoundaryArrivesWhole) {
 
 TEST(CXMLParser, FileOfExactlyOneAndTwoChunksIsRead) {
     TemporaryFolder folder;
-    for (std::size_t size : {CXMLParser::chunkSize, 2 * CXMLParser::chunkSize}) {
+    for (std::size_t size : {CXMLParser::defaultChunkSize, 2 * CXMLParser::defaultChunkSize}) {
         std::string path = writeFile(folder, "exact.xml", documentOfSize(size));
         ASSERT_EQ(std::filesystem::file_size(path), size);
         RecordingReader reader;
@@ -125,7 +180,8 @@ TEST(CXMLParser, BrokenFileReportsReasonLineAndNameAfterHandlingWhatCameBefore) 
     EXPECT_FALSE(parseText(reader, "<scene>\n<entity name=\"x\">\nhalf\n</scene>\n<tail/>", "data/scenes/broken.xml"));
     EXPECT_EQ(reader.lastError,
               "XML Parser error 'mismatched tag' at line 4 when processing input stream( data/scenes/broken.xml )\n");
-    EXPECT_EQ(reader.events, (std::vector<std::string>{"<scene", "text:\n", "<entity name=x", "text:\nhalf\n"}));
+    EXPECT_EQ(reader.events, (std::vector<std::string>{"<scene", "text:\n", "<entity name=x", "text:\n", "text:half",
+                                                       "text:\n"}));
 
     RecordingReader unnamed;
     EXPECT_FALSE(parseText(unnamed, "<a>", nullptr));
