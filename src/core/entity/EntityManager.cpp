@@ -1,5 +1,6 @@
 #include "core/entity/EntityManager.h"
 
+#include "core/World.h"
 #include "core/entity/TransformComponent.h"
 
 EntityManager& EntityManager::getInstance() {
@@ -117,4 +118,11 @@ void EntityManager::destroyAllEntities() {
     for (auto& byType : componentsByType_) byType.second.clear();
     componentsByType_.clear();
     componentsByEntity_.clear();
+}
+
+btVector3 EntityManager::getPlayerPosition() const {
+    Entity* player = World::getInstance()->player;
+    TransformComponent* transform = player ? getComponent<TransformComponent>(player) : nullptr;
+    btVector3* position = transform ? transform->getPosition() : nullptr;
+    return position ? *position : btVector3(0, 0, 0);
 }

@@ -12,6 +12,8 @@
 #include "core/entity/ComponentsOf.h"
 #include "core/entity/Entity.h"
 
+class btVector3;
+
 class EntityManager {
 public:
     using ComponentMap = std::map<Entity*, Component*>;
@@ -60,6 +62,9 @@ public:
 
     Entity* getEntityById(int id) const;
     Entity* findEntityByName(const std::string& name) const;
+    // The world position of the World's player; the origin while the level has no player (or
+    // the player has no transform).
+    btVector3 getPlayerPosition() const;
     // Sets the active flag of the entity registered under the name; an unknown name does nothing.
     void setActiveByName(const std::string& name, bool active);
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "ProbeComponent.h"
+#include "core/World.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 
@@ -266,4 +267,19 @@ TEST_F(EntityManagerTest, DestroyingNullDoesNothing) {
     Entity* entity = manager.createEntity();
     manager.destroyEntity(nullptr, true);
     EXPECT_EQ(manager.getEntityById(entity->id), entity);
+}
+
+TEST_F(EntityManagerTest, PlayerPositionIsThePlayersWorldPositionAndTheOriginWithoutOne) {
+    World* world = World::getInstance();
+    world->setPlayer(nullptr);
+    EXPECT_EQ(manager.getPlayerPosition(), btVector3(0, 0, 0));
+
+    Entity* player = named("player");
+    world->setPlayer(player);
+    EXPECT_EQ(manager.getPlayerPosition(), btVector3(0, 0, 0));  // no transform yet
+
+    TransformComponent* transform = addTransform(player);
+    transform->setPosition(btVector3(5, 1, -3));
+    EXPECT_EQ(manager.getPlayerPosition(), btVector3(5, 1, -3));
+    world->setPlayer(nullptr);
 }
