@@ -1,30 +1,36 @@
-// The same batch of small draws, each changing texture, blending, depth test and two effect
-// parameters, through the graphics layer and straight through OpenGL, in one run. The ratio of
-// the two times is the layer's cost.
+// A frame of small draws at 800 x 600, each changing texture, blending, depth test and two effect
+// parameters, through the graphics layer and straight through OpenGL into a window, in one run:
+// 500, 2000 and 8000 draws a frame, each frame cleared and presented. The ratio of the two times
+// per frame is the layer's cost.
+//
+// Both paths run in this one process, so they share the allocator's settings: compare runs with
+// and without GLIBC_TUNABLES=glibc.malloc.trim_threshold=<bytes> to see what handing freed
+// memory back to the kernel costs the software rasteriser.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Direct3D.h"
 #include "platform/gfx/Effect.h"
-#include "platform/gfx/PlainGlBatch.h"
 #include "platform/window/Window.h"
+#include "support/PlainGlBatch.h"
 
 namespace gfx = platform::gfx;
 namespace window = platform::window;
 
 namespace {
 
-constexpr unsigned drawsPerBatch = 500;
+constexpr unsigned screenWidth = 800, screenHeight = 600;
 constexpr unsigned textureCount = 8;
 
 const char* const effectSource =
     "float4 Tint = {1.0, 1.0, 1.0, 1.0};\n"
     "float2 Offset;\n"
-    "float2 Viewport = {320.0, 240.0};\n"
+    "float2 Viewport = {800.0, 600.0};\n"
     "texture Image;\n"
     "sampler2D ImageSampler { Texture = Image; MinFilter = Linear; MagFilter = Linear; MipFilter = None; }\n"
     "technique quad { pass {\n"
@@ -33,7 +39,7 @@ const char* const effectSource =
     "    gl_Position = vec4(p.x, -p.y, inPosition.z, 1.0); } }\n"
     "  fragment { in vec2 texCoord; void main() { outColor0 = texture(ImageSampler, texCoord) * Tint; } } } }\n";
 
-struct Scene {
+struct LayerScene {
     window::Handle gameWindow = nullptr;
     gfx::Direct3D* direct3D = nullptr;
     gfx::Device* device = nullptr;
@@ -41,18 +47,18 @@ struct Scene {
     gfx::VertexBuffer* vertices = nullptr;
     gfx::IndexBuffer* indices = nullptr;
     std::vector<gfx::Texture*> textures;
-    gfx::PlainGlBatch* plain = nullptr;
 
     bool open() {
         window::registerClass(window::WindowClass{"Bench", window::defWindowProc, 0});
-        gameWindow = window::createWindow(0, "Bench", "bench", window::StylePopup | window::StyleVisible, 0, 0, 320, 240,
-                                          nullptr, 0);
+        gameWindow = window::createWindow(0, "Bench", "bench", window::StylePopup | window::StyleVisible, 0, 0,
+                                          int(screenWidth), int(screenHeight), nullptr, 0);
         direct3D = gameWindow ? gfx::direct3DCreate9(gfx::sdkVersion) : nullptr;
         if (!direct3D) return false;
         gfx::PresentParameters parameters;
-        parameters.backBufferWidth = 320;
-        parameters.backBufferHeight = 240;
+        parameters.backBufferWidth = screenWidth;
+        parameters.backBufferHeight = screenHeight;
         parameters.backBufferFormat = gfx::FormatA8R8G8B8;
+        parameters.swapEffect = gfx::SwapEffectDiscard;
         parameters.deviceWindow = gameWindow;
         parameters.windowed = true;
         parameters.enableAutoDepthStencil = true;
@@ -87,22 +93,18 @@ struct Scene {
             texture->unlockRect(0);
             textures.push_back(texture);
         }
-        device->clear(0, nullptr, gfx::ClearTarget | gfx::ClearZBuffer, 0, 1.0f, 0);
-        plain = new gfx::PlainGlBatch(device, textureCount);
-        // Warm both paths up (shader compilation happens on first use).
-        plain->draw(drawsPerBatch);
-        drawThroughLayer();
-        finish();
         return true;
     }
 
-    // The batch through the layer, as the game's passes make it: per draw the states, the
-    // parameters, Begin, BeginPass, the indexed draw, EndPass, End.
-    void drawThroughLayer() {
+    // One frame through the layer, as the game's passes make it: per draw the states, the
+    // parameters, Begin, BeginPass, the indexed draw, EndPass, End; then Present.
+    void frame(unsigned draws) {
+        device->clear(0, nullptr, gfx::ClearTarget | gfx::ClearZBuffer, 0xFF000000, 1.0f, 0);
+        device->beginScene();
         device->setStreamSource(0, vertices, 0, 20);
         device->setFVF(gfx::FvfXyz | gfx::FvfTex1);
         device->setIndices(indices);
-        for (unsigned i = 0; i < drawsPerBatch; ++i) {
+        for (unsigned i = 0; i < draws; ++i) {
             device->setRenderState(gfx::RsAlphaBlendEnable, i & 1);
             device->setRenderState(gfx::RsSrcBlend, gfx::BlendSrcAlpha);
             device->setRenderState(gfx::RsDestBlend, (i & 2) ? gfx::BlendOne : gfx::BlendInvSrcAlpha);
@@ -110,7 +112,7 @@ struct Scene {
             effect->setTexture("Image", textures[i % textureCount]);
             const float tint[4] = {float(i % 7) / 7.0f, 1.0f, 0.5f, 1.0f};
             effect->setFloatArray("Tint", tint, 4);
-            const float offset[2] = {float((i * 13) % 300), float((i * 29) % 220)};
+            const float offset[2] = {float((i * 13) % (screenWidth - 8)), float((i * 29) % (screenHeight - 8))};
             effect->setFloatArray("Offset", offset, 2);
             effect->begin(nullptr, 0);
             effect->beginPass(0);
@@ -118,52 +120,53 @@ struct Scene {
             effect->endPass();
             effect->end();
         }
-    }
-
-    // Both batches end the same way: the back buffer read back, which waits for the drawing.
-    void finish() {
-        gfx::Surface* back = nullptr;
-        device->getBackBuffer(0, 0, 0, &back);
-        static gfx::Surface* copy = nullptr;
-        if (!copy) device->createOffscreenPlainSurface(320, 240, gfx::FormatA8R8G8B8, gfx::PoolSystemMem, &copy, nullptr);
-        device->getRenderTargetData(back, copy);
-        back->release();
+        device->endScene();
+        device->present(nullptr, nullptr, nullptr, nullptr);
     }
 };
 
-Scene& scene() {
-    static Scene* made = nullptr;
+void noDisplay() {
+    std::fprintf(stderr, "gfx_draw_bench: no display or device (run under Xvfb)\n");
+    std::exit(1);
+}
+
+LayerScene& layer() {
+    static LayerScene* made = nullptr;
     if (!made) {
-        made = new Scene;
-        if (!made->open()) {
-            std::fprintf(stderr, "gfx_draw_bench: no display or device (run under Xvfb)\n");
-            std::exit(1);
-        }
+        made = new LayerScene;
+        if (!made->open()) noDisplay();
+        made->frame(500);  // shaders compile on first use
     }
     return *made;
 }
 
-void throughLayer(benchmark::State& state) {
-    Scene& s = scene();
-    for (auto _ : state) {
-        s.drawThroughLayer();
-        s.finish();
+PlainGlBatch& plain() {
+    static PlainGlBatch* made = nullptr;
+    if (!made) {
+        made = new PlainGlBatch(screenWidth, screenHeight, textureCount);
+        if (!made->ok()) noDisplay();
+        made->frame(500);
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * drawsPerBatch);
+    return *made;
 }
 
 void plainOpenGl(benchmark::State& state) {
-    Scene& s = scene();
-    for (auto _ : state) {
-        s.plain->draw(drawsPerBatch);
-        s.finish();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * drawsPerBatch);
+    PlainGlBatch& batch = plain();
+    unsigned draws = unsigned(state.range(0));
+    for (auto _ : state) batch.frame(draws);
+    state.SetItemsProcessed(int64_t(state.iterations()) * draws);
+}
+
+void throughLayer(benchmark::State& state) {
+    LayerScene& scene = layer();
+    unsigned draws = unsigned(state.range(0));
+    for (auto _ : state) scene.frame(draws);
+    state.SetItemsProcessed(int64_t(state.iterations()) * draws);
 }
 
 }  // namespace
 
-BENCHMARK(plainOpenGl)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(3);
-BENCHMARK(throughLayer)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(3);
+BENCHMARK(plainOpenGl)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3);
+BENCHMARK(throughLayer)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3);
 
 BENCHMARK_MAIN();
