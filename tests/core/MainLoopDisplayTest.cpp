@@ -5,6 +5,7 @@
 #include "core/World.h"
 #include "platform/clock/Clock.h"
 #include "platform/gfx/Device.h"
+#include "platform/gfx/DeviceTestHooks.h"
 #include "platform/window/KeyCodes.h"
 #include "platform/window/Window.h"
 #include "support/GameWindow.h"
@@ -53,13 +54,13 @@ TEST_F(MainLoop, StartEntersTheLoadingStateAndTheFirstStepTheWorld) {
 TEST_F(MainLoop, NoTimePassesWhileTheDeviceIsLostAndTheCapHoldsAfterwards) {
     now += 100;
     EXPECT_EQ(pass(), 6);
-    application.device->simulateDeviceLoss(false);
+    platform::gfx::simulateDeviceLoss(application.device, false);
     for (int i = 0; i < 5; ++i) {
         now += 1000;
         EXPECT_EQ(application.runPass(clock), -1);
     }
     // The device can be reset now: the next pass resets it and sees the whole lost time.
-    application.device->simulateDeviceLoss(true);
+    platform::gfx::simulateDeviceLoss(application.device, true);
     now += 10;
     EXPECT_EQ(application.runPass(clock), 50);
     EXPECT_TRUE(application.gameRunning);

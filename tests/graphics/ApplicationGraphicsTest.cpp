@@ -10,6 +10,7 @@
 
 #include "core/Application.h"
 #include "graphics/GraphicsTestDevice.h"
+#include "platform/gfx/DeviceTestHooks.h"
 #include "platform/gfx/Effect.h"
 #include "platform/window/Window.h"
 
@@ -104,7 +105,7 @@ TEST_F(DefaultStates, TheAnisotropyChoiceReachesTheSamplersThroughTheirMipFilter
         application.anisotropy = anisotropy;
         application.setDefaultRenderStates();
         for (unsigned sampler = 0; sampler < 8; ++sampler) {
-            gfx::SamplerFiltering filtering = device->samplerFiltering(sampler);
+            gfx::SamplerFiltering filtering = gfx::samplerFiltering(device, sampler);
             EXPECT_TRUE(filtering.linearMin);
             EXPECT_TRUE(filtering.linearMag);
             EXPECT_EQ(filtering.mip, 2) << "mip filter 3 filters linearly between levels";

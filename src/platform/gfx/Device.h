@@ -3,33 +3,32 @@
 // resources, render targets and drawing, in the conventions of the game's platform: pixel
 // centres on integer coordinates for pre-transformed vertices, top-left texture origin, depth
 // 0..1, row-vector matrices, clockwise triangles facing the viewer.
+//
+// The device keeps every state as the game numbers it, checks arguments and sends a state to its
+// backend (RenderBackend.h) only when the state changed since it was last sent.
 #include <cstdint>
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/gfx/PresentParameters.h"
-#include "platform/math/Matrix.h"
+#include "platform/gfx/RenderBackend.h"
 #include "platform/gfx/RenderStates.h"
 #include "platform/gfx/Resources.h"
 #include "platform/gfx/Result.h"
 #include "platform/gfx/Types.h"
+#include "platform/math/Matrix.h"
 
 namespace platform::gfx {
 
-// The OpenGL context and state behind a device; known only inside this layer.
-struct DeviceBackend;
-class ShaderProgram;
-
-// The filtering a sampler ends up with once its states are combined (for tests and tools).
-struct SamplerFiltering {
-    bool linearMin = false;
-    bool linearMag = false;
-    int mip = 0;  // 0 none, 1 nearest level, 2 linear between levels
-    float maxAnisotropy = 1.0f;
-};
+class Effect;
+struct DeviceTestAccess;
 
 class Device {
 public:
-    Device(DeviceBackend* backend, const PresentParameters& parameters);
+    // Takes the backend. Check `ready()` before use: false when the back buffer could not be made.
+    Device(RenderBackend* backend, window::Handle window, const PresentParameters& parameters);
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -56,7 +55,8 @@ public:
     Result setTexture(unsigned stage, BaseTexture* texture);
     Result getTexture(unsigned stage, BaseTexture** texture) const;
 
-    // Resources. `sharedHandle` must be null.
+    // Resources. `sharedHandle` must be null. A resource the graphics API refuses (too large, no
+    // memory) gives the failure and no resource.
     Result createTexture(unsigned width, unsigned height, unsigned levels, unsigned usage, int format,
                          int pool, Texture** texture, void* sharedHandle);
     Result createCubeTexture(unsigned edge, unsigned levels, unsigned usage, int format, int pool,
@@ -86,6 +86,7 @@ public:
                            unsigned stride);
 
     // Render targets and surfaces. Every target shares the device's one depth-stencil buffer.
+    // With the back buffer as target 0, targets 1 to 3 receive nothing.
     Result setRenderTarget(unsigned index, Surface* surface);
     Result getRenderTarget(unsigned index, Surface** surface);
     Result getBackBuffer(unsigned swapChain, unsigned index, int type, Surface** surface);
@@ -100,37 +101,62 @@ public:
 
     unsigned long release();
 
-    // Tests force the loss that a minimised full-screen window causes: the device reports itself
-    // lost until it is marked ready for a reset.
-    void simulateDeviceLoss(bool readyForReset);
-    SamplerFiltering samplerFiltering(unsigned sampler) const;
-    // Live default-pool resources, which must all be released before a reset.
-    int defaultPoolResources() const { return defaultPoolResources_; }
-
     const PresentParameters& presentParameters() const { return parameters_; }
-
-    // For the layer's own effect, sprite and font: the program of the current effect pass
-    // (null for the device's own fixed stages).
-    void setShaderProgram(ShaderProgram* program);
-    DeviceBackend* backend() const { return backend_; }
-    void resourceCreated(const Resource* resource);
-    void resourceDestroyed(const Resource* resource);
+    bool ready() const { return backBuffer_ != nullptr; }
 
 private:
-    Result draw(PrimitiveType type, unsigned primitiveCount, bool indexed, int baseVertex,
-                unsigned start, const void* userVertices, unsigned userStride);
-    void createDeviceBuffers();
+    // The layer's own files reach the backend and the programs through the device.
+    friend class Resource;
+    friend class BaseTexture;
+    friend class Texture;
+    friend class CubeTexture;
+    friend class Surface;
+    friend class VertexBuffer;
+    friend class IndexBuffer;
+    friend class Effect;
+    friend class QuadBatch;
+    friend struct DeviceTestAccess;
+
+    RenderBackend* backend() const { return backend_; }
+    // Whether the backend can be used now (its context current, its window alive).
+    bool usable() const { return backend_->makeCurrent(); }
+    void resourceCreated(const Resource* resource);
+    void resourceDestroyed(const Resource* resource);
+    void effectCreated(Effect* effect) { effects_.insert(effect); }
+    void effectDestroyed(Effect* effect) { effects_.erase(effect); }
+    // Programs of effect passes; 0 with the compiler's messages in `log` on failure.
+    ProgramId createProgram(const EffectDescription& effect, const EffectPassDesc& pass, const std::string& fileName,
+                            std::string& log);
+    void destroyProgram(ProgramId program);
+    // The program of the current effect pass (0 for the device's own stages).
+    void setShaderProgram(ProgramId program) { program_ = program; }
+    SamplerFiltering samplerFiltering(unsigned sampler) const;
+
+    Result draw(PrimitiveType type, unsigned primitiveCount, bool indexed, int baseVertex, unsigned start,
+                const void* userVertices, unsigned userStride);
+    void sendTargets();
+    void sendStates();
+    void sendTextures();
+    void sendDeviceUniforms(ProgramId program, const VertexDeclaration& declaration);
+    void sendInput(const VertexDeclaration& declaration, unsigned userStride);
+    const VertexDeclaration* currentDeclaration();
+    TargetView viewOf(const Surface* surface) const;
+    bool createDeviceBuffers();
     void releaseDeviceBuffers();
     void resetStates();
-    bool windowAlive() const;
+    void forgetSentStates();
 
-    DeviceBackend* backend_;
+    RenderBackend* backend_;
+    window::Handle window_;
     PresentParameters parameters_;
     bool inScene_ = false;
     bool lost_ = false;
     bool simulatedLost_ = false;
     int defaultPoolResources_ = 0;
     std::set<const Resource*> resources_;  // every live resource, orphaned when the device goes
+    std::set<Effect*> effects_;            // likewise every live effect
+
+    // The game's states.
     unsigned renderStates_[renderStateCount] = {};
     unsigned samplerStates_[samplerCount][samplerStateCount] = {};
     float transforms_[3][16] = {};
@@ -147,7 +173,39 @@ private:
     Surface* renderTargets_[4] = {};
     Surface* backBuffer_ = nullptr;
     Surface* depthStencil_ = nullptr;
-    ShaderProgram* program_ = nullptr;
+    ProgramId program_ = 0;
+    ProgramId fixedProgram_ = 0;
+    std::map<unsigned, VertexDeclaration*> fvfDeclarations_;
+
+    // What changed since it was last sent.
+    bool targetsDirty_ = true;
+    bool statesDirty_ = true;
+    bool inputDirty_ = true;
+    unsigned samplersDirty_ = 0xFFFFu;
+    unsigned texturesDirty_ = 0xFFFFu;
+    unsigned transformsGeneration_ = 1;
+
+    // What was last sent.
+    TargetShape target_;
+    DepthSettings sentDepth_;
+    BlendSettings sentBlend_;
+    RasterSettings sentRaster_;
+    bool statesKnown_ = false;
+    SamplerSettings sentSamplers_[samplerCount];
+    unsigned samplersKnown_ = 0;
+    unsigned sentUserStride_ = ~0u;  // the input last pointed at user vertices of this stride; ~0 none
+    // The device's own uniforms as each program last received them (by ProgramId).
+    struct ProgramUniforms {
+        bool located = false;
+        int location[int(DeviceUniform::Count)] = {};
+        unsigned transformsSeen = 0;
+        int pretransformed = -1;
+        float viewport[2] = {-1, -1};
+        int alphaFunc = -1;
+        float alphaRef = -1;
+        int useTexture = -1;
+    };
+    std::vector<ProgramUniforms> programUniforms_;
 };
 
 }  // namespace platform::gfx

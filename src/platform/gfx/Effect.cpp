@@ -5,25 +5,32 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "platform/gfx/Device.h"
-#include "platform/gfx/ShaderProgram.h"
 
 namespace platform::gfx {
 
 Effect::Effect(Device* device, EffectDescription description)
     : device_(device), description_(std::move(description)) {
+    parameters_.reserve(description_.parameters.size());
     for (const EffectParameterDesc& desc : description_.parameters) {
-        parameterIndex_[desc.name] = int(parameters_.size());
         Parameter p;
         p.desc = desc;
         p.values = desc.defaults;
         parameters_.push_back(std::move(p));
     }
+    // The parameters no longer move: their names can be the index's keys.
+    for (size_t i = 0; i < parameters_.size(); ++i) parameterIndex_[parameters_[i].desc.name] = int(i);
+    device_->effectCreated(this);
 }
 
 Effect::~Effect() {
-    for (Technique& technique : techniques_)
-        for (Pass& pass : technique.passes) destroyProgram(pass.program);
+    if (device_) {
+        for (Technique& technique : techniques_)
+            for (Pass& pass : technique.passes) device_->destroyProgram(pass.program);
+        device_->effectDestroyed(this);
+    }
     for (Parameter& p : parameters_)
         if (p.texture) p.texture->release();
     for (auto& saved : savedState_.textures)
@@ -36,12 +43,23 @@ unsigned long Effect::release() {
     return 0;
 }
 
+void Effect::deviceGone() {
+    device_ = nullptr;
+    for (Technique& technique : techniques_)
+        for (Pass& pass : technique.passes) pass.program = 0;
+}
+
 Result Effect::create(Device* device, const std::string& source, const std::string& fileName, Effect** out,
                       std::string& errors) {
     if (!device || !out) return ErrorInvalidCall;
     *out = nullptr;
     EffectDescription description;
     if (!parseEffect(source, fileName, description, errors)) return ErrorInvalidData;
+    if (description.techniques.empty()) {
+        int lines = 1 + int(std::count(source.begin(), source.end(), '\n'));
+        errors = fileName + "(" + std::to_string(lines) + "): error: the effect has no technique\n";
+        return ErrorInvalidData;
+    }
     if (description.samplers.size() > samplerCount) {
         errors = fileName + ": error: more than 16 samplers\n";
         return ErrorInvalidData;
@@ -52,7 +70,7 @@ Result Effect::create(Device* device, const std::string& source, const std::stri
         Technique technique;
         technique.name = techniqueDesc.name;
         for (const EffectPassDesc& passDesc : techniqueDesc.passes) {
-            Pass pass{&passDesc, buildPassProgram(effect->description_, passDesc, fileName, errors), {}, {}};
+            Pass pass{&passDesc, device->createProgram(effect->description_, passDesc, fileName, errors), {}, {}};
             if (!pass.program) {
                 ok = false;
                 continue;
@@ -60,13 +78,15 @@ Result Effect::create(Device* device, const std::string& source, const std::stri
             for (size_t i = 0; i < effect->parameters_.size(); ++i) {
                 const Parameter& p = effect->parameters_[i];
                 if (p.desc.type == ParameterType::Texture) continue;
-                int location = programUniform(pass.program, p.desc.name);
+                int location = device->backend()->uniformLocation(pass.program, p.desc.name.c_str());
                 if (location >= 0) pass.uniforms.push_back(UniformSlot{int(i), location, 0});
             }
             for (size_t unit = 0; unit < effect->description_.samplers.size(); ++unit) {
                 const EffectSamplerDesc& sampler = effect->description_.samplers[unit];
-                if (programUniform(pass.program, sampler.name) < 0) continue;
-                pass.samplers.push_back(SamplerSlot{unsigned(unit), effect->parameterIndex_[sampler.texture]});
+                if (device->backend()->uniformLocation(pass.program, sampler.name.c_str()) < 0) continue;
+                const Parameter* texture = effect->find(sampler.texture.c_str());
+                if (!texture) continue;
+                pass.samplers.push_back(SamplerSlot{unsigned(unit), int(texture - effect->parameters_.data())});
                 if (std::find(technique.touchedUnits.begin(), technique.touchedUnits.end(), unit) ==
                     technique.touchedUnits.end())
                     technique.touchedUnits.push_back(unsigned(unit));
@@ -118,6 +138,7 @@ const char* Effect::getCurrentTechnique() const {
 // Passes -----------------------------------------------------------------------------------------
 
 Result Effect::begin(unsigned* passes, unsigned flags) {
+    if (!device_) return ErrorDeviceLost;
     if (techniques_.empty() || begun_) return ErrorInvalidCall;
     const Technique& technique = techniques_[size_t(technique_)];
     if (passes) *passes = unsigned(technique.passes.size());
@@ -147,6 +168,7 @@ Result Effect::begin(unsigned* passes, unsigned flags) {
 }
 
 Result Effect::beginPass(unsigned index) {
+    if (!device_) return ErrorDeviceLost;
     if (!begun_ || pass_ >= 0) return ErrorInvalidCall;
     const Technique& technique = techniques_[size_t(technique_)];
     if (index >= technique.passes.size()) return ErrorInvalidCall;
@@ -164,7 +186,7 @@ Result Effect::beginPass(unsigned index) {
 }
 
 Result Effect::commitChanges() {
-    if (pass_ < 0) return Ok;
+    if (pass_ < 0 || !device_) return Ok;
     sendPass();
     return Ok;
 }
@@ -176,7 +198,7 @@ void Effect::sendPass() {
         Parameter& p = parameters_[size_t(slot.parameter)];
         if (slot.uploaded == p.generation) continue;
         int count = p.desc.arraySize ? p.desc.arraySize : 1;
-        programUpload(device_, pass.program, slot.location, p.desc.type, count, p.values.data());
+        device_->backend()->setUniform(pass.program, slot.location, p.desc.type, count, p.values.data());
         slot.uploaded = p.generation;
     }
     for (const SamplerSlot& slot : pass.samplers) device_->setTexture(slot.unit, parameters_[size_t(slot.parameter)].texture);
@@ -192,7 +214,13 @@ Result Effect::end() {
     if (!begun_) return ErrorInvalidCall;
     pass_ = -1;
     begun_ = false;
-    device_->setShaderProgram(nullptr);
+    if (!device_) {
+        for (auto& texture : savedState_.textures)
+            if (texture.second) texture.second->release();
+        savedState_.textures.clear();
+        return Ok;
+    }
+    device_->setShaderProgram(0);
     if (saved_) {
         for (const auto& state : savedState_.renderStates) device_->setRenderState(RenderState(state.first), state.second);
         for (const auto& sampler : savedState_.samplers)
@@ -210,19 +238,16 @@ Result Effect::end() {
 // Parameters -------------------------------------------------------------------------------------
 
 Effect::Parameter* Effect::find(const char* name) {
-    if (!name) return nullptr;
-    auto found = parameterIndex_.find(name);
-    return found == parameterIndex_.end() ? nullptr : &parameters_[size_t(found->second)];
+    return const_cast<Parameter*>(static_cast<const Effect*>(this)->find(name));
 }
 
 const Effect::Parameter* Effect::find(const char* name) const {
     if (!name) return nullptr;
-    auto found = parameterIndex_.find(name);
+    auto found = parameterIndex_.find(std::string_view(name));
     return found == parameterIndex_.end() ? nullptr : &parameters_[size_t(found->second)];
 }
 
-Result Effect::store(const char* name, const float* values, unsigned count) {
-    Parameter* p = find(name);
+Result Effect::store(Parameter* p, const float* values, unsigned count) {
     if (!p || p->desc.type == ParameterType::Texture || !values) return ErrorInvalidCall;
     size_t n = std::min<size_t>(count, p->values.size());
     if (std::memcmp(p->values.data(), values, n * sizeof(float)) != 0) {
@@ -232,11 +257,13 @@ Result Effect::store(const char* name, const float* values, unsigned count) {
     return Ok;
 }
 
-Result Effect::setFloat(const char* name, float value) { return store(name, &value, 1); }
+Result Effect::setFloat(const char* name, float value) { return store(find(name), &value, 1); }
 
 Result Effect::getFloat(const char* name, float* value) const { return getFloatArray(name, value, 1); }
 
-Result Effect::setFloatArray(const char* name, const float* values, unsigned count) { return store(name, values, count); }
+Result Effect::setFloatArray(const char* name, const float* values, unsigned count) {
+    return store(find(name), values, count);
+}
 
 Result Effect::getFloatArray(const char* name, float* values, unsigned count) const {
     const Parameter* p = find(name);
@@ -248,7 +275,7 @@ Result Effect::getFloatArray(const char* name, float* values, unsigned count) co
 
 Result Effect::setInt(const char* name, int value) {
     float f = float(value);
-    return store(name, &f, 1);
+    return store(find(name), &f, 1);
 }
 
 Result Effect::getInt(const char* name, int* value) const {
@@ -260,7 +287,7 @@ Result Effect::getInt(const char* name, int* value) const {
 
 Result Effect::setBool(const char* name, bool value) {
     float f = value ? 1.0f : 0.0f;
-    return store(name, &f, 1);
+    return store(find(name), &f, 1);
 }
 
 Result Effect::getBool(const char* name, bool* value) const {
@@ -271,7 +298,7 @@ Result Effect::getBool(const char* name, bool* value) const {
 }
 
 Result Effect::setVector(const char* name, const Vector4* value) {
-    return value ? store(name, &value->x, 4) : ErrorInvalidCall;
+    return value ? store(find(name), &value->x, 4) : ErrorInvalidCall;
 }
 
 Result Effect::getVector(const char* name, Vector4* value) const {
@@ -279,9 +306,9 @@ Result Effect::getVector(const char* name, Vector4* value) const {
 }
 
 Result Effect::setMatrix(const char* name, const Matrix* value) {
-    const Parameter* p = find(name);
+    Parameter* p = find(name);
     if (!p || p->desc.type != ParameterType::Float4x4 || !value) return ErrorInvalidCall;
-    return store(name, static_cast<const float*>(*value), 16);
+    return store(p, static_cast<const float*>(*value), 16);
 }
 
 Result Effect::getMatrix(const char* name, Matrix* value) const {
@@ -310,10 +337,23 @@ Result Effect::getTexture(const char* name, BaseTexture** texture) const {
 }
 
 Result Effect::setValue(const char* name, const void* data, unsigned bytes) {
-    if (!data) return ErrorInvalidCall;
-    std::vector<float> values(bytes / sizeof(float));
-    std::memcpy(values.data(), data, values.size() * sizeof(float));
-    return store(name, values.data(), unsigned(values.size()));
+    Parameter* p = find(name);
+    if (!p || !data) return ErrorInvalidCall;
+    if (p->desc.type == ParameterType::Texture) return ErrorInvalidCall;
+    // Floats are taken as they are; ints and bools (four-byte words, non-zero is true) become
+    // the values they stand for.
+    std::vector<float> values(std::min<size_t>(bytes / 4, p->values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        const unsigned char* word = static_cast<const unsigned char*>(data) + i * 4;
+        if (p->desc.type == ParameterType::Int || p->desc.type == ParameterType::Bool) {
+            int32_t integer;
+            std::memcpy(&integer, word, 4);
+            values[i] = p->desc.type == ParameterType::Bool ? (integer != 0 ? 1.0f : 0.0f) : float(integer);
+        } else {
+            std::memcpy(&values[i], word, 4);
+        }
+    }
+    return store(p, values.data(), unsigned(values.size()));
 }
 
 Result Effect::onLostDevice() {
@@ -358,6 +398,11 @@ Result createEffectFromFile(Device* device, const char* path, const void*, void*
     if (errors) *errors = nullptr;
     if (effect) *effect = nullptr;
     if (!path || !effect) return ErrorInvalidCall;
+    struct stat info {};
+    if (::stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
+        if (errors) *errors = new Buffer(std::string(path) + ": error: a folder, not an effect file\n");
+        return ErrorInvalidData;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) return ErrorNotFound;
     std::ostringstream source;

@@ -3,11 +3,13 @@
 // that live on the CPU until a pass begins or commits. Begin saves the device states the
 // technique touches and End puts them back. See EffectFile.h for the file format.
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/Buffer.h"
 #include "platform/gfx/EffectFile.h"
+#include "platform/gfx/RenderBackend.h"
 #include "platform/gfx/Result.h"
 #include "platform/math/Matrix.h"
 
@@ -15,7 +17,6 @@ namespace platform::gfx {
 
 class BaseTexture;
 class Device;
-class ShaderProgram;
 
 // Begin flags.
 enum EffectBeginFlag : unsigned { FxDoNotSaveState = 1, FxDoNotSaveShaderState = 2, FxDoNotSaveSamplerState = 4 };
@@ -26,7 +27,7 @@ public:
     Effect& operator=(const Effect&) = delete;
 
     // Techniques and parameters are addressed by name. A name that is not in the effect gives
-    // ErrorInvalidCall and changes nothing.
+    // ErrorInvalidCall and changes nothing. Looking a name up allocates nothing.
     const char* getTechniqueByName(const char* name) const;
     const char* getParameterByName(const char* parent, const char* name) const;
     Result setTechnique(const char* technique);
@@ -62,10 +63,12 @@ public:
     unsigned long release();
 
     // Builds an effect from source text; compile errors come back as "file(line): error: ...".
+    // Source without a technique is an error too.
     static Result create(Device* device, const std::string& source, const std::string& fileName, Effect** effect,
                          std::string& errors);
 
 private:
+    friend class Device;
     struct Parameter {
         EffectParameterDesc desc;
         std::vector<float> values;
@@ -83,7 +86,7 @@ private:
     };
     struct Pass {
         const EffectPassDesc* desc;
-        ShaderProgram* program;
+        ProgramId program;
         std::vector<UniformSlot> uniforms;
         std::vector<SamplerSlot> samplers;
     };
@@ -101,15 +104,17 @@ private:
 
     Effect(Device* device, EffectDescription description);
     ~Effect();
+    // The device is gone, and with it the programs: the effect keeps its values and draws no more.
+    void deviceGone();
     Parameter* find(const char* name);
     const Parameter* find(const char* name) const;
-    Result store(const char* name, const float* values, unsigned count);
+    Result store(Parameter* parameter, const float* values, unsigned count);
     void sendPass();
 
     Device* device_;
     EffectDescription description_;
     std::vector<Parameter> parameters_;
-    std::unordered_map<std::string, int> parameterIndex_;
+    std::unordered_map<std::string_view, int> parameterIndex_;  // views of the parameters' own names
     std::vector<Technique> techniques_;
     int technique_ = 0;
     bool begun_ = false;

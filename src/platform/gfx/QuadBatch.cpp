@@ -48,7 +48,7 @@ void QuadBatch::begin(bool alphaBlend, bool saveState) {
     device_->setSamplerState(0, SampMinFilter, FilterLinear);
     device_->setSamplerState(0, SampMagFilter, FilterLinear);
     device_->setSamplerState(0, SampMipFilter, FilterLinear);
-    device_->setShaderProgram(nullptr);
+    device_->setShaderProgram(0);
 }
 
 void QuadBatch::add(BaseTexture* texture, const float corners[4][3], float u0, float v0, float u1, float v1,

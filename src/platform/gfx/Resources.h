@@ -28,13 +28,16 @@ protected:
     friend class Device;
     Resource(Device* device, int pool);
     virtual ~Resource();
-    // The device is gone: the resource lives on without it (its OpenGL objects went with the
-    // context).
-    void orphan() { device_ = nullptr; }
+    // The device is gone: the resource lives on without it (its graphics objects went with the
+    // device's context) and touches nothing of it again.
+    virtual void orphan() { device_ = nullptr; }
+    // Whether the device can take calls for this resource now.
+    bool deviceUsable() const;
 
     Device* device_;
     int pool_;
     unsigned long references_ = 1;
+    bool deviceOwned_ = false;  // the back buffer and the depth buffer, counted in no pool
 };
 
 class BaseTexture : public Resource {
@@ -47,7 +50,7 @@ public:
     unsigned handle() const { return handle_; }
 
 protected:
-    BaseTexture(Device* device, int pool, unsigned levels, int format, unsigned usage);
+    BaseTexture(Device* device, int pool, unsigned levels, int format, unsigned usage, unsigned handle);
     ~BaseTexture() override;
 
     unsigned levels_;
@@ -69,8 +72,9 @@ public:
 
 private:
     friend class Device;
+    void orphan() override;
     Texture(Device* device, unsigned width, unsigned height, unsigned levels, unsigned usage,
-            int format, int pool);
+            int format, int pool, unsigned handle);
     ~Texture() override;
 
     unsigned width_, height_;
@@ -90,7 +94,9 @@ public:
 
 private:
     friend class Device;
-    CubeTexture(Device* device, unsigned edge, unsigned levels, unsigned usage, int format, int pool);
+    void orphan() override;
+    CubeTexture(Device* device, unsigned edge, unsigned levels, unsigned usage, int format, int pool,
+                unsigned handle);
     ~CubeTexture() override;
 
     unsigned edge_;
@@ -120,9 +126,6 @@ public:
     // Texel bytes of an off-screen plain surface, rows top first.
     unsigned char* bytes() { return data_.data(); }
     const unsigned char* bytes() const { return data_.data(); }
-    // The backend's name of a back buffer's or depth buffer's storage.
-    unsigned handle() const { return handle_; }
-
 private:
     friend class Device;
     friend class Texture;
@@ -139,7 +142,6 @@ private:
     int format_;
     unsigned usage_;
     std::vector<unsigned char> data_;
-    unsigned handle_ = 0;
 };
 
 class VertexBuffer : public Resource {
@@ -154,7 +156,7 @@ public:
 
 private:
     friend class Device;
-    VertexBuffer(Device* device, unsigned length, unsigned usage, unsigned fvf, int pool);
+    VertexBuffer(Device* device, unsigned length, unsigned usage, unsigned fvf, int pool, unsigned handle);
     ~VertexBuffer() override;
 
     std::vector<unsigned char> data_;
@@ -174,7 +176,7 @@ public:
 
 private:
     friend class Device;
-    IndexBuffer(Device* device, unsigned length, unsigned usage, int format, int pool);
+    IndexBuffer(Device* device, unsigned length, unsigned usage, int format, int pool, unsigned handle);
     ~IndexBuffer() override;
 
     std::vector<unsigned char> data_;
@@ -197,6 +199,9 @@ private:
     std::vector<VertexElement> elements_;
     bool pretransformed_ = false;
 };
+
+// Levels of a texture asked for with `levels` (0: a full chain), at most a full chain.
+unsigned mipChainLength(unsigned width, unsigned height, unsigned levels);
 
 // The declaration a flexible vertex format stands for, and the bytes of one vertex of it.
 std::vector<VertexElement> declarationFromFvf(unsigned fvf);

@@ -13,6 +13,8 @@ constexpr Result ErrorInvalidCall = static_cast<Result>(0x8876086Cu);
 constexpr Result ErrorNotAvailable = static_cast<Result>(0x8876086Au);
 constexpr Result ErrorNotFound = static_cast<Result>(0x88760866u);
 constexpr Result ErrorInvalidData = static_cast<Result>(0x88760B59u);
+constexpr Result ErrorOutOfVideoMemory = static_cast<Result>(0x8876017Cu);
+constexpr Result ErrorOutOfMemory = static_cast<Result>(0x8007000Eu);
 constexpr Result ErrorFail = static_cast<Result>(0x80004005u);
 
 inline bool failed(Result result) { return result < 0; }

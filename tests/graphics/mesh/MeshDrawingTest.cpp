@@ -14,6 +14,7 @@
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/RendererSystem.h"
 #include "graphics/render/TextureManager.h"
+#include "platform/gfx/DeviceTestHooks.h"
 #include "platform/gfx/Effect.h"
 
 namespace gfx = platform::gfx;
@@ -99,7 +100,7 @@ TEST_F(MeshDrawing, AResetReleasesTheMeshBuffersAndGivesThemBackWithTheirContent
     CMesh* mesh = MeshCache::getInstance().getMesh("test_reset_half");
     ASSERT_NE(mesh, nullptr);
     RendererSystem::getInstance();
-    EXPECT_EQ(device->defaultPoolResources(), 2) << "the mesh's vertex and index buffers";
+    EXPECT_EQ(gfx::defaultPoolResources(device), 2) << "the mesh's vertex and index buffers";
     // A render target the renderer released, still held by an effect parameter and bound to a
     // stage, as after a frame: the effect's lost-device call and the reset let go of it.
     application.loadEffect("data/shaders/shaders.fx");
@@ -110,9 +111,9 @@ TEST_F(MeshDrawing, AResetReleasesTheMeshBuffersAndGivesThemBackWithTheirContent
     device->setTexture(0, target);
     target->release();
 
-    device->simulateDeviceLoss(false);
+    gfx::simulateDeviceLoss(device, false);
     EXPECT_FALSE(application.checkDevice()) << "lost: the pass is skipped";
-    device->simulateDeviceLoss(true);
+    gfx::simulateDeviceLoss(device, true);
     ASSERT_TRUE(application.checkDevice()) << "reset with every default-pool resource released";
     EXPECT_EQ(application.device, device);
     ASSERT_NE(mesh->getVertexBuffer(), nullptr);
@@ -137,7 +138,7 @@ TEST_F(MeshDrawing, AResetWithADefaultPoolResourceStillAliveFailsAndEndsTheGame)
     gfx::Texture* target = nullptr;
     device->createTexture(16, 16, 1, gfx::UsageRenderTarget, gfx::FormatA8R8G8B8, gfx::PoolDefault, &target, nullptr);
     application.gameRunning = true;
-    device->simulateDeviceLoss(true);
+    gfx::simulateDeviceLoss(device, true);
     EXPECT_FALSE(application.checkDevice());
     EXPECT_FALSE(application.gameRunning);
     EXPECT_EQ(application.device, nullptr) << "the graphics were released";

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/gfx/DeviceTestHooks.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/GfxTestDevice.h"
 #include "platform/math/Math3D.h"
@@ -152,7 +153,7 @@ TEST_F(DeviceConventions, FourTargetsAreWrittenAtOnceAndTheR32FTargetHoldsDepth)
     EXPECT_FLOAT_EQ(depth[10 * width + width - 10], 1.0f) << "the fill is 1.0 where nothing was drawn";
     effect->release();
     for (gfx::Texture* target : targets) target->release();
-    EXPECT_EQ(device->defaultPoolResources(), 0);
+    EXPECT_EQ(gfx::defaultPoolResources(device), 0);
 }
 
 TEST_F(DeviceConventions, TheDepthBufferIsSharedByRenderTargetsAndTheBackBuffer) {
@@ -299,5 +300,5 @@ TEST_F(DeviceConventions, AnOffScreenSurfaceUploadsIntoATextureLevel) {
     level->release();
     staging->release();
     texture->release();
-    EXPECT_EQ(device->defaultPoolResources(), 0);
+    EXPECT_EQ(gfx::defaultPoolResources(device), 0);
 }

@@ -16,8 +16,8 @@ void GfxTestDevice::open(unsigned w, unsigned h) {
     width = w;
     height = h;
     window::registerClass(window::WindowClass{"GfxTest", testProcedure, 0});
-    // Hidden, so the test takes no keyboard focus from tests that type into their windows; the
-    // device draws into its own back buffer either way.
+    // Hidden, so the test takes no keyboard focus from tests that type into their windows; its
+    // back buffer reads back all the same.
     window = window::createWindow(0, "GfxTest", "gfx test", window::StylePopup, 0, 0, int(w),
                                   int(h), nullptr, 0);
     ASSERT_NE(window, nullptr) << "no display: run the graphics tests under Xvfb";

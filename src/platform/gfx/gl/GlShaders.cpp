@@ -1,17 +1,13 @@
 // Shader programs of effect passes and of the device's own stages. Every stage is framed the
 // same way: the effect's parameters and samplers as uniforms, the vertex inputs by usage, the
 // fragment outputs of up to four targets, and a closing step that turns positions from the
-// game's clip space (depth 0..1, pixel centres on integers) into OpenGL's, and applies the
-// alpha test.
-#include <cstdio>
-#include <cstdlib>
+// game's clip space (depth 0..1, pixel centres on integers, rows top first) into
+// OpenGL's, and applies the alpha test.
 #include <regex>
 #include <sstream>
 #include <vector>
 
-#include "platform/gfx/Device.h"
-#include "platform/gfx/GlBackend.h"
-#include "platform/gfx/ShaderProgram.h"
+#include "platform/gfx/gl/OpenGlBackend.h"
 
 namespace platform::gfx {
 namespace {
@@ -164,16 +160,15 @@ GLuint compile(GLenum stage, const std::string& source, const std::string& fileN
     return shader;
 }
 
-}  // namespace
-
-ShaderProgram* ShaderProgram::link(const std::string& vertexSource, const std::string& fragmentSource,
-                                   const std::string& fileName, std::string& log) {
+// Links a vertex and a fragment stage; 0 on failure, with the messages appended to `log`.
+GLuint link(const std::string& vertexSource, const std::string& fragmentSource, const std::string& fileName,
+            std::string& log) {
     GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource, fileName, log);
     GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource, fileName, log);
     if (!vertex || !fragment) {
         if (vertex) glDeleteShader(vertex);
         if (fragment) glDeleteShader(fragment);
-        return nullptr;
+        return 0;
     }
     GLuint id = glCreateProgram();
     glAttachShader(id, vertex);
@@ -191,29 +186,19 @@ ShaderProgram* ShaderProgram::link(const std::string& vertexSource, const std::s
         glGetProgramInfoLog(id, length, nullptr, text.data());
         log += fileName + ": link error: " + text.data() + "\n";
         glDeleteProgram(id);
-        return nullptr;
+        return 0;
     }
-    auto* program = new ShaderProgram;
-    program->id = id;
-    program->world = glGetUniformLocation(id, "dxWorld");
-    program->view = glGetUniformLocation(id, "dxView");
-    program->projection = glGetUniformLocation(id, "dxProjection");
-    program->pretransformed = glGetUniformLocation(id, "dxPretransformed");
-    program->viewport = glGetUniformLocation(id, "dxViewport");
-    program->alphaFunc = glGetUniformLocation(id, "dxAlphaFunc");
-    program->alphaRef = glGetUniformLocation(id, "dxAlphaRef");
-    program->useTexture = glGetUniformLocation(id, "dxUseTexture");
-    return program;
+    return id;
 }
 
-ShaderProgram* ShaderProgram::build(const EffectDescription& effect, const EffectPassDesc& pass,
-                                    const std::string& fileName, std::string& log) {
+// The sources of an effect pass's stages.
+void passSources(const EffectDescription& effect, const EffectPassDesc& pass, std::string& vertex,
+                 std::string& fragment) {
     std::string uniforms = effectUniforms(effect);
     std::string shared;
     for (const ShaderCode& code : effect.shared) shared += codeAt(code);
-
-    std::string vertex = std::string(commonPrelude) + uniforms + vertexInputDeclarations() + vertexPrelude;
-    std::string fragment = std::string(commonPrelude) + uniforms + fragmentOutputs;
+    vertex = std::string(commonPrelude) + uniforms + vertexInputDeclarations() + vertexPrelude;
+    fragment = std::string(commonPrelude) + uniforms + fragmentOutputs;
     if (pass.vertex.text.empty()) {
         vertex += builtinVertex;
         fragment += "in vec4 vColor;\nin vec2 vTexCoord0;\n";
@@ -221,35 +206,78 @@ ShaderProgram* ShaderProgram::build(const EffectDescription& effect, const Effec
         vertex += shared + "#define main dxUserMain\n" + codeAt(pass.vertex) + userVertexClosing;
     }
     fragment += shared + "#define main dxUserMain\n" + codeAt(pass.fragment) + fragmentClosing;
-    ShaderProgram* program = link(vertex, fragment, fileName, log);
-    if (!program) return nullptr;
-    glUseProgram(program->id);
-    for (size_t unit = 0; unit < effect.samplers.size(); ++unit) {
-        GLint location = glGetUniformLocation(program->id, effect.samplers[unit].name.c_str());
-        if (location >= 0) glUniform1i(location, static_cast<GLint>(unit));
+}
+
+const char* const deviceUniformNames[int(DeviceUniform::Count)] = {
+    "dxWorld", "dxView", "dxProjection", "dxPretransformed", "dxViewport", "dxAlphaFunc", "dxAlphaRef", "dxUseTexture",
+};
+
+}  // namespace
+
+ProgramId OpenGlBackend::createProgram(const EffectDescription* effect, const EffectPassDesc* pass,
+                                       const std::string& fileName, std::string& log) {
+    std::string vertex, fragment;
+    if (effect && pass) {
+        passSources(*effect, *pass, vertex, fragment);
+    } else {
+        vertex = std::string(commonPrelude) + vertexInputDeclarations() + vertexPrelude + builtinVertex;
+        fragment = std::string(commonPrelude) + fragmentOutputs + "#define main dxUserMain\n" + fixedFragment +
+                   fragmentClosing;
     }
-    return program;
+    GLuint id = link(vertex, fragment, fileName, log);
+    if (!id) return 0;
+    GlProgram program;
+    program.id = id;
+    for (int u = 0; u < int(DeviceUniform::Count); ++u) program.device[u] = glGetUniformLocation(id, deviceUniformNames[u]);
+    useProgramNow(id);
+    if (effect) {
+        for (size_t unit = 0; unit < effect->samplers.size(); ++unit) {
+            GLint location = glGetUniformLocation(id, effect->samplers[unit].name.c_str());
+            if (location >= 0) glUniform1i(location, static_cast<GLint>(unit));
+        }
+    } else {
+        glUniform1i(glGetUniformLocation(id, "dxTexture0"), 0);
+    }
+    for (size_t slot = 0; slot < programs_.size(); ++slot)
+        if (!programs_[slot].id) {
+            programs_[slot] = program;
+            return ProgramId(slot + 1);
+        }
+    programs_.push_back(program);
+    return ProgramId(programs_.size());
 }
 
-ShaderProgram* ShaderProgram::buildFixed(std::string& log) {
-    std::string vertex = std::string(commonPrelude) + vertexInputDeclarations() + vertexPrelude + builtinVertex;
-    std::string fragment = std::string(commonPrelude) + fragmentOutputs + "#define main dxUserMain\n" +
-                           fixedFragment + fragmentClosing;
-    ShaderProgram* program = link(vertex, fragment, "fixed stages", log);
-    if (!program) return nullptr;
-    glUseProgram(program->id);
-    glUniform1i(glGetUniformLocation(program->id, "dxTexture0"), 0);
-    return program;
+void OpenGlBackend::destroyProgram(ProgramId program) {
+    if (!program || program > programs_.size()) return;
+    GlProgram& slot = programs_[program - 1];
+    if (boundProgram_ == slot.id) boundProgram_ = 0;
+    glDeleteProgram(slot.id);
+    slot = GlProgram{};
 }
 
-ShaderProgram::~ShaderProgram() {
-    if (id && glReady()) glDeleteProgram(id);
+int OpenGlBackend::uniformLocation(ProgramId program, const char* name) const {
+    if (!program || program > programs_.size() || !name) return -1;
+    return glGetUniformLocation(programs_[program - 1].id, name);
 }
 
-GLint ShaderProgram::location(const std::string& name) const { return glGetUniformLocation(id, name.c_str()); }
+int OpenGlBackend::deviceUniformLocation(ProgramId program, DeviceUniform uniform) const {
+    if (!program || program > programs_.size()) return -1;
+    return programs_[program - 1].device[int(uniform)];
+}
 
-void ShaderProgram::upload(GLint location, ParameterType type, int count, const float* data) {
+void OpenGlBackend::useProgramNow(GLuint id) {
+    if (boundProgram_ == id) return;
+    glUseProgram(id);
+    boundProgram_ = id;
+}
+
+void OpenGlBackend::useProgram(ProgramId program) {
+    if (program && program <= programs_.size()) useProgramNow(programs_[program - 1].id);
+}
+
+void OpenGlBackend::setUniform(ProgramId program, int location, ParameterType type, int count, const float* data) {
     if (location < 0 || count <= 0) return;
+    useProgram(program);
     switch (type) {
     case ParameterType::Float: glUniform1fv(location, count, data); break;
     case ParameterType::Float2: glUniform2fv(location, count, data); break;
@@ -270,27 +298,27 @@ void ShaderProgram::upload(GLint location, ParameterType type, int count, const 
     }
 }
 
-}  // namespace platform::gfx
-
-namespace platform::gfx {
-
-ShaderProgram* buildPassProgram(const EffectDescription& effect, const EffectPassDesc& pass,
-                                const std::string& fileName, std::string& log) {
-    return ShaderProgram::build(effect, pass, fileName, log);
+void OpenGlBackend::setIntUniform(ProgramId program, int location, int value) {
+    if (location < 0) return;
+    useProgram(program);
+    glUniform1i(location, value);
 }
 
-void destroyProgram(ShaderProgram* program) { delete program; }
-
-int programUniform(const ShaderProgram* program, const std::string& name) { return program->location(name); }
-
-void programUpload(Device* device, ShaderProgram* program, int location, ParameterType type, int count,
-                   const float* values) {
-    DeviceBackend* backend = device->backend();
-    if (backend->boundProgram != program) {
-        glUseProgram(program->id);
-        backend->boundProgram = program;
+void OpenGlBackend::setVectorUniform(ProgramId program, int location, const float* values, int components) {
+    if (location < 0) return;
+    useProgram(program);
+    switch (components) {
+    case 1: glUniform1fv(location, 1, values); break;
+    case 2: glUniform2fv(location, 1, values); break;
+    case 3: glUniform3fv(location, 1, values); break;
+    default: glUniform4fv(location, 1, values); break;
     }
-    ShaderProgram::upload(location, type, count, values);
+}
+
+void OpenGlBackend::setMatrixUniform(ProgramId program, int location, const float* rowMajor) {
+    if (location < 0) return;
+    useProgram(program);
+    glUniformMatrix4fv(location, 1, GL_TRUE, rowMajor);
 }
 
 }  // namespace platform::gfx

@@ -1,9 +1,10 @@
-// Device resources over OpenGL objects. Lockable resources keep their bytes in memory; an
-// unlock sends them to OpenGL.
+// Device resources. Lockable resources keep their bytes in memory; an unlock sends them to the
+// device's backend. A resource orphaned by its device's end touches no graphics object again:
+// another device may have reused the names it held.
 #include <cstring>
 
 #include "platform/gfx/Device.h"
-#include "platform/gfx/GlBackend.h"
+#include "platform/gfx/RenderBackend.h"
 #include "platform/gfx/Resources.h"
 
 namespace platform::gfx {
@@ -17,28 +18,6 @@ unsigned formatBytesPerPixel(int format) {
     }
 }
 
-GlFormat glFormatOf(int format) {
-    switch (format) {
-    case FormatA8R8G8B8: case FormatX8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, true};
-    case FormatA8: case FormatL8: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE, true};
-    case FormatR32F: return {GL_R32F, GL_RED, GL_FLOAT, true};
-    case FormatA32B32G32R32F: return {GL_RGBA32F, GL_RGBA, GL_FLOAT, true};
-    default: return {};
-    }
-}
-
-void applyFormatSwizzle(GLenum target, int format) {
-    GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-    switch (format) {
-    case FormatX8R8G8B8: swizzle[3] = GL_ONE; break;
-    case FormatA8: swizzle[0] = swizzle[1] = swizzle[2] = GL_ZERO; swizzle[3] = GL_RED; break;
-    case FormatL8: swizzle[1] = swizzle[2] = GL_RED; swizzle[3] = GL_ONE; break;
-    case FormatR32F: swizzle[1] = swizzle[2] = swizzle[3] = GL_ONE; break;
-    default: break;
-    }
-    glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-}
-
 namespace {
 
 unsigned fullChain(unsigned width, unsigned height) {
@@ -48,14 +27,6 @@ unsigned fullChain(unsigned width, unsigned height) {
 }
 
 unsigned levelSize(unsigned size, unsigned level) { return size >> level ? size >> level : 1; }
-
-void uploadLevel(GLenum target, unsigned level, int format, unsigned width, unsigned height,
-                 const void* data) {
-    GlFormat gl = glFormatOf(format);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(target, static_cast<GLint>(level), static_cast<GLint>(gl.internal),
-                 static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, gl.format, gl.type, data);
-}
 
 // Points a lock at a rectangle of a level's bytes.
 Result lockBytes(std::vector<unsigned char>& bytes, unsigned width, unsigned height, int format,
@@ -76,6 +47,11 @@ Result lockBytes(std::vector<unsigned char>& bytes, unsigned width, unsigned hei
 
 }  // namespace
 
+unsigned mipChainLength(unsigned width, unsigned height, unsigned levels) {
+    unsigned full = fullChain(width, height);
+    return levels == 0 || levels > full ? full : levels;
+}
+
 // Resource -------------------------------------------------------------------------------------
 
 Resource::Resource(Device* device, int pool) : device_(device), pool_(pool) {}
@@ -83,6 +59,8 @@ Resource::Resource(Device* device, int pool) : device_(device), pool_(pool) {}
 Resource::~Resource() = default;
 
 unsigned long Resource::addRef() { return ++references_; }
+
+bool Resource::deviceUsable() const { return device_ && device_->usable(); }
 
 unsigned long Resource::release() {
     unsigned long left = --references_;
@@ -93,36 +71,32 @@ unsigned long Resource::release() {
     return left;
 }
 
-BaseTexture::BaseTexture(Device* device, int pool, unsigned levels, int format, unsigned usage)
-    : Resource(device, pool), levels_(levels), format_(format), usage_(usage) {
-    glGenTextures(1, &handle_);
-}
+BaseTexture::BaseTexture(Device* device, int pool, unsigned levels, int format, unsigned usage, unsigned handle)
+    : Resource(device, pool), levels_(levels), format_(format), usage_(usage), handle_(handle) {}
 
 BaseTexture::~BaseTexture() {
-    if (glReady()) glDeleteTextures(1, &handle_);
+    if (deviceUsable()) device_->backend()->destroyTexture(handle_);
 }
 
 // Texture --------------------------------------------------------------------------------------
 
 Texture::Texture(Device* device, unsigned width, unsigned height, unsigned levels, unsigned usage,
-                 int format, int pool)
-    : BaseTexture(device, pool, levels ? levels : fullChain(width, height), format, usage),
-      width_(width), height_(height) {
-    if (levels_ > fullChain(width, height)) levels_ = fullChain(width, height);
-    glBindTexture(GL_TEXTURE_2D, handle_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_ - 1));
-    applyFormatSwizzle(GL_TEXTURE_2D, format);
-    bool target = usage & UsageRenderTarget;
-    for (unsigned level = 0; level < levels_; ++level) {
-        unsigned w = levelSize(width, level), h = levelSize(height, level);
-        if (!target) data_.emplace_back(size_t(w) * h * formatBytesPerPixel(format), 0);
-        uploadLevel(GL_TEXTURE_2D, level, format, w, h, target ? nullptr : data_.back().data());
-    }
+                 int format, int pool, unsigned handle)
+    : BaseTexture(device, pool, levels, format, usage, handle), width_(width), height_(height) {
+    if (!(usage & UsageRenderTarget))
+        for (unsigned level = 0; level < levels_; ++level)
+            data_.emplace_back(size_t(levelSize(width, level)) * levelSize(height, level) * formatBytesPerPixel(format), 0);
     surfaces_.assign(levels_, nullptr);
 }
 
 Texture::~Texture() {
     for (Surface* surface : surfaces_) delete surface;
+}
+
+void Texture::orphan() {
+    Resource::orphan();
+    for (Surface* surface : surfaces_)
+        if (surface) surface->orphan();
 }
 
 Result Texture::getLevelDesc(unsigned level, SurfaceDesc* desc) const {
@@ -149,35 +123,34 @@ Result Texture::lockRect(unsigned level, LockedRect* locked, const Rect* rect, u
 
 Result Texture::unlockRect(unsigned level) {
     if (level >= levels_ || data_.empty()) return ErrorInvalidCall;
-    if (!glReady()) return ErrorDeviceLost;
-    glBindTexture(GL_TEXTURE_2D, handle_);
-    uploadLevel(GL_TEXTURE_2D, level, format_, levelSize(width_, level), levelSize(height_, level),
-                data_[level].data());
-    if (device_) device_->backend()->texturesDirty = 0xFFFFu;  // a unit's binding changed
-    return Ok;
+    if (!deviceUsable()) return ErrorDeviceLost;
+    unsigned w = levelSize(width_, level), h = levelSize(height_, level);
+    return device_->backend()->uploadTexture(handle_, TextureKind::Flat, 0, level, format_, 0, 0, w, h, w,
+                                             data_[level].data());
 }
 
 // Cube texture ---------------------------------------------------------------------------------
 
-CubeTexture::CubeTexture(Device* device, unsigned edge, unsigned levels, unsigned usage, int format, int pool)
-    : BaseTexture(device, pool, levels ? levels : fullChain(edge, edge), format, usage), edge_(edge) {
-    if (levels_ > fullChain(edge, edge)) levels_ = fullChain(edge, edge);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, handle_);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_ - 1));
-    applyFormatSwizzle(GL_TEXTURE_CUBE_MAP, format);
-    bool target = usage & UsageRenderTarget;
-    for (int face = 0; face < 6; ++face)
-        for (unsigned level = 0; level < levels_; ++level) {
-            unsigned size = levelSize(edge, level);
-            if (!target) data_.emplace_back(size_t(size) * size * formatBytesPerPixel(format), 0);
-            uploadLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, format, size, size,
-                        target ? nullptr : data_.back().data());
-        }
+CubeTexture::CubeTexture(Device* device, unsigned edge, unsigned levels, unsigned usage, int format, int pool,
+                         unsigned handle)
+    : BaseTexture(device, pool, levels, format, usage, handle), edge_(edge) {
+    if (!(usage & UsageRenderTarget))
+        for (int face = 0; face < 6; ++face)
+            for (unsigned level = 0; level < levels_; ++level) {
+                unsigned size = levelSize(edge, level);
+                data_.emplace_back(size_t(size) * size * formatBytesPerPixel(format), 0);
+            }
     surfaces_.assign(size_t(levels_) * 6, nullptr);
 }
 
 CubeTexture::~CubeTexture() {
     for (Surface* surface : surfaces_) delete surface;
+}
+
+void CubeTexture::orphan() {
+    Resource::orphan();
+    for (Surface* surface : surfaces_)
+        if (surface) surface->orphan();
 }
 
 Result CubeTexture::getLevelDesc(unsigned level, SurfaceDesc* desc) const {
@@ -205,13 +178,10 @@ Result CubeTexture::lockRect(int face, unsigned level, LockedRect* locked, const
 
 Result CubeTexture::unlockRect(int face, unsigned level) {
     if (face < 0 || face > 5 || level >= levels_ || data_.empty()) return ErrorInvalidCall;
-    if (!glReady()) return ErrorDeviceLost;
-    glBindTexture(GL_TEXTURE_CUBE_MAP, handle_);
+    if (!deviceUsable()) return ErrorDeviceLost;
     unsigned size = levelSize(edge_, level);
-    uploadLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level, format_, size, size,
-                data_[size_t(face) * levels_ + level].data());
-    if (device_) device_->backend()->texturesDirty = 0xFFFFu;
-    return Ok;
+    return device_->backend()->uploadTexture(handle_, TextureKind::Cube, face, level, format_, 0, 0, size, size, size,
+                                             data_[size_t(face) * levels_ + level].data());
 }
 
 // Surface --------------------------------------------------------------------------------------
@@ -250,15 +220,11 @@ Result Surface::unlockRect() {
 
 // Buffers --------------------------------------------------------------------------------------
 
-VertexBuffer::VertexBuffer(Device* device, unsigned length, unsigned usage, unsigned fvf, int pool)
-    : Resource(device, pool), data_(length, 0), usage_(usage), fvf_(fvf) {
-    glGenBuffers(1, &handle_);
-    glBindBuffer(GL_ARRAY_BUFFER, handle_);
-    glBufferData(GL_ARRAY_BUFFER, length, data_.data(), (usage & UsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-}
+VertexBuffer::VertexBuffer(Device* device, unsigned length, unsigned usage, unsigned fvf, int pool, unsigned handle)
+    : Resource(device, pool), data_(length, 0), usage_(usage), fvf_(fvf), handle_(handle) {}
 
 VertexBuffer::~VertexBuffer() {
-    if (glReady()) glDeleteBuffers(1, &handle_);
+    if (deviceUsable()) device_->backend()->destroyBuffer(handle_);
 }
 
 Result VertexBuffer::lock(unsigned offset, unsigned size, void** data, unsigned flags) {
@@ -269,24 +235,18 @@ Result VertexBuffer::lock(unsigned offset, unsigned size, void** data, unsigned 
 }
 
 Result VertexBuffer::unlock() {
-    if (!readOnlyLock_ && glReady()) {
-        glBindBuffer(GL_ARRAY_BUFFER, handle_);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data_.size()), data_.data());
-    }
+    bool write = !readOnlyLock_;
     readOnlyLock_ = false;
-    return Ok;
+    if (!write) return Ok;
+    if (!deviceUsable()) return ErrorDeviceLost;
+    return device_->backend()->updateBuffer(handle_, data_.size(), data_.data());
 }
 
-IndexBuffer::IndexBuffer(Device* device, unsigned length, unsigned usage, int format, int pool)
-    : Resource(device, pool), data_(length, 0), usage_(usage), format_(format) {
-    glGenBuffers(1, &handle_);
-    // Index data goes through the array target so no vertex array's element binding changes.
-    glBindBuffer(GL_ARRAY_BUFFER, handle_);
-    glBufferData(GL_ARRAY_BUFFER, length, data_.data(), GL_STATIC_DRAW);
-}
+IndexBuffer::IndexBuffer(Device* device, unsigned length, unsigned usage, int format, int pool, unsigned handle)
+    : Resource(device, pool), data_(length, 0), usage_(usage), format_(format), handle_(handle) {}
 
 IndexBuffer::~IndexBuffer() {
-    if (glReady()) glDeleteBuffers(1, &handle_);
+    if (deviceUsable()) device_->backend()->destroyBuffer(handle_);
 }
 
 Result IndexBuffer::lock(unsigned offset, unsigned size, void** data, unsigned flags) {
@@ -297,12 +257,11 @@ Result IndexBuffer::lock(unsigned offset, unsigned size, void** data, unsigned f
 }
 
 Result IndexBuffer::unlock() {
-    if (!readOnlyLock_ && glReady()) {
-        glBindBuffer(GL_ARRAY_BUFFER, handle_);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data_.size()), data_.data());
-    }
+    bool write = !readOnlyLock_;
     readOnlyLock_ = false;
-    return Ok;
+    if (!write) return Ok;
+    if (!deviceUsable()) return ErrorDeviceLost;
+    return device_->backend()->updateBuffer(handle_, data_.size(), data_.data());
 }
 
 // Declarations ---------------------------------------------------------------------------------

@@ -1,0 +1,24 @@
+#include "platform/gfx/DeviceTestHooks.h"
+
+namespace platform::gfx {
+
+struct DeviceTestAccess {
+    static void loseDevice(Device* device, bool readyForReset) {
+        device->lost_ = true;
+        device->simulatedLost_ = !readyForReset;
+    }
+    static SamplerFiltering filtering(const Device* device, unsigned sampler) {
+        return device->samplerFiltering(sampler);
+    }
+    static int defaultPool(const Device* device) { return device->defaultPoolResources_; }
+};
+
+void simulateDeviceLoss(Device* device, bool readyForReset) { DeviceTestAccess::loseDevice(device, readyForReset); }
+
+SamplerFiltering samplerFiltering(const Device* device, unsigned sampler) {
+    return DeviceTestAccess::filtering(device, sampler);
+}
+
+int defaultPoolResources(const Device* device) { return DeviceTestAccess::defaultPool(device); }
+
+}  // namespace platform::gfx
