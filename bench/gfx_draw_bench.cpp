@@ -3,9 +3,9 @@
 // 500, 2000 and 8000 draws a frame, each frame cleared and presented. The ratio of the two times
 // per frame is the layer's cost.
 //
-// Both paths run in this one process, so they share the allocator's settings: compare runs with
-// and without GLIBC_TUNABLES=glibc.malloc.trim_threshold=<bytes> to see what handing freed
-// memory back to the kernel costs the software rasteriser.
+// Both paths run in this one process, so they share the allocator's settings: the layer's device
+// is made first, and with it the allocator keeps freed memory instead of handing it back to the
+// kernel (see gl/OpenGlBackend.cpp), for the plain batch as well.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -169,4 +169,11 @@ void throughLayer(benchmark::State& state) {
 BENCHMARK(plainOpenGl)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3);
 BENCHMARK(throughLayer)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    layer();
+    plain();
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

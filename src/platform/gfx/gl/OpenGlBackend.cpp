@@ -2,6 +2,8 @@
 // depth-stencil buffer that follows drawing between the window and the render targets.
 #include "platform/gfx/gl/OpenGlBackend.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -27,6 +29,12 @@ bool sameTarget(const TargetView& a, const TargetView& b) {
     return a.kind == b.kind && a.texture == b.texture && a.level == b.level && a.face == b.face;
 }
 
+// A software rasteriser (Mesa's llvmpipe) allocates its scene anew for every frame and frees it
+// at the end; were the allocator to hand that memory back to the kernel each time, faulting it in
+// again would cost about 0.1 ms a draw, and the same frame would take 5 ms in one run and 100 ms
+// in the next. Freed memory up to this much stays in the process.
+constexpr int keptFreeMemory = 256 << 20;
+
 }  // namespace
 
 RenderBackend* createOpenGlBackend(window::Handle handle, const PresentParameters& parameters, std::string& why) {
@@ -51,6 +59,8 @@ RenderBackend* createOpenGlBackend(window::Handle handle, const PresentParameter
         why = std::string("No OpenGL 3.3 context: ") + SDL_GetError();
         return nullptr;
     }
+    static const bool memoryKept = mallopt(M_TRIM_THRESHOLD, keptFreeMemory) == 1;
+    (void)memoryKept;
     return new OpenGlBackend(handle, window, context);
 }
 
