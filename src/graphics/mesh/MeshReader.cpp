@@ -1,5 +1,6 @@
 #include "graphics/mesh/MeshReader.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -10,6 +11,25 @@ MeshReadResult invalid(std::string& message, const char* name, const std::string
     message = std::string("Mesh ") + name + " is invalid: " + why + "\n";
     return MeshReadResult::Invalid;
 }
+
+// The bytes of a stream that cannot tell its size, read whole (up to more than any mesh's counts
+// could describe), so that its counts are checked against what it really holds.
+std::vector<unsigned char> readRest(CDataProvider& in) {
+    constexpr size_t chunk = 64 * 1024;
+    constexpr uint64_t most = (1ull << 32) + (1ull << 24);
+    std::vector<unsigned char> bytes;
+    while (bytes.size() < most) {
+        size_t at = bytes.size();
+        bytes.resize(at + chunk);
+        size_t got = in.read(bytes.data() + at, chunk);
+        bytes.resize(at + got);
+        if (got < chunk) break;
+    }
+    return bytes;
+}
+
+MeshReadResult readBody(CDataProvider& in, MeshHeader& header, std::vector<MeshGroup>& groups, MeshByteSink& sink,
+                        std::string& message);
 
 }  // namespace
 
@@ -22,7 +42,20 @@ MeshReadResult readMesh(CDataProvider& in, MeshHeader& header, std::vector<MeshG
         message = std::string("Header of mesh ") + name + " is invalid\n";
         return MeshReadResult::BadHeader;
     }
+    if (in.remaining() < 0) {
+        std::vector<unsigned char> rest = readRest(in);
+        CMemoryDataProvider held(rest.data(), rest.size(), name);
+        return readBody(held, header, groups, sink, message);
+    }
+    return readBody(in, header, groups, sink, message);
+}
 
+namespace {
+
+// Everything after the header, from a stream that tells how many bytes it has left.
+MeshReadResult readBody(CDataProvider& in, MeshHeader& header, std::vector<MeshGroup>& groups, MeshByteSink& sink,
+                        std::string& message) {
+    const char* name = in.getName();
     long long available = in.remaining();
     uint64_t minimumGroupBytes = header.version > 3 ? 12 : 8;
     if ((available >= 0 && uint64_t(header.groupCount) * minimumGroupBytes > uint64_t(available)) ||
@@ -79,3 +112,5 @@ MeshReadResult readMesh(CDataProvider& in, MeshHeader& header, std::vector<MeshG
     if (!readExactly(in, &trailer, 4) || trailer != MeshMagic) return MeshReadResult::BadTrailer;
     return MeshReadResult::Ok;
 }
+
+}  // namespace

@@ -153,6 +153,15 @@ bool decodeDds(const void* data, size_t size, DdsImage& image, std::string* erro
     if (cube && width != height) return fail(error, "cube map faces are not square");
     unsigned faces = cube ? 6 : 1;
 
+    // Every level of every face must be in the file before room is made for any of them.
+    size_t blockBytes = dxt == 1 ? 8 : 16;
+    uint64_t dataBytes = 0;
+    for (unsigned level = 0; level < levels; ++level) {
+        uint64_t w = width >> level ? width >> level : 1, h = height >> level ? height >> level : 1;
+        dataBytes += dxt ? ((w + 3) / 4) * ((h + 3) / 4) * blockBytes : w * h * (bitCount / 8);
+    }
+    if (dataBytes * faces > size - (4 + HeaderSize)) return fail(error, "truncated DDS data");
+
     image = DdsImage{};
     image.width = width;
     image.height = height;

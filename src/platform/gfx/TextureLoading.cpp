@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gfx/DdsImage.h"
+#include "platform/gfx/ImageFileLimits.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -102,6 +103,7 @@ bool decodeImage(const void* data, size_t size, unsigned& width, unsigned& heigh
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(bytes, int(size), &w, &h, &channels)) return false;
     if (w <= 0 || h <= 0 || unsigned(w) > maxImageSize || unsigned(h) > maxImageSize) return false;
+    if (!imageFitsItsFile(bytes, size, unsigned(w), unsigned(h))) return false;
     unsigned char* rgba = stbi_load_from_memory(bytes, int(size), &w, &h, &channels, 4);
     if (!rgba) return false;
     width = unsigned(w);

@@ -7,6 +7,8 @@
 #include "graphics/GraphicsTestDevice.h"
 #include "graphics/mesh/DataSaver.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/mesh/MeshReader.h"
+#include "support/MappedMemoryPeak.h"
 
 namespace {
 
@@ -172,6 +174,43 @@ TEST_F(MeshFile, DamagedFilesAreRejectedWithTheirMessages) {
     std::vector<unsigned char> groups = meshFile(MeshPlan{});
     std::memcpy(groups.data() + 40, &manyGroups, 4);
     EXPECT_FALSE(load(mesh, groups, &messages));
+}
+
+// A stream that cannot tell how many bytes it has left, like a pipe.
+class SizelessProvider : public CDataProvider {
+public:
+    explicit SizelessProvider(const std::vector<unsigned char>& bytes) : memory_(bytes.data(), bytes.size(), "pipe") {}
+    size_t read(void* buffer, size_t size) override { return memory_.read(buffer, size); }
+    bool isValid() const override { return true; }
+    const char* getName() const override { return "pipe"; }
+
+private:
+    CMemoryDataProvider memory_;
+};
+
+TEST(MeshStreams, CountsAreCheckedAgainstWhatAStreamOfUnknownSizeHoldsBeforeRoomIsMade) {
+    // A header promising a gigabyte of vertices, and the rest of a small mesh.
+    std::vector<unsigned char> bytes = meshFile(MeshPlan{});
+    const uint32_t manyVertices = 1u << 25;
+    const uint32_t wideStride = 32;
+    std::memcpy(bytes.data() + 12, &manyVertices, 4);
+    std::memcpy(bytes.data() + 20, &wideStride, 4);
+    SizelessProvider in(bytes);
+    MeshHeader header;
+    std::vector<MeshGroup> groups;
+    MemoryMeshSink sink;
+    std::string message;
+    size_t before = mappedMemoryPeak();
+    EXPECT_EQ(readMesh(in, header, groups, sink, message), MeshReadResult::Invalid);
+    EXPECT_LT(mappedMemoryPeak() - before, size_t(16) << 20);
+    EXPECT_NE(message.find("counts exceed the file size"), std::string::npos) << message;
+
+    // The same stream with honest counts reads whole.
+    std::vector<unsigned char> small = meshFile(MeshPlan{});
+    SizelessProvider honest(small);
+    MemoryMeshSink kept;
+    ASSERT_EQ(readMesh(honest, header, groups, kept, message), MeshReadResult::Ok) << message;
+    EXPECT_EQ(kept.vertices, vertexBytes(MeshPlan{}));
 }
 
 TEST_F(MeshFile, EveryTruncationFailsWithoutReadingPastTheData) {

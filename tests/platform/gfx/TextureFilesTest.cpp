@@ -13,6 +13,7 @@
 #include "platform/gfx/GfxTestDevice.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/gfx/TextureLoading.h"
+#include "support/MappedMemoryPeak.h"
 
 namespace gfx = platform::gfx;
 namespace fs = std::filesystem;
@@ -117,6 +118,112 @@ TEST(DdsFiles, EveryTruncationIsRejectedWithoutReadingPastTheData) {
         EXPECT_FALSE(gfx::decodeDds(cut.data(), cut.size(), image, &error)) << length;
     }
 }
+
+namespace {
+
+// A DDS header of w x h with the given pixel format flags, four-character code and bit count.
+std::vector<unsigned char> ddsHeader(unsigned w, unsigned h, unsigned mips, uint32_t pfFlags, const char* fourCC,
+                                     unsigned bits, uint32_t caps2) {
+    std::vector<unsigned char> out = {'D', 'D', 'S', ' '};
+    putWord(out, 124);
+    putWord(out, 0x21007);
+    putWord(out, h);
+    putWord(out, w);
+    putWord(out, 0);
+    putWord(out, 0);
+    putWord(out, mips);
+    for (int i = 0; i < 11; ++i) putWord(out, 0);
+    putWord(out, 32);
+    putWord(out, pfFlags);
+    if (fourCC) out.insert(out.end(), fourCC, fourCC + 4); else putWord(out, 0);
+    putWord(out, bits);
+    putWord(out, 0x00FF0000);
+    putWord(out, 0x0000FF00);
+    putWord(out, 0x000000FF);
+    putWord(out, 0xFF000000);
+    putWord(out, 0x1000);
+    putWord(out, caps2);
+    for (int i = 0; i < 3; ++i) putWord(out, 0);
+    return out;
+}
+
+void putBig(std::vector<unsigned char>& out, uint32_t value) {
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+constexpr size_t smallRoom = 16u << 20;
+
+}  // namespace
+
+// Files of a few dozen bytes whose headers claim 16384 x 16384 pixels (a gigabyte). Each case
+// runs in a process of its own, where the allocator's peak shows whether room was made.
+struct OversizedImage {
+    const char* name;
+    std::vector<unsigned char> (*bytes)();
+};
+
+std::vector<unsigned char> oversizedTga(unsigned char type) {
+    std::vector<unsigned char> tga = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x40, 0x00, 0x40, 32, 8};
+    tga.resize(tga.size() + 64, 0x7F);
+    return tga;
+}
+
+const OversizedImage oversizedImages[] = {
+    {"ArgbDds", [] { return ddsHeader(16384, 16384, 1, 0x41, nullptr, 32, 0); }},
+    {"Dxt5DdsWithMips",
+     [] {
+         auto f = ddsHeader(16384, 16384, 15, 0x4, "DXT5", 0, 0);
+         f.resize(f.size() + 16, 0x5A);
+         return f;
+     }},
+    {"CubeDds", [] { return ddsHeader(16384, 16384, 1, 0x41, nullptr, 32, 0xFE00); }},
+    {"Tga", [] { return oversizedTga(2); }},
+    {"RunLengthTga", [] { return oversizedTga(10); }},
+    {"Bmp",
+     [] {
+         std::vector<unsigned char> bmp = {'B', 'M'};
+         for (uint32_t word : {0u, 0u, 54u, 40u, 16384u, 16384u}) putWord(bmp, word);
+         bmp.insert(bmp.end(), {1, 0, 32, 0});
+         for (int i = 0; i < 6; ++i) putWord(bmp, 0);
+         bmp.resize(bmp.size() + 64, 0x7F);
+         return bmp;
+     }},
+    {"Png",
+     [] {
+         std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+         putBig(png, 13);
+         png.insert(png.end(), {'I', 'H', 'D', 'R'});
+         putBig(png, 16384);
+         putBig(png, 16384);
+         png.insert(png.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});
+         putBig(png, 8);
+         png.insert(png.end(), {'I', 'D', 'A', 'T', 0x78, 0x9C, 0x63, 0x60, 0, 0, 0, 0, 0, 0, 0, 0});
+         putBig(png, 0);
+         png.insert(png.end(), {'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82});
+         return png;
+     }},
+    {"Jpeg",
+     [] {
+         return std::vector<unsigned char>{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x40, 0x00, 0x40, 0x00, 0x03,
+                                           0x01, 0x11, 0x00, 0x02, 0x11, 0x00, 0x03, 0x11, 0x00, 0xFF, 0xD9};
+     }},
+};
+
+void PrintTo(const OversizedImage& image, std::ostream* out) { *out << image.name; }
+
+class ImageHeaders : public ::testing::TestWithParam<OversizedImage> {};
+
+TEST_P(ImageHeaders, APromiseOfMorePixelsThanTheFileHoldsIsRefusedBeforeRoomIsMadeForThem) {
+    std::vector<unsigned char> file = GetParam().bytes();
+    size_t before = mappedMemoryPeak();
+    unsigned w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    EXPECT_FALSE(gfx::decodeImage(file.data(), file.size(), w, h, pixels));
+    EXPECT_LT(mappedMemoryPeak() - before, smallRoom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ImageHeaders, ::testing::ValuesIn(oversizedImages),
+                         [](const ::testing::TestParamInfo<OversizedImage>& info) { return info.param.name; });
 
 using TextureFiles = GfxTestDevice;
 
