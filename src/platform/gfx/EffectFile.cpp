@@ -1,6 +1,8 @@
 #include "platform/gfx/EffectFile.h"
 
 #include <cctype>
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -62,10 +64,12 @@ const StateName renderStateNames[] = {
     {"DestBlendAlpha", RsDestBlendAlpha, ValueKind::Blend},
     {"BlendOpAlpha", RsBlendOpAlpha, ValueKind::BlendOp},
     {"ColorWriteEnable", RsColorWriteEnable, ValueKind::Number},
-    {"StencilEnable", RsStencilEnable, ValueKind::Bool},
-    {"ScissorTestEnable", RsScissorTestEnable, ValueKind::Bool},
     {"Lighting", RsLighting, ValueKind::Bool},
 };
+
+// States the device keeps but does not apply (it has no stencil operations and no scissor
+// rectangle): an effect that sets them is refused rather than drawn as if it had not.
+const char* const unappliedStates[] = {"StencilEnable", "ScissorTestEnable"};
 
 const StateName samplerStateNames[] = {
     {"AddressU", SampAddressU, ValueKind::Address},
@@ -151,10 +155,13 @@ public:
     std::string errors;
 
 private:
+    static constexpr size_t maxParameterValues = 65536;
+
     const std::string& src;
     std::string file;
     size_t pos = 0;
     int line = 1;
+    size_t valueCount = 0;  // of all parameters so far
 
     bool error(int at, const std::string& text) {
         std::ostringstream s;
@@ -271,7 +278,11 @@ private:
     bool stateValue(const Token& t, ValueKind kind, uint32_t& value) {
         double number_;
         if (number(t, number_)) {
-            value = static_cast<uint32_t>(static_cast<long long>(number_));
+            // A state is a 32-bit word: negative values wrap as the platform's do; anything
+            // outside the word (or not a number at all) is no state value.
+            if (!(number_ >= -2147483648.0 && number_ <= 4294967295.0))
+                return error(t.line, "state value '" + t.text + "' out of range");
+            value = static_cast<uint32_t>(static_cast<int64_t>(number_));
             return true;
         }
         if (t.kind == Token::Identifier)
@@ -294,6 +305,8 @@ private:
                 out.push_back({table[i].id, v});
                 return expect(";");
             }
+        for (const char* unapplied : unappliedStates)
+            if (sameName(name.text, unapplied)) return error(name.line, "state '" + name.text + "' is not supported");
         return error(name.line, "unknown state '" + name.text + "'");
     }
 
@@ -318,12 +331,17 @@ private:
         if (t.text == "[") {
             Token size = next();
             double n;
-            if (!number(size, n) || n < 1 || n > 4096) return error(size.line, "bad array size");
+            if (!number(size, n) || !(n >= 1 && n <= 4096) || n != std::floor(n))
+                return error(size.line, "bad array size '" + size.text + "'");
             p.arraySize = int(n);
             if (!expect("]")) return false;
             t = next();
         }
         size_t floats = size_t(parameterTypeFloats(p.type)) * (p.arraySize ? p.arraySize : 1);
+        // More values than any graphics API takes as uniforms: refused before room is made.
+        valueCount += floats;
+        if (valueCount > maxParameterValues)
+            return error(name.line, "parameters hold more than " + std::to_string(maxParameterValues) + " values");
         p.defaults.assign(floats, 0.0f);
         if (p.type == ParameterType::Float4x4)
             for (size_t m = 0; m < floats; m += 16)
@@ -337,7 +355,8 @@ private:
             while (true) {
                 double n;
                 if (v.kind == Token::Identifier && (v.text == "true" || v.text == "false")) n = v.text == "true";
-                else if (!number(v, n)) return error(v.line, "bad default value '" + v.text + "'");
+                else if (!number(v, n) || !(std::fabs(n) <= FLT_MAX))
+                    return error(v.line, "bad default value '" + v.text + "'");
                 values.push_back(float(n));
                 if (!braced) break;
                 v = next();

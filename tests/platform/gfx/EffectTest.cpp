@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/EffectFile.h"
 #include "platform/gfx/GfxTestDevice.h"
+#include "support/TemporaryFolder.h"
 
 namespace gfx = platform::gfx;
 
@@ -83,7 +85,109 @@ TEST(EffectFile, SyntaxErrorsNameTheFileAndLine) {
     }
 }
 
+TEST(EffectFile, NumbersOutsideWhatTheyStandForAreErrorsAtTheirLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"float A;\nfloat4 bones[-nan];\n", "bad.fx(2): error: bad array size '-nan'"},
+        {"float4 bones[nan];", "bad.fx(1): error: bad array size 'nan'"},
+        {"float4 bones[1e300];", "bad.fx(1): error: bad array size '1e300'"},
+        {"float4 bones[2.5];", "bad.fx(1): error: bad array size '2.5'"},
+        {"float4 bones[0];", "bad.fx(1): error: bad array size '0'"},
+        {"float A = 1e300;", "bad.fx(1): error: bad default value '1e300'"},
+        {"float2 A = {1.0, -inf};", "bad.fx(1): error: bad default value '-inf'"},
+        {"float4x4 a[4096];\nfloat4x4 b[4096];", "bad.fx(2): error: parameters hold more than 65536 values"},
+        {"technique t { pass {\n AlphaRef = 1e300; fragment { void main() {} } } }",
+         "bad.fx(2): error: state value '1e300' out of range"},
+        {"technique t { pass { AlphaRef = -nan; fragment { void main() {} } } }",
+         "bad.fx(1): error: state value '-nan' out of range"},
+        {"technique t { pass { AlphaRef = 0x1FFFFFFFF; fragment { void main() {} } } }",
+         "bad.fx(1): error: state value '0x1FFFFFFFF' out of range"},
+    };
+    for (const auto& c : cases) {
+        gfx::EffectDescription effect;
+        std::string errors;
+        EXPECT_FALSE(gfx::parseEffect(c.first, "bad.fx", effect, errors)) << c.first;
+        EXPECT_NE(errors.find(c.second), std::string::npos) << c.first << "\n" << errors;
+    }
+    // The edges of what is allowed still pass.
+    gfx::EffectDescription effect;
+    std::string errors;
+    EXPECT_TRUE(gfx::parseEffect("float4 bones[4096];\ntechnique t { pass { AlphaRef = -1; ColorWriteEnable = 0xF;\n"
+                                 "fragment { void main() {} } } }",
+                                 "ok.fx", effect, errors))
+        << errors;
+    EXPECT_EQ(effect.techniques[0].passes[0].renderStates[0].second, 0xFFFFFFFFu);
+}
+
+TEST(EffectFile, StatesTheDeviceDoesNotApplyAreRefusedAtTheirLine) {
+    for (const char* state : {"StencilEnable", "ScissorTestEnable"}) {
+        std::string source = std::string("technique t {\n  pass {\n    ") + state +
+                             " = true;\n    fragment { void main() {} } } }";
+        gfx::EffectDescription effect;
+        std::string errors;
+        EXPECT_FALSE(gfx::parseEffect(source, "bad.fx", effect, errors)) << state;
+        EXPECT_NE(errors.find(std::string("bad.fx(3): error: state '") + state + "' is not supported"),
+                  std::string::npos)
+            << errors;
+    }
+}
+
 using EffectOnDevice = GfxTestDevice;
+
+TEST_F(EffectOnDevice, AnEmptyFileOrAFolderIsNoEffect) {
+    TemporaryFolder folder;
+    folder.write("empty.fx", "");
+    folder.write("comments.fx", "// nothing yet\nfloat Level = 0.5;\n\n");
+    std::filesystem::create_directory(folder.path() / "shaders.fx");
+    const std::pair<const char*, const char*> cases[] = {
+        {"empty.fx", "empty.fx(1): error: the effect has no technique"},
+        {"comments.fx", "comments.fx(4): error: the effect has no technique"},
+        {"shaders.fx", "shaders.fx: error: a folder, not an effect file"},
+    };
+    for (const auto& c : cases) {
+        std::string path = (folder.path() / c.first).string();
+        gfx::Effect* effect = nullptr;
+        gfx::Buffer* errors = nullptr;
+        EXPECT_EQ(gfx::createEffectFromFile(device, path.c_str(), nullptr, nullptr, 0, nullptr, &effect, &errors),
+                  gfx::ErrorInvalidData)
+            << c.first;
+        EXPECT_EQ(effect, nullptr);
+        ASSERT_NE(errors, nullptr) << c.first;
+        std::string text = static_cast<const char*>(errors->getBufferPointer());
+        EXPECT_NE(text.find(c.second), std::string::npos) << text;
+        errors->release();
+    }
+}
+
+TEST_F(EffectOnDevice, SetValueTakesIntsAndBoolsAsTheValuesTheyStandFor) {
+    gfx::Effect* effect = build(device, "int Frames = 3;\nbool Lit = false;\nfloat Scale = 1.0;\n"
+                                        "technique t { pass { fragment { void main() {\n"
+                                        "  outColor0 = vec4(float(Frames) / 255.0, Lit ? 1.0 : 0.0, Scale, 1.0); } } } }\n");
+    ASSERT_NE(effect, nullptr);
+    const int32_t frames = 200, lit = 1;
+    const float scale = 0.5f;
+    EXPECT_TRUE(gfx::succeeded(effect->setValue("Frames", &frames, 4)));
+    EXPECT_TRUE(gfx::succeeded(effect->setValue("Lit", &lit, 4)));
+    EXPECT_TRUE(gfx::succeeded(effect->setValue("Scale", &scale, 4)));
+    int framesBack = 0;
+    bool litBack = false;
+    float scaleBack = 0;
+    effect->getInt("Frames", &framesBack);
+    effect->getBool("Lit", &litBack);
+    effect->getFloat("Scale", &scaleBack);
+    EXPECT_EQ(framesBack, 200);
+    EXPECT_TRUE(litBack);
+    EXPECT_EQ(scaleBack, 0.5f);
+    device->clear(0, nullptr, gfx::ClearTarget, 0xFF000000, 1.0f, 0);
+    device->setRenderState(gfx::RsZEnable, 0);
+    device->setRenderState(gfx::RsAlphaBlendEnable, 0);
+    effect->begin(nullptr, 0);
+    effect->beginPass(0);
+    quad(device, 0, 0, 10, 10);
+    effect->endPass();
+    effect->end();
+    EXPECT_LE(colourDistance(at(read(), 5, 5), 0xFFC8FF80u), 1) << "the program sees 200, true and 0.5";
+    effect->release();
+}
 
 TEST_F(EffectOnDevice, ShaderCompileErrorsComeBackWithTheFileLine) {
     std::string errors;
