@@ -1,0 +1,70 @@
+// Resources and the graphics API beneath them: what the API refuses fails and leaves nothing
+// behind, and a resource that outlives its device touches nothing of the next one.
+#include <gtest/gtest.h>
+
+#include "platform/gfx/DeviceTestHooks.h"
+#include "platform/gfx/GfxTestDevice.h"
+#include "platform/gfx/Sprite.h"
+
+namespace gfx = platform::gfx;
+
+using DeviceResources = GfxTestDevice;
+
+TEST_F(DeviceResources, WhatTheGraphicsApiRefusesFailsAndLeavesNoResource) {
+    struct Case {
+        const char* what;
+        unsigned width, height, usage;
+        int pool;
+    };
+    const Case cases[] = {
+        {"a render target wider than any texture", 32768, 4, gfx::UsageRenderTarget, gfx::PoolDefault},
+        {"a managed texture wider than any texture", 32768, 4, 0, gfx::PoolManaged},
+        {"a render target taller than any texture", 4, 40000, gfx::UsageRenderTarget, gfx::PoolDefault},
+    };
+    for (const Case& c : cases) {
+        gfx::Texture* texture = reinterpret_cast<gfx::Texture*>(1);
+        gfx::Result result =
+            device->createTexture(c.width, c.height, 1, c.usage, gfx::FormatA8R8G8B8, c.pool, &texture, nullptr);
+        EXPECT_EQ(result, gfx::ErrorInvalidCall) << c.what;
+        EXPECT_EQ(texture, nullptr) << c.what;
+    }
+    gfx::CubeTexture* cube = reinterpret_cast<gfx::CubeTexture*>(1);
+    EXPECT_EQ(device->createCubeTexture(32768, 1, 0, gfx::FormatA8R8G8B8, gfx::PoolManaged, &cube, nullptr),
+              gfx::ErrorInvalidCall);
+    EXPECT_EQ(cube, nullptr);
+    EXPECT_EQ(gfx::defaultPoolResources(device), 0) << "nothing is left to release before a reset";
+
+    // The device goes on working: a target of a size the API takes is made and drawn into.
+    gfx::Texture* target = nullptr;
+    ASSERT_TRUE(gfx::succeeded(device->createTexture(64, 32, 1, gfx::UsageRenderTarget, gfx::FormatA8R8G8B8,
+                                                     gfx::PoolDefault, &target, nullptr)));
+    gfx::Surface* surface = nullptr;
+    target->getSurfaceLevel(0, &surface);
+    EXPECT_TRUE(gfx::succeeded(device->colorFill(surface, nullptr, 0xFF336699)));
+    EXPECT_EQ(read(surface)[5 * 64 + 5], 0xFF336699u);
+    surface->release();
+    target->release();
+    EXPECT_EQ(gfx::defaultPoolResources(device), 0);
+}
+
+TEST_F(DeviceResources, ATextureLeftFromAnEndedDeviceDeletesNothingOfTheNextDevice) {
+    gfx::Texture* leftOver = makeTexture(2, 2, std::vector<uint32_t>(4, 0xFFFF0000));
+    close();  // the window and its device go; the game still holds the texture
+    open(320, 240);
+    gfx::Texture* fresh = makeTexture(2, 2, std::vector<uint32_t>(4, 0xFF00FF00));
+    ASSERT_EQ(fresh->handle(), leftOver->handle()) << "the new context gives out the same name again";
+    EXPECT_EQ(leftOver->getDevice(), nullptr);
+    leftOver->release();
+
+    gfx::Sprite* sprite = nullptr;
+    ASSERT_TRUE(gfx::succeeded(gfx::createSprite(device, &sprite)));
+    device->clear(0, nullptr, gfx::ClearTarget, 0xFF000000, 1.0f, 0);
+    sprite->begin(0);
+    sprite->draw(fresh, nullptr, nullptr, nullptr, 0xFFFFFFFF);
+    sprite->end();
+    std::vector<uint32_t> pixels = read();
+    EXPECT_EQ(at(pixels, 0, 0), 0xFF00FF00u);
+    EXPECT_EQ(at(pixels, 1, 1), 0xFF00FF00u);
+    sprite->release();
+    fresh->release();
+}
