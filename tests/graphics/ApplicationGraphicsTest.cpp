@@ -86,16 +86,25 @@ TEST_F(EffectLoading, AMissingFileHasAMessageOfItsOwn) {
 }
 
 TEST_F(EffectLoading, ReloadingReleasesThePreviousEffect) {
-    write(goodEffect);
-    application.loadEffect(path.c_str());
-    gfx::Effect* first = application.effect;
-    application.effect->setFloat("Level", 0.9f);
+    // The first effect holds a texture; once that effect is released only the test holds it.
+    write("float Level = 0.5;\ntexture Diffuse;\n"
+          "technique tech_level { pass { fragment { void main() { outColor0 = vec4(Level); } } } }\n");
     application.loadEffect(path.c_str());
     ASSERT_NE(application.effect, nullptr);
+    gfx::Texture* texture = makeTexture(1, 1, {0xFFFFFFFF});
+    ASSERT_TRUE(gfx::succeeded(application.effect->setTexture("Diffuse", texture)));
+    EXPECT_EQ(texture->addRef(), 3u) << "the test's reference, the effect's and this one";
+    texture->release();
+    application.effect->setFloat("Level", 0.9f);
+
+    application.loadEffect(path.c_str());
+    ASSERT_NE(application.effect, nullptr);
+    EXPECT_EQ(texture->addRef(), 2u) << "the first effect let go of its texture";
+    texture->release();
     float level = 0;
     application.effect->getFloat("Level", &level);
     EXPECT_EQ(level, 0.5f) << "a fresh effect with its defaults";
-    (void)first;
+    texture->release();
 }
 
 using DefaultStates = GraphicsTestDevice;

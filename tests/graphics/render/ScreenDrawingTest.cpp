@@ -117,9 +117,8 @@ TEST_F(ScreenDrawing, TheTexturedQuadDrawsTheQuadMeshWithItsTexture) {
     matrixScaling(&world, float(width) / 8.0f, float(height) / 8.0f, 1);
     drawTexturedQuad("hardcoded/shadow_creation", 0.0f, 0.0f, &world);
     std::vector<uint32_t> pixels = read();
-    // The shadow spot is black with alpha falling off toward its rim: the centre stays black,
-    // and the quad (a quarter of the screen across) covers the middle, not the corners.
-    EXPECT_EQ(at(pixels, width / 2, height / 2) & 0xFFFFFFu, 0u);
+    // The shadow spot is black with alpha falling off toward its rim. Over black the quad
+    // leaves everything black; the states it leaves behind are checked here, its pixels below.
     unsigned cull = 0;
     device->getRenderState(gfx::RsCullMode, &cull);
     EXPECT_EQ(cull, unsigned(gfx::CullNone)) << "culling stays off";
@@ -127,7 +126,20 @@ TEST_F(ScreenDrawing, TheTexturedQuadDrawsTheQuadMeshWithItsTexture) {
     device->getRenderState(gfx::RsAlphaBlendEnable, &blend);
     EXPECT_EQ(blend, 0u);
 
-    // Drawn over white, the spot darkens the centre and leaves the corners.
+    // Drawn over white, the spot darkens the centre, fades toward the rim of its quad (a quarter
+    // of the screen across, 40 pixels out to the side and 30 up) and leaves the rest.
+    device->clear(0, nullptr, gfx::ClearTarget, 0xFFFFFFFF, 1.0f, 0);
+    drawTexturedQuad("hardcoded/shadow_creation", 0.0f, 0.0f, &world);
+    pixels = read();
+    unsigned cx = width / 2, cy = height / 2;
+    EXPECT_LT(at(pixels, cx, cy) & 0xFF, 0x40u) << "the centre is dark";
+    unsigned halfway = at(pixels, cx + 20, cy) & 0xFF;
+    EXPECT_GT(halfway, at(pixels, cx, cy) & 0xFF) << "lighter toward the rim";
+    EXPECT_LT(halfway, 0xFFu) << "but still shaded";
+    EXPECT_EQ(at(pixels, cx + 44, cy) & 0xFFFFFFu, 0xFFFFFFu) << "outside the quad";
+    EXPECT_EQ(at(pixels, cx, cy - 34) & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(at(pixels, 2, 2), 0xFFFFFFFFu);
+
     device->clear(0, nullptr, gfx::ClearTarget, 0xFFFFFFFF, 1.0f, 0);
     drawTexturedQuad("hardcoded/shadow_creation", 0.5f, 0.0f, &world);
     pixels = read();

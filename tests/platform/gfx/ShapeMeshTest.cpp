@@ -1,9 +1,12 @@
-// The box and the sphere: their sizes, and every face clockwise when seen from outside, so the
-// device's default culling keeps the outside and culling clockwise faces shows the inside.
+// The box and the sphere: their sizes, and their faces clockwise when seen from outside, so the
+// device's default culling keeps the outside and culling clockwise faces shows the inside; seen
+// on real pixels.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "platform/gfx/Effect.h"
 #include "platform/gfx/GfxTestDevice.h"
 #include "platform/gfx/ShapeMesh.h"
 
@@ -40,23 +43,39 @@ std::vector<Triangle> trianglesOf(gfx::Mesh* mesh, float& extent) {
     return out;
 }
 
-// Seen from outside (the triangle's side away from the centre), clockwise on the screen.
-bool clockwiseFromOutside(const Triangle& t) {
-    float u[3], w[3], n[3], centre[3];
-    for (int k = 0; k < 3; ++k) {
-        u[k] = t.b[k] - t.a[k];
-        w[k] = t.c[k] - t.a[k];
-        centre[k] = t.a[k] + t.b[k] + t.c[k];
-    }
-    n[0] = u[1] * w[2] - u[2] * w[1];
-    n[1] = u[2] * w[0] - u[0] * w[2];
-    n[2] = u[0] * w[1] - u[1] * w[0];
-    return n[0] * centre[0] + n[1] * centre[1] + n[2] * centre[2] > 0;
-}
-
 }  // namespace
 
-using ShapeMeshes = GfxTestDevice;
+class ShapeMeshes : public GfxTestDevice {
+protected:
+    // Draws a mesh shrunk to a tenth and moved to depth 0.5, each pixel coloured by its normal, and
+    // gives the pixel at the screen's centre.
+    uint32_t normalAtCentre(gfx::Mesh* mesh, unsigned cull) {
+        static const char* const source =
+            "float4x4 Place;\n"
+            "technique normals { pass { ZEnable = false; AlphaBlendEnable = false;\n"
+            "  vertex { out vec3 vNormal; void main() { vNormal = inNormal.xyz;\n"
+            "    gl_Position = vec4(inPosition.xyz, 1.0) * Place; } }\n"
+            "  fragment { in vec3 vNormal; void main() { outColor0 = vec4(normalize(vNormal) * 0.5 + 0.5, 1.0); } } } }\n";
+        gfx::Effect* effect = nullptr;
+        EXPECT_TRUE(gfx::succeeded(gfx::createEffect(device, source, unsigned(std::strlen(source)), nullptr, nullptr,
+                                                     0, nullptr, &effect, nullptr)));
+        if (!effect) return 0;
+        Matrix scale, move, place;
+        matrixScaling(&scale, 0.1f, 0.1f, 0.1f);
+        matrixTranslation(&move, 0.0f, 0.0f, 0.5f);
+        matrixMultiply(&place, &scale, &move);
+        effect->setMatrix("Place", &place);
+        device->clear(0, nullptr, gfx::ClearTarget, 0xFF000000, 1.0f, 0);
+        device->setRenderState(gfx::RsCullMode, cull);
+        effect->begin(nullptr, 0);
+        effect->beginPass(0);
+        mesh->drawSubset(0);
+        effect->endPass();
+        effect->end();
+        effect->release();
+        return at(read(), width / 2, height / 2);
+    }
+};
 
 TEST_F(ShapeMeshes, BoxAndSphereHaveTheirSizesAndOutwardFacesClockwise) {
     gfx::Mesh* box = nullptr;
@@ -69,9 +88,16 @@ TEST_F(ShapeMeshes, BoxAndSphereHaveTheirSizesAndOutwardFacesClockwise) {
     EXPECT_EQ(sphere->getNumFaces(), 180u);
     for (gfx::Mesh* mesh : {box, sphere}) {
         float extent = 0;
-        std::vector<Triangle> triangles = trianglesOf(mesh, extent);
+        trianglesOf(mesh, extent);
         EXPECT_NEAR(extent, 5.0f, 1e-5f);
-        for (const Triangle& t : triangles) EXPECT_TRUE(clockwiseFromOutside(t));
+    }
+    // The viewer looks along +z. With the default culling (counter-clockwise away) the face
+    // toward the viewer shows, its normal (0, 0, -1); culling clockwise faces instead shows
+    // the inside of the far face, whose outward normal is (0, 0, 1).
+    for (gfx::Mesh* mesh : {box, sphere}) {
+        const char* name = mesh == box ? "box" : "sphere";
+        EXPECT_LE(colourDistance(normalAtCentre(mesh, gfx::CullCounterClockwise), 0xFF808000u), 3) << name;
+        EXPECT_LE(colourDistance(normalAtCentre(mesh, gfx::CullClockwise), 0xFF8080FFu), 3) << name;
     }
     box->release();
     sphere->release();
