@@ -206,6 +206,44 @@ TEST_F(DeviceConventions, ColorFillAndStretchRectWorkOnTargetSurfaces) {
     b->release();
 }
 
+TEST_F(DeviceConventions, FillsAndCopiesOfTheBackBufferKeepRowsTopFirst) {
+    gfx::Surface* back = nullptr;
+    device->getBackBuffer(0, 0, 0, &back);
+    gfx::Texture* texture = nullptr;
+    device->createTexture(64, 32, 1, gfx::UsageRenderTarget, gfx::FormatA8R8G8B8, gfx::PoolDefault, &texture, nullptr);
+    gfx::Surface* target = nullptr;
+    texture->getSurfaceLevel(0, &target);
+
+    device->colorFill(back, nullptr, 0xFF000000);
+    gfx::Rect topLeft{0, 0, 8, 4};
+    EXPECT_TRUE(gfx::succeeded(device->colorFill(back, &topLeft, 0xFFAA0000)));
+    std::vector<uint32_t> pixels = read();
+    EXPECT_EQ(at(pixels, 7, 3), 0xFFAA0000u);
+    EXPECT_EQ(at(pixels, 7, 4), 0xFF000000u);
+    EXPECT_EQ(at(pixels, 8, 0), 0xFF000000u);
+    EXPECT_EQ(at(pixels, 0, height - 1), 0xFF000000u);
+
+    // The back buffer's top-left corner into the texture, then the texture into the back
+    // buffer's bottom-right corner: both copies keep the top row on top.
+    device->colorFill(target, nullptr, 0xFF0000FF);
+    gfx::Rect corner{0, 0, 16, 8};
+    EXPECT_TRUE(gfx::succeeded(device->stretchRect(back, &corner, target, &corner, gfx::FilterPoint)));
+    std::vector<uint32_t> copied = read(target);
+    EXPECT_EQ(copied[3 * 64 + 7], 0xFFAA0000u);
+    EXPECT_EQ(copied[4 * 64 + 7], 0xFF000000u);
+    EXPECT_EQ(copied[8 * 64 + 0], 0xFF0000FFu);
+    gfx::Rect bottomRight{int(width) - 64, int(height) - 32, int(width), int(height)};
+    EXPECT_TRUE(gfx::succeeded(device->stretchRect(target, nullptr, back, &bottomRight, gfx::FilterPoint)));
+    pixels = read();
+    EXPECT_EQ(at(pixels, width - 64 + 7, height - 32 + 3), 0xFFAA0000u);
+    EXPECT_EQ(at(pixels, width - 64 + 7, height - 32 + 4), 0xFF000000u);
+    EXPECT_EQ(at(pixels, width - 1, height - 1), 0xFF0000FFu);
+    EXPECT_EQ(at(pixels, width - 65, height - 1), 0xFF000000u);
+    target->release();
+    texture->release();
+    back->release();
+}
+
 TEST_F(DeviceConventions, InstancedDrawingTakesOneStreamPerVertexAndOnePerInstance) {
     // Stream 0: a quad of 10 x 10 pixels; stream 1: one screen offset per instance.
     const float quad[4][5] = {{0, 0, 0.5f, 0, 0}, {10, 0, 0.5f, 1, 0}, {10, 10, 0.5f, 1, 1}, {0, 10, 0.5f, 0, 1}};
