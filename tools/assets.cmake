@@ -8,3 +8,12 @@ add_dependencies(graphics_assets sample_data)
 # The test program is defined after this file is read; it needs the assets in place.
 cmake_language(DEFER CALL add_dependencies duskwend_tests graphics_assets)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests graphics_assets)
+# The camera system's overlay images: fade, loading screen, press enter, credits, subtitles.
+add_custom_target(overlay_images ALL
+  COMMAND make_overlay_images ${RUN_DIR}
+  DEPENDS make_overlay_images
+  WORKING_DIRECTORY ${RUN_DIR}
+  COMMENT "Writing the overlay images")
+add_dependencies(overlay_images sample_data)
+cmake_language(DEFER CALL add_dependencies duskwend_tests overlay_images)
+cmake_language(DEFER CALL add_dependencies duskwend_display_tests overlay_images)
