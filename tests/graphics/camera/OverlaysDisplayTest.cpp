@@ -4,6 +4,9 @@
 #include "core/Application.h"
 #include "core/GameStateManager.h"
 #include "core/World.h"
+#include "core/entity/EntityManager.h"
+#include "gameplay/EntityFactory.h"
+#include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
 #include "graphics/render/TextureManager.h"
 #include "platform/gfx/Device.h"
@@ -177,6 +180,54 @@ TEST_F(Overlays, TheTitleLogoAndPressEnterFadeIn) {
     EXPECT_NEAR(blue(at(pixels, 400, 210)), 255, 3);
     EXPECT_LT(blue(at(pixels, 400, 60)), 30);  // its dark ground, over the red clear colour
     EXPECT_EQ(red(at(pixels, 400, 20)), 255);  // above the logo
+}
+
+TEST_F(Overlays, WithoutTheCreditsImageSubtitlesTakeHalfTheScreensWidth) {
+    gfx::Texture* st1 = TextureManager::getInstance().getTexture("hardcoded/ENG/st1");
+    ASSERT_NE(st1, nullptr);
+    const Subtitles subtitles({{"st1", st1}}, W, H, 0);
+    ASSERT_TRUE(subtitles.placed);
+    Vector3 topLeft(0, 0, 0), bottomRight(1024, 96, 0), a, b;
+    vec3TransformCoord(&a, &topLeft, &subtitles.subtitleMatrix);
+    vec3TransformCoord(&b, &bottomRight, &subtitles.subtitleMatrix);
+    EXPECT_NEAR(a.x, 200, 1e-3f);
+    EXPECT_NEAR(b.x, 600, 1e-3f);
+    EXPECT_NEAR(b.y, 600, 1e-3f);
+    EXPECT_NEAR(b.y - a.y, 37.5f, 1e-3f);
+}
+
+TEST_F(Overlays, TheActiveCamerasTransformsReachTheDeviceAndTheDebugCameraShowsItsPlace) {
+    const Vector3 eye(1, 2, 3), target(0, 0, 0);
+    Entity* gameplay = EntityFactory::getInstance().createCamera(3, &eye, &target, 65, 4 / 3.0f, 0.25f, 300);
+    Entity* debug = EntityFactory::getInstance().createCamera(2, &eye, &target, 65, 4 / 3.0f, 0.25f, 300);
+    cameras().setGameplayCamera(gameplay);
+    cameras().setDebugCamera(debug);
+    cameras().setActiveCamera(gameplay);
+    cameras().updateRails();
+    Matrix view, projection;
+    application.device->getTransform(gfx::TsView, &view);
+    application.device->getTransform(gfx::TsProjection, &projection);
+    EXPECT_EQ(view, CameraSystem::getCamera(gameplay)->view);
+    EXPECT_EQ(projection, CameraSystem::getCamera(gameplay)->projection);
+
+    // The debug text stands only while the debug camera is the active one, at 0.77 W.
+    auto brightLeftAndRight = [this](const std::vector<uint32_t>& pixels, int& left, int& right) {
+        left = right = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < W; ++x)
+                if (green(at(pixels, x, y)) > 100) (x < 0.77f * W - 2 ? left : right) += 1;
+    };
+    int left = 0, right = 0;
+    brightLeftAndRight(frame(0xFF000000u, [] { cameras().drawDebugInfo(); }), left, right);
+    EXPECT_EQ(left + right, 0);
+    ASSERT_TRUE(cameras().toggleDebugCamera(true));
+    brightLeftAndRight(frame(0xFF000000u, [] { cameras().drawDebugInfo(); }), left, right);
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(right, 100);
+    cameras().setActiveCamera(nullptr);
+    cameras().setGameplayCamera(nullptr);
+    cameras().setDebugCamera(nullptr);
+    EntityManager::getInstance().destroyAllEntities();
 }
 
 }  // namespace
