@@ -27,9 +27,9 @@ Entity* playerFor(const char* method) {
 
 void LuaHelper::tdc() { notYet("tdc", "the camera system (debug camera)"); }
 
-void LuaHelper::setCamDist(float distance) { notYet("setCamDist", "the third-person camera"); }
+void LuaHelper::setCamDist(float /*distance*/) { notYet("setCamDist", "the third-person camera"); }
 
-int LuaHelper::createEnemy(float distance) {
+int LuaHelper::createEnemy(float /*distance*/) {
     if (!playerFor("createEnemy")) return -1;
     notYet("createEnemy", "the entity factory");
     return -1;
@@ -63,7 +63,7 @@ void LuaHelper::loadScene(const std::string& name) {
 
 void LuaHelper::t_ai() { DebugFlags::getInstance().toggleAIPaused(); }
 
-void LuaHelper::addCamToQueue(int railId) { notYet("addCamToQueue", "the camera system (rails)"); }
+void LuaHelper::addCamToQueue(int /*railId*/) { notYet("addCamToQueue", "the camera system (rails)"); }
 
 void LuaHelper::r_graph() { DebugFlags::getInstance().toggleGraphDebugDraw(); }
 
@@ -71,12 +71,12 @@ void LuaHelper::enableEntity(const std::string& name) { EntityManager::getInstan
 
 void LuaHelper::disableEntity(const std::string& name) { EntityManager::getInstance().setActiveByName(name, false); }
 
-void LuaHelper::setPlayerLife(float life) {
+void LuaHelper::setPlayerLife(float /*life*/) {
     if (!playerFor("setPlayerLife")) return;
     notYet("setPlayerLife", "the player's controller component");
 }
 
-void LuaHelper::updatePlayerRespawn(const std::string& point) {
+void LuaHelper::updatePlayerRespawn(const std::string& /*point*/) {
     if (!playerFor("updatePlayerRespawn")) return;
     notYet("updatePlayerRespawn", "the player's named points");
 }
@@ -93,12 +93,12 @@ void LuaHelper::r_ai() { DebugFlags::getInstance().toggleAIDebugDraw(); }
 
 void LuaHelper::t_triggers() { DebugFlags::getInstance().toggleTriggers(); }
 
-void LuaHelper::setPlayerPos(const std::string& point) {
+void LuaHelper::setPlayerPos(const std::string& /*point*/) {
     if (!playerFor("setPlayerPos")) return;
     notYet("setPlayerPos", "the player's named points");
 }
 
-void LuaHelper::execCineSeq(int kind) { notYet("execCineSeq", "the entity factory (cinematic sequences)"); }
+void LuaHelper::execCineSeq(int /*kind*/) { notYet("execCineSeq", "the entity factory (cinematic sequences)"); }
 
 void LuaHelper::playGoddessVoice(const std::string& name) {
     SoundSystem::getInstance().play2D(name, "data/sfx/voices/goddess/" + name + ".ogg", "goddess", 1.0f, 1.0f, false);
@@ -118,4 +118,4 @@ void LuaHelper::enableTutorial(std::string name) {
     notYet("enableTutorial", "the tutorial fades");
 }
 
-void LuaHelper::enableSub(const std::string& key, float seconds) { notYet("enableSub", "the camera system (subtitles)"); }
+void LuaHelper::enableSub(const std::string& /*key*/, float /*seconds*/) { notYet("enableSub", "the camera system (subtitles)"); }
