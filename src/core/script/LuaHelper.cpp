@@ -54,7 +54,8 @@ void LuaHelper::loadScene(const std::string& name) {
     for (char& c : path)
         if (c == '\\') c = '/';
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    // A zero byte would cut the path short and name some other file.
+    if (name.find('\0') != std::string::npos || !std::filesystem::is_regular_file(path, error)) {
         debugPrintf("luaMgr:loadScene: there is no level file %s; the level stays\n", path.c_str());
         return;
     }

@@ -158,6 +158,9 @@ TEST_F(LuaHelperTest, LoadSceneRequestsAnExistingLevelAndOnlyReportsAMissingOne)
     TemporaryFolder folder;
     std::filesystem::create_directories("data/scenes");
     folder.write("data/scenes/aldea.xml", "<scene/>");
+    folder.write("data/scenes/aldea", "<scene/>");
+    reportOf("lh:loadScene('aldea\\0.xml') lh:loadScene('aldea\\0')");
+    EXPECT_FALSE(world->levelChangeRequested);
     EXPECT_EQ(reportOf("lh:loadScene('aldea')"), "");
     EXPECT_TRUE(world->levelChangeRequested);
     EXPECT_EQ(world->levelName, "aldea");
