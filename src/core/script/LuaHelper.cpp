@@ -8,6 +8,7 @@
 #include "core/entity/EntityManager.h"
 #include "core/input/InputManager.h"
 #include "core/sound/SoundSystem.h"
+#include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraController3rd.h"
 #include "graphics/camera/CameraSystem.h"
 
