@@ -39,13 +39,15 @@ void house(MeshBuilder& mesh, float width, float depth, float wallHeight, float 
         for (float z : {-hz - 0.02f, hz - 0.18f}) mesh.addBox({x, 0, z}, {x + 0.2f, wallHeight, z + 0.2f});
 }
 
-// A door in its frame: stone posts and lintel (group 0), a wooden door leaf (group 1).
-void doorFrame(MeshBuilder& mesh, float opening, float height, float postWidth) {
-    float half = opening / 2;
+// A door in its frame: stone posts and lintel (group 0), a wooden door leaf (group 1). The frame
+// stands a little proud of a wall `wallThickness` thick.
+void doorFrame(MeshBuilder& mesh, float opening, float height, float postWidth, float wallThickness) {
+    float half = opening / 2, depth = wallThickness / 2 + 0.1f;
     mesh.beginGroup();
-    mesh.addBox({-half - postWidth, 0, -0.4f}, {-half, height, 0.4f});
-    mesh.addBox({half, 0, -0.4f}, {half + postWidth, height, 0.4f});
-    mesh.addBox({-half - postWidth - 0.1f, height, -0.45f}, {half + postWidth + 0.1f, height + 0.6f, 0.45f}, true);
+    mesh.addBox({-half - postWidth, 0, -depth}, {-half, height, depth});
+    mesh.addBox({half, 0, -depth}, {half + postWidth, height, depth});
+    mesh.addBox({-half - postWidth - 0.1f, height, -depth - 0.05f}, {half + postWidth + 0.1f, height + 0.6f, depth + 0.05f},
+                true);
     mesh.beginGroup();
     mesh.setTiling(0.4f);
     mesh.addBox({-half, 0, -0.08f}, {half, height, 0.08f});
@@ -54,7 +56,7 @@ void doorFrame(MeshBuilder& mesh, float opening, float height, float postWidth) 
 // --- cemetery ----------------------------------------------------------------------------------
 
 void cemeteryGround(MeshBuilder& mesh) {
-    mesh.setTiling(0.25f);
+    mesh.setTiling(0.2f);
     mesh.addGround(-32, -32, 32, 32, 0, 16);
 }
 
@@ -146,7 +148,7 @@ void ivy(MeshBuilder& mesh) {
 // --- village -----------------------------------------------------------------------------------
 
 void villageGround(MeshBuilder& mesh) {
-    mesh.setTiling(0.25f);
+    mesh.setTiling(0.2f);
     mesh.addGround(-42, -42, 42, 42, 0, 20);
 }
 void cottage(MeshBuilder& mesh) { house(mesh, 6, 5, 3, 4.6f, 3, true); }
@@ -164,7 +166,7 @@ void fence(MeshBuilder& mesh) {
 }
 
 // The village's door to the courtyard: a heavy door in a stone frame.
-void villageDoor(MeshBuilder& mesh) { doorFrame(mesh, 2.2f, 3.2f, 0.5f); }
+void villageDoor(MeshBuilder& mesh) { doorFrame(mesh, 2.2f, 3.4f, 0.5f, 0.8f); }
 
 // A well: a round stone wall (group 0) with two posts and a crossbeam (group 1).
 void well(MeshBuilder& mesh) {
@@ -228,7 +230,7 @@ void fountainWater(MeshBuilder& mesh) {
     mesh.addPlanCap(MeshBuilder::circle(0, 0, 0.65f, 12), 1.78f, true);
 }
 
-void courtyardDoor(MeshBuilder& mesh) { doorFrame(mesh, 2.6f, 3.8f, 0.6f); }
+void courtyardDoor(MeshBuilder& mesh) { doorFrame(mesh, 2.6f, 4.4f, 0.6f, 0.8f); }
 
 // A striped cloth awning sloping out from a wall: one face, drawn from both sides.
 void awning(MeshBuilder& mesh) {

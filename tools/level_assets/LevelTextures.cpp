@@ -77,11 +77,11 @@ Colour marble(float u, float v) {
 }
 
 Colour grass(float u, float v) {
-    float patches = fractalNoise(u, v, 4, 4, 51);
+    float patches = fractalNoise(u, v, 6, 5, 51);
     float blades = fractalNoise(u, v, 64, 2, 52);
-    Colour dark{0.12f, 0.24f, 0.08f}, light{0.34f, 0.48f, 0.17f}, dry{0.42f, 0.40f, 0.20f};
+    Colour dark{0.12f, 0.24f, 0.08f}, light{0.34f, 0.48f, 0.17f}, dry{0.40f, 0.39f, 0.21f};
     Colour blade = mix(dark, light, blades * blades);
-    blade = mix(blade, dry, smoothStep(0.6f, 0.8f, patches) * 0.6f);
+    blade = mix(blade, dry, smoothStep(0.55f, 0.8f, patches) * 0.35f);
     return scaled(blade, 0.8f + 0.35f * fractalNoise(u, v, 16, 3, 53));
 }
 
