@@ -249,14 +249,19 @@ void PhysicsSystem::freeShape(btCollisionShape* shape) {
     delete shape;
 }
 
-void PhysicsSystem::registerComponent(RigidbodyComponent* component) { bodyComponents_.insert(component); }
+void PhysicsSystem::registerComponent(RigidbodyComponent* component) {
+    bodyComponents_.insert(component);
+    component->registered_ = true;
+}
 
 void PhysicsSystem::registerComponent(CharacterControllerComponent* component) {
     characterComponents_.insert(component);
+    component->registered_ = true;
 }
 
 void PhysicsSystem::releaseBody(RigidbodyComponent* component) {
     bodyComponents_.erase(component);
+    component->registered_ = false;
     btRigidBody* body = component->body;
     component->body = nullptr;
     if (!body || !bodies_.count(body)) return;
@@ -266,6 +271,7 @@ void PhysicsSystem::releaseBody(RigidbodyComponent* component) {
 
 void PhysicsSystem::releaseCharacter(CharacterControllerComponent* component) {
     characterComponents_.erase(component);
+    component->registered_ = false;
     btKinematicCharacterController* controller = component->controller;
     component->controller = nullptr;
     if (!controller || !characters_.count(controller)) return;
@@ -279,12 +285,14 @@ void PhysicsSystem::clear() {
     for (RigidbodyComponent* component : bodyComponents_) {
         if (component->body && bodies_.count(component->body)) unlinkTransform(component->owner, component->body);
         component->body = nullptr;
+        component->registered_ = false;
     }
     bodyComponents_.clear();
     for (CharacterControllerComponent* component : characterComponents_) {
         btKinematicCharacterController* controller = component->controller;
         if (controller && characters_.count(controller)) unlinkTransform(component->owner, controller->getGhostObject());
         component->controller = nullptr;
+        component->registered_ = false;
     }
     characterComponents_.clear();
 

@@ -82,8 +82,9 @@ public:
     // them are left holding null. Clearing an empty world does nothing.
     void clear();
 
-    // Called by the components as they go: takes their object out of the world and frees it,
-    // unless a clear has freed it already.
+    // Called by the components as they go, whether they hold an object or not: takes their
+    // object out of the world and frees it, unless a clear has freed it already, and forgets
+    // the component. A clear forgets every component, and those do not call again.
     void releaseBody(RigidbodyComponent* component);
     void releaseCharacter(CharacterControllerComponent* component);
     // The components register themselves so that a clear can tell them their object is gone.
