@@ -4,6 +4,8 @@
 #include <BulletCollision/CollisionShapes/btShapeHull.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
+#include <algorithm>
+
 #include "core/DebugOutput.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
@@ -221,8 +223,22 @@ bool PhysicsSystem::isInWorld(const btCollisionObject* object) const {
     return index >= 0 && index < objects.size() && objects[index] == object;
 }
 
+void PhysicsSystem::addFreedObjectListener(FreedObjectListener* listener) {
+    if (listener) freedObjectListeners_.push_back(listener);
+}
+
+void PhysicsSystem::removeFreedObjectListener(FreedObjectListener* listener) {
+    freedObjectListeners_.erase(std::remove(freedObjectListeners_.begin(), freedObjectListeners_.end(), listener),
+                                freedObjectListeners_.end());
+}
+
+void PhysicsSystem::forget(const btCollisionObject* object) {
+    for (FreedObjectListener* listener : freedObjectListeners_) listener->onObjectFreed(object);
+}
+
 void PhysicsSystem::freeBody(btRigidBody* body) {
     if (isInWorld(body)) world_->removeRigidBody(body);
+    forget(body);
     delete body->getMotionState();
     delete body;
     bodies_.erase(body);
@@ -232,6 +248,7 @@ void PhysicsSystem::freeCharacter(btKinematicCharacterController* controller) {
     btPairCachingGhostObject* ghost = controller->getGhostObject();
     if (isInWorld(ghost)) world_->removeCollisionObject(ghost);
     world_->removeAction(controller);
+    forget(ghost);
     delete ghost;
     delete controller;
     characters_.erase(controller);
@@ -309,6 +326,7 @@ void PhysicsSystem::clear() {
             freeBody(body);
         } else {
             world_->removeCollisionObject(object);
+            forget(object);
             delete object;
         }
     }

@@ -32,6 +32,17 @@ class btPairCachingGhostObject;
 
 class PhysicsSystem {
 public:
+    // Told of every collision object the system frees (by its component, or by a clear), so
+    // that what others keep about an object by its address goes with it: a later object may
+    // be made at the same address.
+    class FreedObjectListener {
+    public:
+        virtual void onObjectFreed(const btCollisionObject* object) = 0;
+
+    protected:
+        ~FreedObjectListener() = default;
+    };
+
     static constexpr short rayGroup = 1;
     static constexpr short visibleGeometryGroup = 2;
     static constexpr short invisibleGeometryGroup = 4;
@@ -91,6 +102,10 @@ public:
     void registerComponent(RigidbodyComponent* component);
     void registerComponent(CharacterControllerComponent* component);
 
+    // A listener stays told until it is removed; it must be removed before it goes.
+    void addFreedObjectListener(FreedObjectListener* listener);
+    void removeFreedObjectListener(FreedObjectListener* listener);
+
     // Whether the object is currently one of the world's collision objects.
     bool isInWorld(const btCollisionObject* object) const;
 
@@ -105,6 +120,8 @@ private:
     btRigidBody* makeBody(const btTransform& start, btCollisionShape* shape, float mass, const btVector3& inertia);
     void freeBody(btRigidBody* body);
     void freeCharacter(btKinematicCharacterController* controller);
+    // Tells the listeners that the object goes; called just before it is deleted.
+    void forget(const btCollisionObject* object);
     static void freeShape(btCollisionShape* shape);
 
     std::vector<btCollisionShape*> shapes_;
@@ -122,4 +139,5 @@ private:
     std::set<btKinematicCharacterController*> characters_;
     std::set<RigidbodyComponent*> bodyComponents_;
     std::set<CharacterControllerComponent*> characterComponents_;
+    std::vector<FreedObjectListener*> freedObjectListeners_;
 };

@@ -28,9 +28,16 @@ SoundSystem& SoundSystem::getInstance() {
     return instance;
 }
 
-SoundSystem::SoundSystem() { init(); }
+SoundSystem::SoundSystem() {
+    // The physics system is made first, so it outlives this one and can be told goodbye.
+    PhysicsSystem::getInstance().addFreedObjectListener(this);
+    init();
+}
 
-SoundSystem::~SoundSystem() { release(); }
+SoundSystem::~SoundSystem() {
+    PhysicsSystem::getInstance().removeFreedObjectListener(this);
+    release();
+}
 
 void SoundSystem::checkResult(snd::Result result) {
     if (result == snd::Ok) return;
@@ -298,6 +305,8 @@ float SoundSystem::getCpuUsage() {
 void SoundSystem::setFootstepSound(const btCollisionObject* object, std::string surface) {
     footstepSounds[object] = surface;
 }
+
+void SoundSystem::onObjectFreed(const btCollisionObject* object) { footstepSounds.erase(object); }
 
 void SoundSystem::release() {
     if (musicGroup) musicGroup->release();

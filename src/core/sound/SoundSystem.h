@@ -7,12 +7,16 @@
 // A sound is addressed by three texts: its logical name (the record), its file, and a channel
 // name. A stream registers its channel under the channel name; any sound prepared later under
 // the same channel name stops that channel first (so a new voice line cuts the last one).
+//
+// Footstep surfaces are kept by collision object; the physics bridge says when an object is
+// freed, and its surface is forgotten with it.
 #include <btBulletDynamicsCommon.h>
 
 #include <map>
 #include <memory>
 #include <string>
 
+#include "core/physics/PhysicsSystem.h"
 #include "core/sound/SoundInstance.h"
 #include "platform/sound/ChannelGroup.h"
 #include "platform/sound/Result.h"
@@ -20,7 +24,7 @@
 
 class TransformComponent;
 
-class SoundSystem {
+class SoundSystem : private PhysicsSystem::FreedObjectListener {
 public:
     static SoundSystem& getInstance();
 
@@ -90,12 +94,10 @@ public:
     platform::sound::ChannelGroup* sfxGroup = nullptr;
     std::map<std::string, platform::sound::Channel> channels;
 
-    // The physics world the footstep ray is cast in, provided by the physics bridge; without
-    // one there is nothing below any point.
-
-
 private:
     SoundSystem();
+    // A body that goes takes its footstep surface with it.
+    void onObjectFreed(const btCollisionObject* object) override;
     // Stores the result as the latest recorded one and writes the error line for a failure.
     void report(platform::sound::Result result);
     SoundInstance* storeRecord(const std::string& name, const std::string& file,
