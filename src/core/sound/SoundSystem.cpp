@@ -127,8 +127,14 @@ SoundInstance* SoundSystem::storeRecord(const std::string& name, const std::stri
     return stored;
 }
 
+SoundInstance* SoundSystem::silentRecord(const std::string& name, const std::string& file,
+                                         const std::string& channelName) {
+    return storeRecord(name, file, channelName, nullptr, snd::Channel(), false);
+}
+
 SoundInstance* SoundSystem::prepareSound(std::string name, std::string file,
                                          std::string channelName, bool is3D) {
+    if (!system) return silentRecord(name, file, channelName);
     snd::Sound* sound = nullptr;
     auto cached = sounds.find(file);
     if (cached != sounds.end()) {
@@ -152,6 +158,7 @@ SoundInstance* SoundSystem::prepareSound(std::string name, std::string file,
 
 SoundInstance* SoundSystem::startStream(std::string name, std::string file,
                                         std::string channelName, bool is3D) {
+    if (!system) return silentRecord(name, file, channelName);
     snd::Sound* sound = nullptr;
     auto cached = sounds.find(file);
     if (cached != sounds.end()) {
@@ -174,6 +181,7 @@ SoundInstance* SoundSystem::startStream(std::string name, std::string file,
 SoundInstance* SoundSystem::play2D(std::string name, std::string file, std::string channelName,
                                    float volume, float targetVolume, bool loop) {
     SoundInstance* record = prepareSound(name, file, channelName, false);
+    if (!system) return record;
     report(system->playSound(snd::ChannelFree, record->sound, false, &record->channel));
     record->volume = volume;
     record->targetVolume = targetVolume;
@@ -192,6 +200,7 @@ SoundInstance* SoundSystem::play3D(std::string name, std::string file, std::stri
     if (stepVelocity) velocity = toLibrary(*stepVelocity / fixedStep);
 
     SoundInstance* record = prepareSound(name, file, channelName, true);
+    if (!system) return record;
     record->volume = volume;
     record->targetVolume = targetVolume;
     record->playing = true;
@@ -213,6 +222,7 @@ SoundInstance* SoundSystem::playMusic(std::string name, std::string file,
                                       std::string channelName, float volume,
                                       float targetVolume, bool loop) {
     SoundInstance* record = startStream(name, file, channelName, false);
+    if (!system) return record;
     record->volume = volume;
     record->targetVolume = targetVolume;
     record->playing = true;

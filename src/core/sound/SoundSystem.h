@@ -35,7 +35,8 @@ public:
     void init();
 
     // stepVelocity is a displacement per fixed update (1/60 s). A minimum distance of 0 or
-    // less keeps the library's distance defaults.
+    // less keeps the library's distance defaults. After release the plays still hand back the
+    // name's record, with nothing loaded and no channel.
     SoundInstance* play2D(std::string name, std::string file, std::string channelName,
                           float volume, float targetVolume, bool loop);
     SoundInstance* play3D(std::string name, std::string file, std::string channelName,
@@ -98,6 +99,9 @@ private:
     SoundSystem();
     // A body that goes takes its footstep surface with it.
     void onObjectFreed(const btCollisionObject* object) override;
+    // What the plays hand back once the library is released: the name's record, silent.
+    SoundInstance* silentRecord(const std::string& name, const std::string& file,
+                                const std::string& channelName);
     // Stores the result as the latest recorded one and writes the error line for a failure.
     void report(platform::sound::Result result);
     SoundInstance* storeRecord(const std::string& name, const std::string& file,

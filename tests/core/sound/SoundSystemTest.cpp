@@ -63,6 +63,35 @@ TEST_F(SoundSystemTest, ChannelNameStopsTheStreamRegisteredUnderIt) {
     EXPECT_TRUE(live(later->channel));
 }
 
+TEST_F(SoundSystemTest, PlaysAfterReleaseHandBackSilentRecords) {
+    sound.play2D("before", "tone.wav", "", 1.0f, 1.0f, true);
+    sound.release();
+    ASSERT_EQ(sound.system, nullptr);
+    btVector3 position(1.0f, 0.0f, 0.0f), still(0.0f, 0.0f, 0.0f);
+    ::testing::internal::CaptureStdout();
+    SoundInstance* records[] = {
+        sound.play2D("voice", "voice.wav", "goddess", 1.0f, 1.0f, false),
+        sound.play3D("fire", "tone.wav", "7", &position, &still, true, 0.0f, 0.25f, -1.0f, 10000.0f),
+        sound.playMusic("aldea", "music.wav", "aldea", 0.0f, 0.25f, true),
+        sound.prepareSound("door", "tone.wav", "door", true),
+        sound.startStream("credits", "music.wav", "credits", false),
+    };
+    for (SoundInstance* record : records) {
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->sound, nullptr);
+        EXPECT_FALSE(live(record->channel));
+    }
+    EXPECT_EQ(records[0]->name, "voice");
+    EXPECT_EQ(sound.play2D("voice", "voice.wav", "goddess", 1.0f, 1.0f, false), records[0]);
+    sound.setSoundPosition("fire", &position);
+    sound.stopSound("aldea", false, true);
+    sound.stopAll(true);
+    updates(3);
+    EXPECT_EQ(sound.getCpuUsage(), 0.0f);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(sound.sounds.empty()) << "nothing is loaded without the library";
+}
+
 TEST_F(SoundSystemTest, FileFirstPlayedIn2DStays2DButPlay3DPlacesItsChannel) {
     SoundInstance* flat = sound.play2D("flat", "tone.wav", "", 1.0f, 1.0f, false);
     platform::sound::Vector where{1.0f, 0.0f, 0.0f};
