@@ -127,6 +127,18 @@ SoundInstance* SoundSystem::storeRecord(const std::string& name, const std::stri
     return stored;
 }
 
+snd::Channel SoundSystem::cutChannel(const std::string& channelName) {
+    if (channelName.empty()) return snd::Channel();
+    auto registered = channels.find(channelName);
+    if (registered == channels.end()) return snd::Channel();
+    registered->second.stop();
+    return registered->second;
+}
+
+void SoundSystem::registerChannel(const std::string& channelName, snd::Channel channel) {
+    if (!channelName.empty()) channels[channelName] = channel;
+}
+
 SoundInstance* SoundSystem::silentRecord(const std::string& name, const std::string& file,
                                          const std::string& channelName) {
     return storeRecord(name, file, channelName, nullptr, snd::Channel(), false);
@@ -145,14 +157,8 @@ SoundInstance* SoundSystem::prepareSound(std::string name, std::string file,
         sounds[file] = sound;  // a failed file is kept too, so it is not read again
     }
 
-    snd::Channel channel;
-    if (!channelName.empty()) {
-        auto registered = channels.find(channelName);
-        if (registered != channels.end()) {
-            registered->second.stop();
-            channel = registered->second;
-        }
-    }
+    // Whatever plays under the channel name is cut; the record takes that (stopped) channel.
+    snd::Channel channel = cutChannel(channelName);
     return storeRecord(name, file, channelName, sound, channel, true);
 }
 
@@ -169,12 +175,15 @@ SoundInstance* SoundSystem::startStream(std::string name, std::string file,
         sounds[file] = sound;
     }
 
+    // A stream cuts what plays under its channel name too: the last voice line of the story
+    // is a stream on the voices' channel.
+    cutChannel(channelName);
     snd::Channel channel;
     report(system->playSound(snd::ChannelFree, sound, true, &channel));
     channel.setChannelGroup(musicGroup);
     channel.setMode(snd::ModeLoopNormal);
     channel.setLoopCount(-1);
-    channels[channelName] = channel;
+    registerChannel(channelName, channel);
     return storeRecord(name, file, channelName, sound, channel, false);
 }
 
@@ -183,6 +192,7 @@ SoundInstance* SoundSystem::play2D(std::string name, std::string file, std::stri
     SoundInstance* record = prepareSound(name, file, channelName, false);
     if (!system) return record;
     report(system->playSound(snd::ChannelFree, record->sound, false, &record->channel));
+    registerChannel(channelName, record->channel);
     record->volume = volume;
     record->targetVolume = targetVolume;
     record->playing = true;
@@ -206,6 +216,7 @@ SoundInstance* SoundSystem::play3D(std::string name, std::string file, std::stri
     record->playing = true;
     if (record->channel) record->channel.stop();
     report(system->playSound(snd::ChannelFree, record->sound, false, &record->channel));
+    registerChannel(channelName, record->channel);
     record->channel.setVolume(libraryVolume(volume));
     if (loop) {
         report(record->channel.setMode(snd::ModeLoopNormal | snd::Mode3D));

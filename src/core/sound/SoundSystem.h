@@ -5,8 +5,9 @@
 // answers which footstep surface lies under a point.
 //
 // A sound is addressed by three texts: its logical name (the record), its file, and a channel
-// name. A stream registers its channel under the channel name; any sound prepared later under
-// the same channel name stops that channel first (so a new voice line cuts the last one).
+// name. Every play with a channel name registers its channel under that name, and the next
+// play under the same name stops that channel first (so a new voice line on "goddess" cuts
+// the one still playing).
 //
 // Footstep surfaces are kept by collision object; the physics bridge says when an object is
 // freed, and its surface is forgotten with it.
@@ -99,6 +100,9 @@ private:
     SoundSystem();
     // A body that goes takes its footstep surface with it.
     void onObjectFreed(const btCollisionObject* object) override;
+    // The channel registered under the name is stopped; the new one takes its place.
+    platform::sound::Channel cutChannel(const std::string& channelName);
+    void registerChannel(const std::string& channelName, platform::sound::Channel channel);
     // What the plays hand back once the library is released: the name's record, silent.
     SoundInstance* silentRecord(const std::string& name, const std::string& file,
                                 const std::string& channelName);

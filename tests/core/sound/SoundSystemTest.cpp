@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "core/sound/SoundSystem.h"
@@ -61,6 +62,43 @@ TEST_F(SoundSystemTest, ChannelNameStopsTheStreamRegisteredUnderIt) {
     SoundInstance* later = sound.play2D("door", "voice.wav", "aldea", 1.0f, 1.0f, false);
     EXPECT_FALSE(live(musicChannel));
     EXPECT_TRUE(live(later->channel));
+}
+
+TEST_F(SoundSystemTest, EveryPlayUnderAChannelNameCutsTheOneBeforeIt) {
+    btVector3 door(2.0f, 0.0f, 0.0f), still(0.0f, 0.0f, 0.0f);
+    struct Play {
+        const char* name;
+        std::function<SoundInstance*(SoundSystem&, const char* name)> start;
+    };
+    // The voice lines of the story: 2D lines, a 3D line, and the last one, a stream.
+    const Play plays[] = {
+        {"2D", [](SoundSystem& s, const char* n) { return s.play2D(n, "voice.wav", "goddess", 0.7f, 0.7f, false); }},
+        {"3D",
+         [&](SoundSystem& s, const char* n) {
+             return s.play3D(n, "tone.wav", "goddess", &door, &still, false, 0.7f, 0.7f, -1.0f, 10000.0f);
+         }},
+        {"stream", [](SoundSystem& s, const char* n) { return s.playMusic(n, "music.wav", "goddess", 0.7f, 0.7f, false); }},
+    };
+    for (const Play& earlier : plays) {
+        for (const Play& later : plays) {
+            SCOPED_TRACE(std::string(earlier.name) + " line, then a " + later.name + " line");
+            SoundInstance* first = earlier.start(sound, "come_closer");
+            platform::sound::Channel firstChannel = first->channel;
+            ASSERT_TRUE(live(firstChannel));
+            SoundInstance* unrelated = sound.play2D("wind", "tone.wav", "wind", 1.0f, 1.0f, true);
+            SoundInstance* second = later.start(sound, "dont_be_afraid");
+            EXPECT_NE(second, first);
+            EXPECT_FALSE(live(firstChannel)) << "the new line cuts the one still playing";
+            EXPECT_TRUE(live(second->channel));
+            EXPECT_TRUE(live(unrelated->channel)) << "another channel name is left alone";
+            for (const char* name : {"come_closer", "dont_be_afraid", "wind"}) sound.stopSound(name, false, true);
+        }
+    }
+    // Without a channel name nothing is cut.
+    SoundInstance* decoy = sound.play2D("decoy", "tone.wav", "", 1.0f, 1.0f, false);
+    SoundInstance* absorb = sound.play2D("absorb", "voice.wav", "", 1.0f, 1.0f, false);
+    EXPECT_TRUE(live(decoy->channel));
+    EXPECT_TRUE(live(absorb->channel));
 }
 
 TEST_F(SoundSystemTest, PlaysAfterReleaseHandBackSilentRecords) {
