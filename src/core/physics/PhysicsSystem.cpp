@@ -13,6 +13,7 @@
 #include "core/physics/CharacterControllerComponent.h"
 #include "core/physics/CollisionMesh.h"
 #include "core/physics/RigidbodyComponent.h"
+#include "core/physics/SharedTransformMotionState.h"
 #include "graphics/mesh/Mesh.h"
 
 namespace {
@@ -101,11 +102,12 @@ btCollisionShape* PhysicsSystem::placeAtOffset(btCollisionShape* shape, const bt
 
 btRigidBody* PhysicsSystem::makeBody(const btTransform& start, btCollisionShape* shape, float mass,
                                      const btVector3& inertia) {
-    btTransform centreOfMass;
-    centreOfMass.setIdentity();
-    auto* motionState = new btDefaultMotionState(start, centreOfMass);
+    auto* motionState = new SharedTransformMotionState(start);
     btRigidBody::btRigidBodyConstructionInfo info(mass, motionState, shape, inertia);
     auto* body = new btRigidBody(info);
+    // A kinematic body is read back from its own transform at every step, so that a write to
+    // the entity's matrix (which shares it) moves the body.
+    motionState->share(&body->getWorldTransform());
     shapes_.push_back(shape);
     bodies_.insert(body);
     // The world's default filter: static and kinematic bodies group 2, dynamic ones group 1.
