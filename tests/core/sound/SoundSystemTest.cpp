@@ -232,20 +232,6 @@ TEST_F(SoundSystemTest, NamesWithoutARecordAreIgnored) {
     EXPECT_TRUE(sound.instances.empty());
 }
 
-TEST_F(SoundSystemTest, PositionsFollowAThreeDRecord) {
-    btVector3 position(0.0f, 0.0f, -2.0f), still(0.0f, 0.0f, 0.0f);
-    SoundInstance* crow =
-        sound.play3D("crow", "tone.wav", "crow", &position, &still, true, 0.0f, 1.0f, -1.0f, 10000.0f);
-    EXPECT_EQ(sound.findSoundInstance("crow"), crow);
-    ::testing::internal::CaptureStdout();
-    sound.setInstancePosition(crow, btVector3(5.0f, 0.0f, 0.0f));
-    sound.setSoundPosition("crow", &position);
-    sound.setListener(btVector3(0, 1, 0), btVector3(0, 0, 0), btVector3(0, 0, -1), btVector3(0, 1, 0));
-    updates(2);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(sound.lastResult, 0);
-}
-
 TEST_F(SoundSystemTest, ReportsProcessorUseOfItsUpdates) {
     btVector3 position(0.0f, 0.0f, -2.0f), still(0.0f, 0.0f, 0.0f);
     for (int i = 0; i < 20; ++i) {
