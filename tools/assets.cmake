@@ -8,3 +8,13 @@ add_dependencies(graphics_assets sample_data)
 # The test program is defined after this file is read; it needs the assets in place.
 cmake_language(DEFER CALL add_dependencies duskwend_tests graphics_assets)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests graphics_assets)
+
+# Generated sounds and music, the same way.
+add_custom_target(sound_assets ALL
+  COMMAND make_sound_assets ${RUN_DIR}
+  DEPENDS make_sound_assets
+  WORKING_DIRECTORY ${RUN_DIR}
+  COMMENT "Writing the generated sounds and music")
+add_dependencies(sound_assets sample_data)
+cmake_language(DEFER CALL add_dependencies duskwend_tests sound_assets)
+cmake_language(DEFER CALL add_dependencies duskwend_display_tests sound_assets)
