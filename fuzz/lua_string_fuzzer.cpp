@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/input/InputManager.h"
 #include "core/script/LuaManager.h"
 #include "platform/script/Script.h"
 
@@ -29,6 +30,9 @@ const char* const sandbox = R"(
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("ALSOFT_DRIVERS", "null", 1);
+    // The pad library starts here, once: what it keeps for the process (its system bus
+    // connection among it) is then no leak of the input that first asked for the pad.
+    InputManager::getInstance()->isGamepadConnected();
     LuaManager* lua = LuaManager::getInstance();
     if (!lua->runString(sandbox)) {
         std::fprintf(stderr, "sandbox failed: %s\n", lua->lastError.c_str());
