@@ -37,7 +37,10 @@ Result Device::drawPrimitiveUP(PrimitiveType type, unsigned primitiveCount, cons
 void Device::sendTargets() {
     if (!targetsDirty_) return;
     TargetView views[4];
-    for (int i = 0; i < 4; ++i) views[i] = viewOf(renderTargets_[i]);
+    views[0] = viewOf(renderTargets_[0]);
+    // The window's framebuffer takes no further targets beside it.
+    if (views[0].kind != TargetView::Kind::BackBuffer)
+        for (int i = 1; i < 4; ++i) views[i] = viewOf(renderTargets_[i]);
     target_ = backend_->setTargets(views);
     targetsDirty_ = false;
 }
