@@ -155,9 +155,9 @@ Result Effect::begin(unsigned* passes, unsigned flags) {
         savedState_.textures.clear();
         for (unsigned unit : technique.touchedUnits) {
             if (!(flags & FxDoNotSaveSamplerState)) {
-                std::vector<unsigned> states(samplerStateCount, 0);
+                std::array<unsigned, samplerStateCount> states{};
                 for (int s = 1; s < samplerStateCount; ++s) device_->getSamplerState(unit, SamplerState(s), &states[size_t(s)]);
-                savedState_.samplers.push_back({unit, std::move(states)});
+                savedState_.samplers.push_back({unit, states});
             }
             BaseTexture* texture = nullptr;
             device_->getTexture(unit, &texture);

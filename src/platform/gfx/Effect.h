@@ -2,6 +2,7 @@
 // The effect: techniques and passes with their states and shader stages, and named parameters
 // that live on the CPU until a pass begins or commits. Begin saves the device states the
 // technique touches and End puts them back. See EffectFile.h for the file format.
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include "platform/gfx/Buffer.h"
 #include "platform/gfx/EffectFile.h"
 #include "platform/gfx/RenderBackend.h"
+#include "platform/gfx/RenderStates.h"
 #include "platform/gfx/Result.h"
 #include "platform/math/Matrix.h"
 
@@ -98,7 +100,7 @@ private:
     };
     struct SavedState {
         std::vector<std::pair<int, unsigned>> renderStates;
-        std::vector<std::pair<unsigned, std::vector<unsigned>>> samplers;
+        std::vector<std::pair<unsigned, std::array<unsigned, samplerStateCount>>> samplers;
         std::vector<std::pair<unsigned, BaseTexture*>> textures;
     };
 
