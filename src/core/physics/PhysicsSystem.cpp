@@ -204,6 +204,13 @@ btKinematicCharacterController* PhysicsSystem::createCharacterController(const b
     return controller;
 }
 
+void PhysicsSystem::setCharacterGravity(btKinematicCharacterController* controller, float gravity,
+                                        float stepHeight) {
+    if (!controller) return;
+    controller->setGravity(btVector3(0, -gravity, 0));
+    controller->setStepHeight(stepHeight);
+}
+
 bool PhysicsSystem::rayTest(const btVector3& from, const btVector3& to, short mask) {
     btVector3 start(from.x(), from.y(), from.z());
     btVector3 end(to.x(), to.y(), to.z());

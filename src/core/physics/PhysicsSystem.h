@@ -75,6 +75,12 @@ public:
                                                               const btVector3& size, short group, short mask,
                                                               float mass);
 
+    // The fall and the step of a character as the level and the game give them: gravity is the
+    // acceleration of its fall, pulling toward -y (the library would take a vector and turn the
+    // character's up axis against it); the up axis stays +y. stepHeight is how high a step it
+    // climbs. The level's characters get 9.0 and 0.001.
+    static void setCharacterGravity(btKinematicCharacterController* controller, float gravity, float stepHeight);
+
     // Whether the segment hits anything whose group is in the mask (0 stands for every group).
     bool rayTest(const btVector3& from, const btVector3& to, short mask);
 
