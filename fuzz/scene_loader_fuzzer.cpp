@@ -124,8 +124,10 @@ SoundSystem& SoundSystem::getInstance() {
     static SoundSystem* sound = new SoundSystem;
     return *sound;
 }
-SoundSystem::SoundSystem() {}
-SoundSystem::~SoundSystem() {}
+// Surfaces go with their bodies, as in the game.
+SoundSystem::SoundSystem() { PhysicsSystem::getInstance().addFreedObjectListener(this); }
+SoundSystem::~SoundSystem() { PhysicsSystem::getInstance().removeFreedObjectListener(this); }
+void SoundSystem::onObjectFreed(const btCollisionObject* object) { footstepSounds.erase(object); }
 SoundInstance* SoundSystem::play3D(std::string name, std::string file, std::string channelName, const btVector3* position,
                                    const btVector3* stepVelocity, bool loop, float volume, float targetVolume,
                                    float minDistance, float maxDistance) {
@@ -294,7 +296,8 @@ std::vector<std::string> read(const std::string& input, std::size_t chunk, bool&
     FadeManager::getInstance().clear();
     TriggerSystem::getInstance().clearRemovals();
     World::getInstance()->player = nullptr;
-    SoundSystem::getInstance().footstepSounds.clear();
+    // Every surface went with its body.
+    if (!SoundSystem::getInstance().footstepSounds.empty()) std::abort();
     played.clear();
     return made;
 }
