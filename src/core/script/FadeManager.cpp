@@ -9,6 +9,13 @@ FadeManager& FadeManager::getInstance() {
     return manager;
 }
 
+// The entity manager is made first, so it outlives this listener.
+FadeManager::FadeManager() { EntityManager::getInstance().addDestroyedEntityListener(this); }
+
+FadeManager::~FadeManager() { EntityManager::getInstance().removeDestroyedEntityListener(this); }
+
+void FadeManager::onEntityDestroyed(Entity* entity) { signs.erase(entity->id); }
+
 void FadeManager::addSign(Entity* sign) {
     if (sign) signs.emplace(sign->id, false);
 }
@@ -23,24 +30,18 @@ void FadeManager::update(float seconds) {
     EntityManager& entities = EntityManager::getInstance();
     for (auto [entity, billboard] : entities.getComponents<BillboardComponent>()) billboard->update(seconds);
 
-    for (auto sign = signs.begin(); sign != signs.end();) {
-        Entity* entity = entities.getEntityById(sign->first);
-        if (!entity) {
-            sign = signs.erase(sign);
-            continue;
+    for (auto [id, fadeIn] : signs) {
+        Entity* entity = entities.getEntityById(id);
+        ModelComponent* model = entity ? entities.getComponent<ModelComponent>(entity) : nullptr;
+        if (!model || !entity->active) continue;
+        float& alpha = model->tint.w;
+        if (fadeIn) {
+            alpha += seconds;
+            if (alpha > 1.0f) alpha = 1.0f;
+        } else {
+            alpha -= seconds;
+            if (alpha < 0.0f) entity->active = false;
         }
-        ModelComponent* model = entities.getComponent<ModelComponent>(entity);
-        if (entity->active && model) {
-            float& alpha = model->tint.w;
-            if (sign->second) {
-                alpha += seconds;
-                if (alpha > 1.0f) alpha = 1.0f;
-            } else {
-                alpha -= seconds;
-                if (alpha < 0.0f) entity->active = false;
-            }
-        }
-        ++sign;
     }
 }
 

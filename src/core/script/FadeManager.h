@@ -3,14 +3,16 @@
 // second of game time, and advances the billboard components on the same update.
 //
 // A sign is any entity with a model; its visibility is the alpha of the model's tint. Signs are
-// kept by entity id and looked up at every use, so a sign whose entity was destroyed is never
-// touched: its entry is dropped at the next update. Ids are not handed out again while the
-// entity counter lasts, and the World's unload forgets every sign.
+// kept by entity id and looked up at every use; a sign is forgotten as its entity is destroyed,
+// so a later entity given the same id (or the same memory) is never taken for it. The World's
+// unload forgets every sign.
 #include <map>
+
+#include "core/entity/EntityManager.h"
 
 class Entity;
 
-class FadeManager {
+class FadeManager : private EntityManager::DestroyedEntityListener {
 public:
     static FadeManager& getInstance();
 
@@ -33,5 +35,7 @@ public:
     std::map<int, bool> signs;
 
 private:
-    FadeManager() = default;
+    FadeManager();
+    ~FadeManager();
+    void onEntityDestroyed(Entity* entity) override;
 };

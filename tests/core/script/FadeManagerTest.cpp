@@ -113,7 +113,10 @@ TEST_F(FadeManagerTest, RegisteringKeepsAnEntryAndOnlyFadeWakesASign) {
     EXPECT_TRUE(fades.signs.empty());
 }
 
-TEST_F(FadeManagerTest, ASignDestroyedBetweenTwoUpdatesIsNeverTouched) {
+TEST_F(FadeManagerTest, ASignDestroyedBetweenTwoUpdatesIsForgottenAndItsIdNeverTakenForIt) {
+    // Past the id limit every new entity takes the lowest free id, so the next entity made
+    // after a sign goes gets the sign's id (and most likely its memory).
+    while (entities.nextEntityId() < EntityManager::idLimit - 1) {}
     ModelComponent* kept = sign(0.5f);
     ModelComponent* doomed = sign(0.5f);
     fades.fade(kept->owner, true);
@@ -122,16 +125,21 @@ TEST_F(FadeManagerTest, ASignDestroyedBetweenTwoUpdatesIsNeverTouched) {
     fades.update(step);
 
     entities.destroyEntity(doomed->owner, false);
-    // A new entity with a model is likely to take the freed memory; it is no sign.
+    EXPECT_EQ(fades.signs.count(doomedId), 0u);  // forgotten as it went
     Entity* newcomer = entities.createEntity();
+    ASSERT_EQ(newcomer->id, doomedId);
     auto* newModel = new ModelComponent(newcomer);
     newModel->tint.w = 0.25f;
     entities.addComponent(newModel, newcomer);
 
     for (int i = 0; i < 5; ++i) fades.update(step);
     EXPECT_EQ(newModel->tint.w, 0.25f);
-    EXPECT_EQ(fades.signs.count(doomedId), 0u);  // forgotten
+    EXPECT_TRUE(newcomer->active);
     EXPECT_NEAR(kept->tint.w, 0.5f + 6 * step, 1e-5f);
+
+    // Destroying every entity, as a level's unload does, leaves no sign behind.
+    entities.destroyAllEntities();
+    EXPECT_TRUE(fades.signs.empty());
 }
 
 TEST_F(FadeManagerTest, EachUpdateAdvancesTheBillboards) {
