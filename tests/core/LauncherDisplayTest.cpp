@@ -74,10 +74,15 @@ TEST(Launcher, TheMouseChoosesTheLargestResolutionFromTheWholeList) {
     int x = 0, y = 0;
     ASSERT_TRUE(game.windowPosition(launcher, x, y));
     game.clickAt(x + 240, y + 31);  // the resolution list: 160 x 22 at (160, 20)
-    // Items are 18 high under a one-pixel frame, from the list's bottom edge at y 42 down.
+    const std::string list = game.waitForWindow("Drop-down list", 10);
+    ASSERT_FALSE(list.empty()) << "the list did not open";
+    EXPECT_EQ(game.windowSize(list), "160x344") << "the 19 items of 18 pixels and the frame";
+    // Items are 18 high under a one-pixel frame, from the control's bottom edge at y 42 down.
     const int lastItemY = y + 42 + 1 + 18 * 18 + 9;
     ASSERT_GT(lastItemY, y + 330) << "the last item lies beyond the launcher";
     game.clickAt(x + 240, lastItemY);
+    for (int i = 0; i < 50 && !commandOutput("xdotool search --onlyvisible --name '^Drop-down list$'").empty(); ++i)
+        usleep(100000);
     // Sixteen items up from the last is "1024 x 768"; from the "800 x 600" that a click gone
     // astray leaves it would be the first, "640 x 480". (Starting at 8192 x 4608 is not needed.)
     game.pressKeys(launcher, "Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Return");

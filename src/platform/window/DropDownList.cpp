@@ -84,7 +84,7 @@ void dropDown(WindowObject* combo) {
         int windowX = 0, windowY = 0;
         SDL_GetWindowPosition(top->sdlWindow, &windowX, &windowY);
         combo->listWindow = SDL_CreateWindow(
-            "", windowX + combo->listRect.x, windowY + combo->listRect.y, combo->listRect.w, combo->listRect.h,
+            "Drop-down list", windowX + combo->listRect.x, windowY + combo->listRect.y, combo->listRect.w, combo->listRect.h,
             SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
         if (combo->listWindow) {
             combo->listPainter = SDL_CreateRenderer(combo->listWindow, -1, SDL_RENDERER_SOFTWARE);
