@@ -8,3 +8,26 @@ add_dependencies(graphics_assets sample_data)
 # The test program is defined after this file is read; it needs the assets in place.
 cmake_language(DEFER CALL add_dependencies duskwend_tests graphics_assets)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests graphics_assets)
+
+# The levels' meshes and textures, from the level data tool and its folder of parts.
+file(GLOB LEVEL_ASSET_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/level_assets/*.cpp)
+target_sources(make_level_assets PRIVATE ${LEVEL_ASSET_SOURCES})
+target_include_directories(make_level_assets PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+add_custom_target(level_assets ALL
+  COMMAND make_level_assets ${RUN_DIR}
+  DEPENDS make_level_assets
+  WORKING_DIRECTORY ${RUN_DIR}
+  COMMENT "Writing the levels' meshes and textures")
+add_dependencies(level_assets sample_data)
+cmake_language(DEFER CALL add_dependencies duskwend_tests level_assets)
+cmake_language(DEFER CALL add_dependencies duskwend_display_tests level_assets)
+
+# Generated sounds and music, the same way.
+add_custom_target(sound_assets ALL
+  COMMAND make_sound_assets ${RUN_DIR}
+  DEPENDS make_sound_assets
+  WORKING_DIRECTORY ${RUN_DIR}
+  COMMENT "Writing the generated sounds and music")
+add_dependencies(sound_assets sample_data)
+cmake_language(DEFER CALL add_dependencies duskwend_tests sound_assets)
+cmake_language(DEFER CALL add_dependencies duskwend_display_tests sound_assets)
