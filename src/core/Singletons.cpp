@@ -5,6 +5,7 @@
 #include "core/entity/EntityManager.h"
 #include "core/physics/PhysicsSystem.h"
 #include "core/scene/ConfigManager.h"
+#include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/TextureManager.h"
@@ -18,6 +19,7 @@ void createSingletons() {
     PhysicsSystem::getInstance();
     DebugFlags::getInstance();
     ConfigManager::getInstance();
+    TriggerSystem::getInstance();
     // The entities hand their bodies and sounds back as they go, so they go before those.
     EntityManager::getInstance();
     // The game states hold textures and music and reach the entities: destroyed first.

@@ -99,11 +99,12 @@ void closeUp(WindowObject* combo) {
     if (combo->listPainter) SDL_DestroyRenderer(combo->listPainter);
     if (combo->listWindow) {
         WindowObject* top = topLevelOf(combo);
-        // A popup that took the keyboard anyway gives it back to its dialog.
+        // A popup that took the keyboard anyway gives it back to its dialog, before it goes, so
+        // that no key in between finds the keyboard nowhere.
         SDL_Window* keyboard = SDL_GetKeyboardFocus();
         const bool ours = !keyboard || keyboard == combo->listWindow || keyboard == top->sdlWindow;
-        SDL_DestroyWindow(combo->listWindow);
         if (ours && top->sdlWindow) SDL_SetWindowInputFocus(top->sdlWindow);
+        SDL_DestroyWindow(combo->listWindow);
     }
     combo->listPainter = nullptr;
     combo->listWindow = nullptr;

@@ -116,7 +116,7 @@ Handle makeBox(const std::string& text, const std::string& caption) {
 }
 
 // Runs the box until it is answered (IdOk) or its window closed (IdCancel).
-int runBox(Handle box) {
+int runBox(Handle box, Handle hadKeyboard) {
     Answer answer;
     openBoxes()[box] = &answer;
     bool closed = false;
@@ -137,6 +137,8 @@ int runBox(Handle box) {
         }
     }
     openBoxes().erase(box);
+    // The window that had the keyboard before the box gets it back, before the box goes.
+    if (isWindow(hadKeyboard) && hadKeyboard->sdlWindow) SDL_SetWindowInputFocus(hadKeyboard->sdlWindow);
     destroyWindow(box);
     // What came for the program's other windows meanwhile is theirs now, in order.
     queue.insert(queue.begin(), waiting.begin(), waiting.end());
@@ -155,7 +157,8 @@ int messageBox(Handle owner, const std::string& text, const std::string& caption
     if (!console && internal::ensureVideo()) {
         // The box reads none of the program's messages meanwhile.
         TerminationEndsProcess whileTheBoxIsUp;
-        if (Handle box = makeBox(text, caption)) return runBox(box);
+        Handle hadKeyboard = internal::topLevelOf(getFocus());
+        if (Handle box = makeBox(text, caption)) return runBox(box, hadKeyboard);
         SDL_MessageBoxButtonData ok{};
         ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         ok.buttonid = IdOk;
