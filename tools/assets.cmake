@@ -31,3 +31,13 @@ add_custom_target(sound_assets ALL
 add_dependencies(sound_assets sample_data)
 cmake_language(DEFER CALL add_dependencies duskwend_tests sound_assets)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests sound_assets)
+
+# The camera system's overlay images: fade, loading screen, press enter, credits, subtitles.
+add_custom_target(overlay_images ALL
+  COMMAND make_overlay_images ${RUN_DIR}
+  DEPENDS make_overlay_images
+  WORKING_DIRECTORY ${RUN_DIR}
+  COMMENT "Writing the overlay images")
+add_dependencies(overlay_images sample_data)
+cmake_language(DEFER CALL add_dependencies duskwend_tests overlay_images)
+cmake_language(DEFER CALL add_dependencies duskwend_display_tests overlay_images)
