@@ -7,11 +7,6 @@
 
 namespace {
 
-// The game starts in its own folder, beside its data: a test folder links to the build's.
-void linkGameData(const TemporaryFolder& folder) {
-    std::filesystem::create_directory_symlink(std::filesystem::path(DUSKWEND_RUN_DIR) / "data", folder.path() / "data");
-}
-
 TEST(Launcher, KeyboardChoosesAListAndEnterStartsTheGameAtThatSize) {
     TemporaryFolder folder;
     linkGameData(folder);
@@ -113,6 +108,7 @@ TEST(Launcher, TheKeyboardChoosesInAnOpenListAndStartsOnceItIsClosed) {
 // the same way): the player is told, and the game starts with the choices all the same.
 TEST(Launcher, ChoicesThatCannotBeSavedAreReportedAndTheGameStillStarts) {
     TemporaryFolder folder;
+    linkGameData(folder);
     std::filesystem::create_directory(folder.path() / "settings.cfg");
     const std::string errors = (folder.path() / "errors.txt").string();
     GameProcess game(folder.path().string(), GameOptions{{}, errors, {}});

@@ -58,6 +58,7 @@ TEST(LauncherFont, WithoutTheGamesFontsTheLauncherStillReadsAndTheGameSaysWhatIs
     if (std::system("unshare -m true >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no mount namespaces here, so the installed fonts cannot be hidden from the game";
     TemporaryFolder folder;
+    linkGameData(folder);
     const std::string empty = (folder.path() / "no-fonts").string();
     std::filesystem::create_directory(empty);
     const std::string errors = (folder.path() / "errors.txt").string();

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "core/Application.h"
 #include "support/GameProcess.h"
 #include "support/GameWindow.h"
@@ -19,6 +21,7 @@ namespace {
 // The game window and device as "Start" makes them, then the effect load of the renderer's
 // start on a file that is not there.
 int loadAMissingEffect() {
+    if (chdir(DUSKWEND_RUN_DIR) != 0) return 89;
     if (!openGameWindow()) return 90;
     application.loadEffect("no/such/folder/shaders.fx");
     return 0;
@@ -61,6 +64,7 @@ TEST(Termination, SigtermClosesTheLauncherAndTheGameReportsTheSignal) {
 
 TEST(Termination, CtrlCInTheGameEndsTheMainLoop) {
     TemporaryFolder folder;
+    linkGameData(folder);
     GameProcess game(folder.path().string());
     const std::string launcher = game.waitForWindow("Duskwend", 10);
     ASSERT_FALSE(launcher.empty());
