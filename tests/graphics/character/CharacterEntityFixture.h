@@ -1,0 +1,45 @@
+#pragma once
+// Sample characters given to entities on a real device, in a temporary run folder.
+#include <string>
+#include <vector>
+
+#include "core/entity/EntityManager.h"
+#include "core/entity/TransformComponent.h"
+#include "graphics/GraphicsTestDevice.h"
+#include "graphics/character/AnimationComponent.h"
+#include "graphics/character/AnimationSystem.h"
+#include "graphics/character/CharacterTestData.h"
+#include "support/TemporaryFolder.h"
+
+class CharacterEntities : public GraphicsTestDevice {
+protected:
+    void TearDown() override {
+        EntityManager::getInstance().destroyAllEntities();
+        AnimationSystem::getInstance().clearView();
+        GraphicsTestDevice::TearDown();
+    }
+
+    // An entity at the origin with the character `model`; the sample files are copied first.
+    AnimationComponent* makeCharacter(const std::string& model, const std::string& tag, const std::string& name = "no name") {
+        if (!std::filesystem::exists("data/characters/" + model)) copySampleCharacter(model);
+        EntityManager& entities = EntityManager::getInstance();
+        Entity* entity = entities.createEntity();
+        entity->tag = tag;
+        entity->name = name;
+        Matrix identity;
+        matrixIdentity(&identity);
+        entities.addComponent(new TransformComponent(entity, identity), entity);
+        auto* animation = new AnimationComponent(entity, model);
+        entities.addComponent(animation, entity);
+        return animation;
+    }
+    TransformComponent* transformOf(AnimationComponent* animation) {
+        return EntityManager::getInstance().getComponent<TransformComponent>(animation->owner);
+    }
+    // Runs the component's own update for `seconds` at 60 updates a second.
+    void run(AnimationComponent* animation, float seconds) {
+        for (int i = 0; i < int(seconds * 60.0f + 0.5f); ++i) animation->updateAnimation(1.0f / 60.0f, false);
+    }
+
+    TemporaryFolder folder;
+};
