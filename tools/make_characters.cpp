@@ -1027,10 +1027,10 @@ Kind kindOf(const std::string& name) {
     return {humanoidRig(), guardAnimations(), humanoidBoxes(name == "xu_shield" ? 1.25 : 1.1)};
 }
 
-// The sword in the right hand, pointing ahead; the scabbard at the left hip.
+// The sword in the right hand, its blade running on from the arm; the scabbard at the left hip.
 std::vector<Box> swordBoxes() {
-    return {{"Bip001 R Hand", 0.06, 0.11, -0.03, 0.03, -0.03, 0.03},
-            {"Bip001 R Hand", 0.08, 0.1, 0.0, 0.75, -0.012, 0.012}};
+    return {{"Bip001 R Hand", 0.1, 0.13, -0.06, 0.06, -0.015, 0.015},
+            {"Bip001 R Hand", 0.13, 0.85, -0.02, 0.02, -0.006, 0.006}};
 }
 std::vector<Box> scabbardBoxes() { return {{"Bip001 Pelvis", -0.45, 0.0, 0.02, 0.06, 0.17, 0.21}}; }
 

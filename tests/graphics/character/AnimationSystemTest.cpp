@@ -1,0 +1,96 @@
+// AnimationSystem: which characters it animates, and animated props left in their pose while
+// the camera does not see them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "graphics/character/CCoreModel.h"
+#include "graphics/character/CMixer.h"
+#include "graphics/character/CharacterEntityFixture.h"
+#include "graphics/character/CharacterInstance.h"
+#include "graphics/mesh/Mesh.h"
+
+namespace {
+
+// A camera at the origin looking down -z with a right angle of view.
+AnimationView viewDownNegativeZ() {
+    AnimationView view;
+    view.eye = Vector3(0, 0, 0);
+    view.forward = Vector3(0, 0, -1);
+    view.fov = 1.5707963f;
+    const float s = 1.0f / std::sqrt(2.0f);
+    const Plane planes[6] = {{0, 0, -1, -0.1f}, {0, 0, 1, 100}, {-s, 0, -s, 0}, {s, 0, -s, 0}, {0, -s, -s, 0}, {0, s, -s, 0}};
+    for (int i = 0; i < 6; ++i) view.frustum[i] = planes[i];
+    return view;
+}
+
+}  // namespace
+
+TEST_F(CharacterEntities, InactiveEntitiesAndDisabledComponentsAreNotAnimated) {
+    AnimationComponent* running = makeCharacter("xu", "ENEMY");
+    AnimationComponent* inactive = makeCharacter("xu", "ENEMY");
+    AnimationComponent* disabled = makeCharacter("xu", "ENEMY");
+    inactive->owner->active = false;
+    disabled->enabled = false;
+    for (AnimationComponent* guard : {running, inactive, disabled}) guard->executeAction("kill", 0, 0, 1, false);
+    AnimationSystem::getInstance().update(0.5f);
+    EXPECT_FLOAT_EQ(running->getActionTime("kill"), 0.5f);
+    EXPECT_EQ(inactive->getActionTime("kill"), 0.0f);
+    EXPECT_EQ(disabled->getActionTime("kill"), 0.0f);
+}
+
+TEST_F(CharacterEntities, AnAnimatedPropOutOfViewOrTooSmallKeepsItsPose) {
+    AnimationComponent* door = makeCharacter("animesh_door", "ANIMATED", "door");
+    AnimationComponent* guard = makeCharacter("xu", "ENEMY");
+    CMesh* mesh = door->getCoreModel()->getMeshes().at(0);
+    mesh->boundsCentre = Vector3(0, 1.1f, 0);
+    mesh->boundsHalfExtents = Vector3(0.6f, 1.1f, 0.1f);
+    door->getCharacter()->setModelMesh(mesh);
+    door->executeAction("open", 0, 0, 1, true);
+    guard->executeAction("kill", 0, 0, 1, false);
+    AnimationSystem& system = AnimationSystem::getInstance();
+    system.setView(viewDownNegativeZ());
+
+    const struct {
+        btVector3 at;
+        bool visible;
+    } places[] = {
+        {btVector3(0, 0, -5), true},     // ahead
+        {btVector3(0, 0, 5), false},     // behind the camera
+        {btVector3(40, 0, -5), false},   // far to the side
+        {btVector3(0, 0, -99), false},   // ahead, but a speck at this distance
+        {btVector3(0, -1.1f, -0.5f), true},  // so near it fills the view
+    };
+    float doorTime = 0.0f, guardTime = 0.0f;
+    for (const auto& place : places) {
+        transformOf(door)->setPosition(place.at);
+        transformOf(guard)->setPosition(place.at);
+        EXPECT_EQ(system.isVisible(door->owner), place.visible) << place.at.z();
+        system.update(0.1f);
+        if (place.visible) doorTime += 0.1f;
+        guardTime += 0.1f;
+        EXPECT_NEAR(door->getActionTime("open"), doorTime, 1e-5f) << place.at.z();
+        EXPECT_NEAR(guard->getActionTime("kill"), guardTime, 1e-5f) << "characters that are not props always animate";
+    }
+
+    // Without a view, a mesh or a character to judge by, a prop counts as visible.
+    transformOf(door)->setPosition(btVector3(0, 0, 5));
+    door->getCharacter()->setModelMesh(nullptr);
+    EXPECT_TRUE(system.isVisible(door->owner));
+    door->getCharacter()->setModelMesh(mesh);
+    system.clearView();
+    EXPECT_TRUE(system.isVisible(door->owner));
+    Entity bare(9999);
+    EXPECT_TRUE(system.isVisible(&bare));
+}
+
+TEST_F(CharacterEntities, TheModelMeshLiftsTheSkeletonByHalfItsHeight) {
+    AnimationComponent* guard = makeCharacter("xu", "ENEMY");
+    CMesh* mesh = guard->getCoreModel()->getMeshes().at(2);
+    mesh->boundsHalfExtents = Vector3(0.4f, 0.9f, 0.4f);
+    transformOf(guard)->setPosition(btVector3(0, 0.9f, 0));
+    guard->getCharacter()->setModelMesh(mesh);
+    guard->updateAnimation(0.0f, false);
+    EXPECT_NEAR(guard->getCharacter()->getMixer()->getRootTranslation().y, 0.0f, 1e-5f)
+        << "the entity stands at the middle of its body, the skeleton at its feet";
+}
