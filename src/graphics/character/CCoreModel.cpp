@@ -6,6 +6,7 @@
 #include "core/DebugOutput.h"
 #include "graphics/character/CalFileCheck.h"
 #include "graphics/character/CharacterAnimationLists.h"
+#include "graphics/character/CoreAnimationTracks.h"
 #include "graphics/mesh/Mesh.h"
 
 namespace {
@@ -22,6 +23,7 @@ CCoreModel::CCoreModel(const char* name) : CalCoreModel(name), name_(name) {}
 
 CCoreModel::~CCoreModel() {
     for (CMesh* mesh : ownedMeshes_) delete mesh;
+    for (int id = 0; id < getCoreAnimationCount(); ++id) releaseCoreAnimationTracks(getCoreAnimation(id));
 }
 
 std::string CCoreModel::getFolder() const { return "data/characters/" + name_ + "/"; }

@@ -158,6 +158,8 @@ std::string checkCalMesh(const unsigned char* data, size_t size, int boneCount) 
             !in.readInt(springs) || !in.readInt(maps))
             return where + "truncated";
         if (vertices < 0 || faces < 0 || lods < 0 || springs < 0 || maps < 0) return where + "negative count";
+        // The library makes room for every texture coordinate set before it reads a vertex.
+        if (uint64_t(maps) > in.remaining() / 8 + 16) return where + "more texture coordinate sets than bytes";
         // Position, normal, collapse id and count, the texture coordinates and the influence count.
         uint64_t vertexBytes = 6 * 4 + 2 * 4 + uint64_t(maps) * 8 + 4 + (springs > 0 ? 4 : 0);
         if (uint64_t(vertices) * vertexBytes > in.remaining()) return where + "more vertices than bytes";
