@@ -1,7 +1,10 @@
 // The meshes of a character: read from ".mesh", converted once from the library's ".cmf".
 #include <cal3d/coremesh.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 
 #include "core/DebugOutput.h"
 #include "graphics/character/CCoreModel.h"
@@ -68,14 +71,17 @@ bool CCoreModel::convertCoreMeshToMeshFile(int coreMeshId, const std::string& fi
                     error.c_str());
         return false;
     }
+    // Written under a passing name and then renamed, so that no start ever reads a half-written
+    // mesh (one that was cut short would be read as the mesh at every later start).
+    const std::string partial = fileName + ".part" + std::to_string(getpid());
     bool written;
     {
-        CFileDataSaver out(fileName);
+        CFileDataSaver out(partial);
         written = out.isValid() && out.write(bytes.getData().data(), bytes.getData().size()) == bytes.getData().size();
     }
+    written = written && std::rename(partial.c_str(), fileName.c_str()) == 0;
     if (!written) {
-        // A half-written file would be read as the mesh at every later start.
-        std::remove(fileName.c_str());
+        std::remove(partial.c_str());
         debugPrintf("Character %s: %s cannot be written\n", getName().c_str(), fileName.c_str());
     }
     return written;

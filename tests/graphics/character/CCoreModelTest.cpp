@@ -73,6 +73,11 @@ TEST_F(CharacterLoading, AGuardLoadsItsListTracksAndThreeMeshesConvertedOnce) {
     std::string error;
     ASSERT_TRUE(writeSkinnedMesh(*first.getCoreMesh(first.currentCoreMeshId), expected, error));
     EXPECT_EQ(readBytes(folderOf("xu") / "xu.mesh"), expected.getData());
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(first.convertCoreMeshToMeshFile(first.currentCoreMeshId, "no/such/folder/xu.mesh"));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot be written"), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(folderOf("xu")))
+        EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << "no half-written file is left";
 
     // A second guard reads the converted files and keeps its own copies.
     fs::remove(folderOf("xu") / "xu.cmf");
