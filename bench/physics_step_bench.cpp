@@ -88,8 +88,7 @@ public:
             btKinematicCharacterController* character = physics.createCharacterController(
                 at(-36.0f + i * 2.5f, 1.2f, (i % 2 ? 3.0f : -3.0f)), btVector3(0, 0, 0), btVector3(0.35f, 0.9f, 0.35f),
                 PhysicsSystem::characterGroup, -1, 1);
-            character->setGravity(btVector3(0, -9, 0));
-            character->setStepHeight(0.3f);
+            PhysicsSystem::setCharacterGravity(character, 9.0f, 0.3f);
             characters.push_back(character);
         }
     }

@@ -9,15 +9,39 @@ add_dependencies(graphics_assets sample_data)
 cmake_language(DEFER CALL add_dependencies duskwend_tests graphics_assets)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests graphics_assets)
 
+# The levels' meshes and textures, from the level data tool and its folder of parts.
+file(GLOB LEVEL_ASSET_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/level_assets/*.cpp)
+target_sources(make_level_assets PRIVATE ${LEVEL_ASSET_SOURCES})
+target_include_directories(make_level_assets PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+add_custom_target(level_assets ALL
+  COMMAND make_level_assets ${RUN_DIR}
+  DEPENDS make_level_assets
+  WORKING_DIRECTORY ${RUN_DIR}
+  COMMENT "Writing the levels' meshes and textures")
+add_dependencies(level_assets sample_data)
+cmake_language(DEFER CALL add_dependencies duskwend_tests level_assets)
+cmake_language(DEFER CALL add_dependencies duskwend_display_tests level_assets)
+
+# Generated sounds and music, the same way.
+add_custom_target(sound_assets ALL
+  COMMAND make_sound_assets ${RUN_DIR}
+  DEPENDS make_sound_assets
+  WORKING_DIRECTORY ${RUN_DIR}
+  COMMENT "Writing the generated sounds and music")
+add_dependencies(sound_assets sample_data)
+cmake_language(DEFER CALL add_dependencies duskwend_tests sound_assets)
+cmake_language(DEFER CALL add_dependencies duskwend_display_tests sound_assets)
+
 # The sample characters: skeletons, animations, root-motion tracks and meshes, written again
-# only when the tool changes (a rewrite also drops the ".mesh" files converted from them).
-set(CHARACTERS_STAMP ${CMAKE_BINARY_DIR}/characters.stamp)
-add_custom_command(OUTPUT ${CHARACTERS_STAMP}
+# when the tool changes or they are gone (a rewrite also drops the ".mesh" files converted from
+# them, so the next start converts the new meshes).
+set(CHARACTERS_WRITTEN ${RUN_DIR}/data/characters/animesh_door/animesh_door.csf)
+add_custom_command(OUTPUT ${CHARACTERS_WRITTEN}
   COMMAND make_characters ${RUN_DIR}
-  COMMAND ${CMAKE_COMMAND} -E touch ${CHARACTERS_STAMP}
   DEPENDS make_characters
   WORKING_DIRECTORY ${RUN_DIR}
   COMMENT "Writing the sample characters")
-add_custom_target(character_assets ALL DEPENDS ${CHARACTERS_STAMP})
+add_custom_target(character_assets ALL DEPENDS ${CHARACTERS_WRITTEN})
+add_dependencies(character_assets sample_data)
 cmake_language(DEFER CALL add_dependencies duskwend_tests character_assets)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests character_assets)

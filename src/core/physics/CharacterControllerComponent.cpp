@@ -13,7 +13,8 @@ CharacterControllerComponent::CharacterControllerComponent(Entity* owner, btKine
 }
 
 CharacterControllerComponent::~CharacterControllerComponent() {
-    if (controller) PhysicsSystem::getInstance().releaseCharacter(this);
+    // Also without a controller: a clear must not find the component after it is gone.
+    if (registered_) PhysicsSystem::getInstance().releaseCharacter(this);
 }
 
 void CharacterControllerComponent::reset() {

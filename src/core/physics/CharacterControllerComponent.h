@@ -15,7 +15,8 @@ public:
 
     // Both directions start at zero.
     CharacterControllerComponent(Entity* owner, btKinematicCharacterController* controller);
-    // Hands the character back to PhysicsSystem, which takes it out of the world and frees it.
+    // Hands the character back to PhysicsSystem, which takes it out of the world and frees it,
+    // and forgets the component, with or without a character.
     ~CharacterControllerComponent() override;
 
     // Both directions back to zero.
@@ -33,4 +34,10 @@ public:
     btKinematicCharacterController* controller;
     btVector3 walkDirection{0, 0, 0};
     btVector3 targetWalkDirection{0, 0, 0};
+
+private:
+    friend class PhysicsSystem;
+    // Whether PhysicsSystem still knows the component: from construction to its release or
+    // the next clear. A component it has forgotten does not call it again.
+    bool registered_ = false;
 };

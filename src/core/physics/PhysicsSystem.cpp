@@ -4,6 +4,8 @@
 #include <BulletCollision/CollisionShapes/btShapeHull.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
+#include <algorithm>
+
 #include "core/DebugOutput.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
@@ -11,6 +13,7 @@
 #include "core/physics/CharacterControllerComponent.h"
 #include "core/physics/CollisionMesh.h"
 #include "core/physics/RigidbodyComponent.h"
+#include "core/physics/SharedTransformMotionState.h"
 #include "graphics/mesh/Mesh.h"
 
 namespace {
@@ -99,11 +102,12 @@ btCollisionShape* PhysicsSystem::placeAtOffset(btCollisionShape* shape, const bt
 
 btRigidBody* PhysicsSystem::makeBody(const btTransform& start, btCollisionShape* shape, float mass,
                                      const btVector3& inertia) {
-    btTransform centreOfMass;
-    centreOfMass.setIdentity();
-    auto* motionState = new btDefaultMotionState(start, centreOfMass);
+    auto* motionState = new SharedTransformMotionState(start);
     btRigidBody::btRigidBodyConstructionInfo info(mass, motionState, shape, inertia);
     auto* body = new btRigidBody(info);
+    // A kinematic body is read back from its own transform at every step, so that a write to
+    // the entity's matrix (which shares it) moves the body.
+    motionState->share(&body->getWorldTransform());
     shapes_.push_back(shape);
     bodies_.insert(body);
     // The world's default filter: static and kinematic bodies group 2, dynamic ones group 1.
@@ -204,6 +208,13 @@ btKinematicCharacterController* PhysicsSystem::createCharacterController(const b
     return controller;
 }
 
+void PhysicsSystem::setCharacterGravity(btKinematicCharacterController* controller, float gravity,
+                                        float stepHeight) {
+    if (!controller) return;
+    controller->setGravity(btVector3(0, -gravity, 0));
+    controller->setStepHeight(stepHeight);
+}
+
 bool PhysicsSystem::rayTest(const btVector3& from, const btVector3& to, short mask) {
     btVector3 start(from.x(), from.y(), from.z());
     btVector3 end(to.x(), to.y(), to.z());
@@ -221,8 +232,22 @@ bool PhysicsSystem::isInWorld(const btCollisionObject* object) const {
     return index >= 0 && index < objects.size() && objects[index] == object;
 }
 
+void PhysicsSystem::addFreedObjectListener(FreedObjectListener* listener) {
+    if (listener) freedObjectListeners_.push_back(listener);
+}
+
+void PhysicsSystem::removeFreedObjectListener(FreedObjectListener* listener) {
+    freedObjectListeners_.erase(std::remove(freedObjectListeners_.begin(), freedObjectListeners_.end(), listener),
+                                freedObjectListeners_.end());
+}
+
+void PhysicsSystem::forget(const btCollisionObject* object) {
+    for (FreedObjectListener* listener : freedObjectListeners_) listener->onObjectFreed(object);
+}
+
 void PhysicsSystem::freeBody(btRigidBody* body) {
     if (isInWorld(body)) world_->removeRigidBody(body);
+    forget(body);
     delete body->getMotionState();
     delete body;
     bodies_.erase(body);
@@ -232,6 +257,7 @@ void PhysicsSystem::freeCharacter(btKinematicCharacterController* controller) {
     btPairCachingGhostObject* ghost = controller->getGhostObject();
     if (isInWorld(ghost)) world_->removeCollisionObject(ghost);
     world_->removeAction(controller);
+    forget(ghost);
     delete ghost;
     delete controller;
     characters_.erase(controller);
@@ -249,14 +275,19 @@ void PhysicsSystem::freeShape(btCollisionShape* shape) {
     delete shape;
 }
 
-void PhysicsSystem::registerComponent(RigidbodyComponent* component) { bodyComponents_.insert(component); }
+void PhysicsSystem::registerComponent(RigidbodyComponent* component) {
+    bodyComponents_.insert(component);
+    component->registered_ = true;
+}
 
 void PhysicsSystem::registerComponent(CharacterControllerComponent* component) {
     characterComponents_.insert(component);
+    component->registered_ = true;
 }
 
 void PhysicsSystem::releaseBody(RigidbodyComponent* component) {
     bodyComponents_.erase(component);
+    component->registered_ = false;
     btRigidBody* body = component->body;
     component->body = nullptr;
     if (!body || !bodies_.count(body)) return;
@@ -266,6 +297,7 @@ void PhysicsSystem::releaseBody(RigidbodyComponent* component) {
 
 void PhysicsSystem::releaseCharacter(CharacterControllerComponent* component) {
     characterComponents_.erase(component);
+    component->registered_ = false;
     btKinematicCharacterController* controller = component->controller;
     component->controller = nullptr;
     if (!controller || !characters_.count(controller)) return;
@@ -279,12 +311,14 @@ void PhysicsSystem::clear() {
     for (RigidbodyComponent* component : bodyComponents_) {
         if (component->body && bodies_.count(component->body)) unlinkTransform(component->owner, component->body);
         component->body = nullptr;
+        component->registered_ = false;
     }
     bodyComponents_.clear();
     for (CharacterControllerComponent* component : characterComponents_) {
         btKinematicCharacterController* controller = component->controller;
         if (controller && characters_.count(controller)) unlinkTransform(component->owner, controller->getGhostObject());
         component->controller = nullptr;
+        component->registered_ = false;
     }
     characterComponents_.clear();
 
@@ -301,6 +335,7 @@ void PhysicsSystem::clear() {
             freeBody(body);
         } else {
             world_->removeCollisionObject(object);
+            forget(object);
             delete object;
         }
     }

@@ -32,6 +32,17 @@ class btPairCachingGhostObject;
 
 class PhysicsSystem {
 public:
+    // Told of every collision object the system frees (by its component, or by a clear), so
+    // that what others keep about an object by its address goes with it: a later object may
+    // be made at the same address.
+    class FreedObjectListener {
+    public:
+        virtual void onObjectFreed(const btCollisionObject* object) = 0;
+
+    protected:
+        ~FreedObjectListener() = default;
+    };
+
     static constexpr short rayGroup = 1;
     static constexpr short visibleGeometryGroup = 2;
     static constexpr short invisibleGeometryGroup = 4;
@@ -75,6 +86,12 @@ public:
                                                               const btVector3& size, short group, short mask,
                                                               float mass);
 
+    // The fall and the step of a character as the level and the game give them: gravity is the
+    // acceleration of its fall, pulling toward -y (the library would take a vector and turn the
+    // character's up axis against it); the up axis stays +y. stepHeight is how high a step it
+    // climbs. The level's characters get 9.0 and 0.001.
+    static void setCharacterGravity(btKinematicCharacterController* controller, float gravity, float stepHeight);
+
     // Whether the segment hits anything whose group is in the mask (0 stands for every group).
     bool rayTest(const btVector3& from, const btVector3& to, short mask);
 
@@ -82,13 +99,18 @@ public:
     // them are left holding null. Clearing an empty world does nothing.
     void clear();
 
-    // Called by the components as they go: takes their object out of the world and frees it,
-    // unless a clear has freed it already.
+    // Called by the components as they go, whether they hold an object or not: takes their
+    // object out of the world and frees it, unless a clear has freed it already, and forgets
+    // the component. A clear forgets every component, and those do not call again.
     void releaseBody(RigidbodyComponent* component);
     void releaseCharacter(CharacterControllerComponent* component);
     // The components register themselves so that a clear can tell them their object is gone.
     void registerComponent(RigidbodyComponent* component);
     void registerComponent(CharacterControllerComponent* component);
+
+    // A listener stays told until it is removed; it must be removed before it goes.
+    void addFreedObjectListener(FreedObjectListener* listener);
+    void removeFreedObjectListener(FreedObjectListener* listener);
 
     // Whether the object is currently one of the world's collision objects.
     bool isInWorld(const btCollisionObject* object) const;
@@ -104,6 +126,8 @@ private:
     btRigidBody* makeBody(const btTransform& start, btCollisionShape* shape, float mass, const btVector3& inertia);
     void freeBody(btRigidBody* body);
     void freeCharacter(btKinematicCharacterController* controller);
+    // Tells the listeners that the object goes; called just before it is deleted.
+    void forget(const btCollisionObject* object);
     static void freeShape(btCollisionShape* shape);
 
     std::vector<btCollisionShape*> shapes_;
@@ -121,4 +145,5 @@ private:
     std::set<btKinematicCharacterController*> characters_;
     std::set<RigidbodyComponent*> bodyComponents_;
     std::set<CharacterControllerComponent*> characterComponents_;
+    std::vector<FreedObjectListener*> freedObjectListeners_;
 };

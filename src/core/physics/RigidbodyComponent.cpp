@@ -7,9 +7,10 @@ RigidbodyComponent::RigidbodyComponent(Entity* owner, btRigidBody* body) : Compo
 }
 
 RigidbodyComponent::~RigidbodyComponent() {
-    // After a clear the body is gone and the physics system is not touched again, which also
-    // keeps components destroyed at exit away from a system destroyed before them.
-    if (body) PhysicsSystem::getInstance().releaseBody(this);
+    // Also without a body: a clear must not find the component after it is gone. After a
+    // clear the physics system has forgotten it and is not touched again, which also keeps
+    // components destroyed at exit away from a system destroyed before them.
+    if (registered_) PhysicsSystem::getInstance().releaseBody(this);
 }
 
 void RigidbodyComponent::setKinematic(bool on) {

@@ -12,7 +12,8 @@ public:
 
     RigidbodyComponent(Entity* owner, btRigidBody* body);
     // Hands the body back to PhysicsSystem, which takes it out of the world and frees it (an
-    // owner's transform that shares the body's storage gets its own copy first).
+    // owner's transform that shares the body's storage gets its own copy first) and forgets
+    // the component, with or without a body.
     ~RigidbodyComponent() override;
 
     // On: kinematic, no contact response, at rest and never deactivated. Off: a static body,
@@ -22,4 +23,10 @@ public:
 
     // The body, owned by PhysicsSystem; null once a clear has freed it.
     btRigidBody* body;
+
+private:
+    friend class PhysicsSystem;
+    // Whether PhysicsSystem still knows the component: from construction to its release or
+    // the next clear. A component it has forgotten does not call it again.
+    bool registered_ = false;
 };

@@ -36,6 +36,8 @@ void CXMLParser::onEndElement(const std::string&) {}
 
 CXMLParser::~CXMLParser() = default;
 
+void CXMLParser::onParseStart() {}
+
 void CXMLParser::deliverText() {
     if (pendingText_.empty()) return;
     std::string text = foldUtf8(pendingText_.data(), static_cast<int>(pendingText_.size()));
@@ -67,6 +69,7 @@ bool CXMLParser::xmlParseFile(const std::string& path) {
 bool CXMLParser::xmlParseStream(std::istream& stream, const char* name) {
     lastError = "";
     pendingText_.clear();
+    onParseStart();
 
     XML_Parser parser = XML_ParserCreate(nullptr);
     XML_SetUserData(parser, this);

@@ -30,6 +30,9 @@ public:
     virtual void onData(const std::string& text);
     virtual void onEndElement(const std::string& name);
     virtual ~CXMLParser();
+    // Called before each stream is read, so a reader can let go of what an earlier read left
+    // open (a read that stopped at an error closes nothing).
+    virtual void onParseStart();
 
     // False with lastError "XML File <path> not found" when the file cannot be opened;
     // otherwise the result of xmlParseStream. Backslashes in the path count as folder separators.

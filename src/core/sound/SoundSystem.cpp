@@ -28,9 +28,16 @@ SoundSystem& SoundSystem::getInstance() {
     return instance;
 }
 
-SoundSystem::SoundSystem() { init(); }
+SoundSystem::SoundSystem() {
+    // The physics system is made first, so it outlives this one and can be told goodbye.
+    PhysicsSystem::getInstance().addFreedObjectListener(this);
+    init();
+}
 
-SoundSystem::~SoundSystem() { release(); }
+SoundSystem::~SoundSystem() {
+    PhysicsSystem::getInstance().removeFreedObjectListener(this);
+    release();
+}
 
 void SoundSystem::checkResult(snd::Result result) {
     if (result == snd::Ok) return;
@@ -120,8 +127,26 @@ SoundInstance* SoundSystem::storeRecord(const std::string& name, const std::stri
     return stored;
 }
 
+snd::Channel SoundSystem::cutChannel(const std::string& channelName) {
+    if (channelName.empty()) return snd::Channel();
+    auto registered = channels.find(channelName);
+    if (registered == channels.end()) return snd::Channel();
+    registered->second.stop();
+    return registered->second;
+}
+
+void SoundSystem::registerChannel(const std::string& channelName, snd::Channel channel) {
+    if (!channelName.empty()) channels[channelName] = channel;
+}
+
+SoundInstance* SoundSystem::silentRecord(const std::string& name, const std::string& file,
+                                         const std::string& channelName) {
+    return storeRecord(name, file, channelName, nullptr, snd::Channel(), false);
+}
+
 SoundInstance* SoundSystem::prepareSound(std::string name, std::string file,
                                          std::string channelName, bool is3D) {
+    if (!system) return silentRecord(name, file, channelName);
     snd::Sound* sound = nullptr;
     auto cached = sounds.find(file);
     if (cached != sounds.end()) {
@@ -132,19 +157,14 @@ SoundInstance* SoundSystem::prepareSound(std::string name, std::string file,
         sounds[file] = sound;  // a failed file is kept too, so it is not read again
     }
 
-    snd::Channel channel;
-    if (!channelName.empty()) {
-        auto registered = channels.find(channelName);
-        if (registered != channels.end()) {
-            registered->second.stop();
-            channel = registered->second;
-        }
-    }
+    // Whatever plays under the channel name is cut; the record takes that (stopped) channel.
+    snd::Channel channel = cutChannel(channelName);
     return storeRecord(name, file, channelName, sound, channel, true);
 }
 
 SoundInstance* SoundSystem::startStream(std::string name, std::string file,
                                         std::string channelName, bool is3D) {
+    if (!system) return silentRecord(name, file, channelName);
     snd::Sound* sound = nullptr;
     auto cached = sounds.find(file);
     if (cached != sounds.end()) {
@@ -155,19 +175,24 @@ SoundInstance* SoundSystem::startStream(std::string name, std::string file,
         sounds[file] = sound;
     }
 
+    // A stream cuts what plays under its channel name too: the last voice line of the story
+    // is a stream on the voices' channel.
+    cutChannel(channelName);
     snd::Channel channel;
     report(system->playSound(snd::ChannelFree, sound, true, &channel));
     channel.setChannelGroup(musicGroup);
     channel.setMode(snd::ModeLoopNormal);
     channel.setLoopCount(-1);
-    channels[channelName] = channel;
+    registerChannel(channelName, channel);
     return storeRecord(name, file, channelName, sound, channel, false);
 }
 
 SoundInstance* SoundSystem::play2D(std::string name, std::string file, std::string channelName,
                                    float volume, float targetVolume, bool loop) {
     SoundInstance* record = prepareSound(name, file, channelName, false);
+    if (!system) return record;
     report(system->playSound(snd::ChannelFree, record->sound, false, &record->channel));
+    registerChannel(channelName, record->channel);
     record->volume = volume;
     record->targetVolume = targetVolume;
     record->playing = true;
@@ -185,11 +210,13 @@ SoundInstance* SoundSystem::play3D(std::string name, std::string file, std::stri
     if (stepVelocity) velocity = toLibrary(*stepVelocity / fixedStep);
 
     SoundInstance* record = prepareSound(name, file, channelName, true);
+    if (!system) return record;
     record->volume = volume;
     record->targetVolume = targetVolume;
     record->playing = true;
     if (record->channel) record->channel.stop();
     report(system->playSound(snd::ChannelFree, record->sound, false, &record->channel));
+    registerChannel(channelName, record->channel);
     record->channel.setVolume(libraryVolume(volume));
     if (loop) {
         report(record->channel.setMode(snd::ModeLoopNormal | snd::Mode3D));
@@ -206,6 +233,7 @@ SoundInstance* SoundSystem::playMusic(std::string name, std::string file,
                                       std::string channelName, float volume,
                                       float targetVolume, bool loop) {
     SoundInstance* record = startStream(name, file, channelName, false);
+    if (!system) return record;
     record->volume = volume;
     record->targetVolume = targetVolume;
     record->playing = true;
@@ -298,6 +326,8 @@ float SoundSystem::getCpuUsage() {
 void SoundSystem::setFootstepSound(const btCollisionObject* object, std::string surface) {
     footstepSounds[object] = surface;
 }
+
+void SoundSystem::onObjectFreed(const btCollisionObject* object) { footstepSounds.erase(object); }
 
 void SoundSystem::release() {
     if (musicGroup) musicGroup->release();

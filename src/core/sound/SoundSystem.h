@@ -5,14 +5,19 @@
 // answers which footstep surface lies under a point.
 //
 // A sound is addressed by three texts: its logical name (the record), its file, and a channel
-// name. A stream registers its channel under the channel name; any sound prepared later under
-// the same channel name stops that channel first (so a new voice line cuts the last one).
+// name. Every play with a channel name registers its channel under that name, and the next
+// play under the same name stops that channel first (so a new voice line on "goddess" cuts
+// the one still playing).
+//
+// Footstep surfaces are kept by collision object; the physics bridge says when an object is
+// freed, and its surface is forgotten with it.
 #include <btBulletDynamicsCommon.h>
 
 #include <map>
 #include <memory>
 #include <string>
 
+#include "core/physics/PhysicsSystem.h"
 #include "core/sound/SoundInstance.h"
 #include "platform/sound/ChannelGroup.h"
 #include "platform/sound/Result.h"
@@ -20,7 +25,7 @@
 
 class TransformComponent;
 
-class SoundSystem {
+class SoundSystem : private PhysicsSystem::FreedObjectListener {
 public:
     static SoundSystem& getInstance();
 
@@ -31,7 +36,8 @@ public:
     void init();
 
     // stepVelocity is a displacement per fixed update (1/60 s). A minimum distance of 0 or
-    // less keeps the library's distance defaults.
+    // less keeps the library's distance defaults. After release the plays still hand back the
+    // name's record, with nothing loaded and no channel.
     SoundInstance* play2D(std::string name, std::string file, std::string channelName,
                           float volume, float targetVolume, bool loop);
     SoundInstance* play3D(std::string name, std::string file, std::string channelName,
@@ -90,12 +96,16 @@ public:
     platform::sound::ChannelGroup* sfxGroup = nullptr;
     std::map<std::string, platform::sound::Channel> channels;
 
-    // The physics world the footstep ray is cast in, provided by the physics bridge; without
-    // one there is nothing below any point.
-
-
 private:
     SoundSystem();
+    // A body that goes takes its footstep surface with it.
+    void onObjectFreed(const btCollisionObject* object) override;
+    // The channel registered under the name is stopped; the new one takes its place.
+    platform::sound::Channel cutChannel(const std::string& channelName);
+    void registerChannel(const std::string& channelName, platform::sound::Channel channel);
+    // What the plays hand back once the library is released: the name's record, silent.
+    SoundInstance* silentRecord(const std::string& name, const std::string& file,
+                                const std::string& channelName);
     // Stores the result as the latest recorded one and writes the error line for a failure.
     void report(platform::sound::Result result);
     SoundInstance* storeRecord(const std::string& name, const std::string& file,

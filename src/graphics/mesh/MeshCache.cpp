@@ -1,5 +1,7 @@
 #include "graphics/mesh/MeshCache.h"
 
+#include "core/LocalFilePath.h"
+
 MeshCache& MeshCache::getInstance() {
     static MeshCache cache;
     return cache;
@@ -10,7 +12,8 @@ MeshCache::~MeshCache() { clear(); }
 CMesh* MeshCache::getMesh(const std::string& name) {
     auto found = meshes.find(name);
     if (found != meshes.end() && found->second) return found->second;
-    CFileDataProvider in("data/meshes/" + name + ".mesh");
+    // The cache keeps the name as asked for; the file is found with "/" between folders.
+    CFileDataProvider in(localFilePath("data/meshes/" + name + ".mesh"));
     if (!in.isValid()) return nullptr;
     auto* mesh = new CMesh;
     if (!mesh->load(in)) {

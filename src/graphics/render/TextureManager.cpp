@@ -1,6 +1,7 @@
 #include "graphics/render/TextureManager.h"
 
 #include "core/Application.h"
+#include "core/LocalFilePath.h"
 #include "platform/gfx/TextureLoading.h"
 
 namespace gfx = platform::gfx;
@@ -34,7 +35,7 @@ gfx::Texture* TextureManager::load(const std::string& name, bool sized, unsigned
     ++loads;
     static const char* const extensions[] = {".tga", ".png", ".bmp", ".jpg", ".dds"};
     for (const char* extension : extensions) {
-        std::string path = "data/textures/" + name + extension;
+        std::string path = localFilePath("data/textures/" + name + extension);
         gfx::Texture* texture = nullptr;
         gfx::Result result =
             sized ? gfx::createTextureFromFileEx(application.device, path.c_str(), width ? width : gfx::UseDefault,

@@ -38,8 +38,10 @@ private:
     friend class System;
     Channel(uint32_t systemSerial, uint32_t index, uint32_t generation)
         : systemSerial(systemSerial), index(index), generation(generation) {}
-    // The system and the voice of this play; null once the play is over or the system gone.
-    Voice* resolve(System** system) const;
+    // Runs call(system, voice) on the voice of this play with the system's lock held;
+    // ErrInvalidHandle once the play is over or the system gone.
+    template <typename Call>
+    Result onVoice(Call call) const;
 
     uint32_t systemSerial = 0;
     uint32_t index = 0;

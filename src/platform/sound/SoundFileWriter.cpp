@@ -2,6 +2,8 @@
 
 #include <sndfile.h>
 
+#include "platform/sound/OggStreamSerial.h"
+
 namespace platform::sound {
 
 bool writeSoundFile(const std::string& path, SoundFileFormat format, int sampleRate,
@@ -19,7 +21,10 @@ bool writeSoundFile(const std::string& path, SoundFileFormat format, int sampleR
     if (!file) return false;
     sf_count_t frames = static_cast<sf_count_t>(samples.size() / channels);
     bool written = sf_writef_float(file, samples.data(), frames) == frames;
-    return sf_close(file) == 0 && written;
+    written = sf_close(file) == 0 && written;
+    // The encoder's random stream serial would make every run's file different.
+    if (written && format == SoundFileFormat::OggVorbis) written = setOggStreamSerial(path, 0x4475736Bu);
+    return written;
 }
 
 }  // namespace platform::sound

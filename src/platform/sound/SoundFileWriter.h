@@ -8,8 +8,8 @@ namespace platform::sound {
 
 enum class SoundFileFormat { Wav16, OggVorbis, Mp3 };
 
-// `samples` are interleaved floats in -1..1, `channels` per frame. False when the file
-// cannot be written.
+// `samples` are interleaved floats in -1..1, `channels` per frame. The same samples give the
+// same file. False when the file cannot be written.
 bool writeSoundFile(const std::string& path, SoundFileFormat format, int sampleRate,
                     int channels, const std::vector<float>& samples);
 

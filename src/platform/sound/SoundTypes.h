@@ -35,6 +35,8 @@ enum Resampler : int {
 
 using InitFlags = unsigned;
 constexpr InitFlags InitNormal = 0;
+// No stream thread: streams are refilled by update alone, and run dry when it stalls.
+constexpr InitFlags InitStreamFromUpdate = 1;
 constexpr InitFlags Init3DRightHanded = 2;  // positions are right-handed (x right, y up, -z ahead)
 
 // Sound and channel modes; flags that are not given leave the current setting as it is.

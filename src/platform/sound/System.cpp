@@ -20,6 +20,9 @@ namespace {
 constexpr int maxVoices = 256;           // OpenAL Soft's own source limit
 constexpr float speedOfSound = 343.3f;   // metres per second
 constexpr float cpuSmoothing = 0.2f;     // weight of the newest update in the averages
+// How often the stream thread looks at the streams: far less than the ~0.19 s of one stream
+// buffer, so a buffer played out is refilled long before the queue runs dry.
+constexpr std::chrono::milliseconds streamRefillPeriod(10);
 
 // Channel handles name their system by serial, so a handle outliving its system is refused
 // instead of followed.
@@ -150,7 +153,9 @@ Result System::setSoftwareFormat(int sampleRate, SoundFormat format, int numOutp
 
 Result System::init(int maxChannels, InitFlags flags) {
     if (initialized) return ErrInitialized;
-    if (maxChannels < 1 || (flags & ~Init3DRightHanded) != 0) return ErrInvalidParam;
+    if (maxChannels < 1 || (flags & ~(Init3DRightHanded | InitStreamFromUpdate)) != 0) {
+        return ErrInvalidParam;
+    }
 
     if (output != OutputNoSound) {
         std::vector<DriverDescription> drivers = outputDrivers();
@@ -190,10 +195,34 @@ Result System::init(int maxChannels, InitFlags flags) {
     groups.push_back(masterGroup);
     initialized = true;
     lastUpdateNanoseconds = nowNanoseconds();
+    if (!(flags & InitStreamFromUpdate)) streamThread = std::thread(&System::feedStreams, this);
     return Ok;
 }
 
+void System::feedStreams() {
+    std::unique_lock<std::mutex> guard(mutex);
+    while (!streamThreadStopping) {
+        uint64_t start = nowNanoseconds();
+        for (auto& voice : voices) {
+            if (voice->inUse && voice->sound && voice->sound->stream) voice->refresh();
+        }
+        streamThreadBusyNanoseconds += nowNanoseconds() - start;
+        streamWake.wait_for(guard, streamRefillPeriod, [this] { return streamThreadStopping; });
+    }
+}
+
+void System::stopStreamThread() {
+    if (!streamThread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        streamThreadStopping = true;
+    }
+    streamWake.notify_all();
+    streamThread.join();
+}
+
 Result System::set3DSettings(float doppler, float factor, float rolloff) {
+    std::lock_guard<std::mutex> guard(mutex);
     if (!(doppler >= 0.0f) || !(factor > 0.0f) || !(rolloff >= 0.0f)) return ErrInvalidParam;
     dopplerScale = doppler;
     distanceFactor = factor;
@@ -215,6 +244,7 @@ Result System::set3DNumListeners(int numListeners) {
 Result System::set3DListenerAttributes(int listener, const Vector* position,
                                        const Vector* velocity, const Vector* forward,
                                        const Vector* up) {
+    std::lock_guard<std::mutex> guard(mutex);
     if (!initialized) return ErrUninitialized;
     if (listener != 0) return ErrInvalidParam;
     float flip = rightHanded ? 1.0f : -1.0f;
@@ -234,6 +264,7 @@ Result System::createChannelGroup(const char* name, ChannelGroup** group) {
     if (!group) return ErrInvalidParam;
     *group = nullptr;
     if (!name) return ErrInvalidParam;
+    std::lock_guard<std::mutex> guard(mutex);
     if (!initialized) return ErrUninitialized;
     *group = new ChannelGroup(this, name);
     groups.push_back(*group);
@@ -249,6 +280,7 @@ Result System::createStream(const char* file, Mode mode, Sound** sound) {
 }
 
 Result System::createFromFile(const char* file, Mode mode, bool stream, Sound** sound) {
+    std::lock_guard<std::mutex> guard(mutex);
     if (!sound) return ErrInvalidParam;
     *sound = nullptr;
     if (!file || !isValidMode(mode)) return ErrInvalidParam;
@@ -307,6 +339,7 @@ Voice* System::takeVoice(Sound* sound) {
 }
 
 Result System::playSound(ChannelIndex index, Sound* sound, bool paused, Channel* channel) {
+    std::lock_guard<std::mutex> guard(mutex);
     if (!channel) return ErrInvalidParam;
     *channel = Channel();
     if (!initialized) return ErrUninitialized;
@@ -391,6 +424,7 @@ bool System::ownsGroup(const ChannelGroup* group) const {
 }
 
 Result System::update() {
+    std::lock_guard<std::mutex> guard(mutex);
     if (!initialized) return ErrUninitialized;
     uint64_t start = nowNanoseconds();
     device->renderElapsed();
@@ -411,6 +445,9 @@ Result System::update() {
         }
     }
     uint64_t end = nowNanoseconds();
+    // The stream thread's refills since the last update count as streaming too.
+    uint64_t threadStreaming = streamThreadBusyNanoseconds;
+    streamThreadBusyNanoseconds = 0;
 
     uint64_t interval = end - lastUpdateNanoseconds;
     lastUpdateNanoseconds = end;
@@ -422,13 +459,14 @@ Result System::update() {
             average += cpuSmoothing * (sample - average);
         };
         smooth(dspUsage, percent(mixed - start));
-        smooth(streamUsage, percent(streaming));
+        smooth(streamUsage, percent(streaming + threadStreaming));
         smooth(updateUsage, percent(end - mixed - streaming));
     }
     return Ok;
 }
 
 Result System::getCpuUsage(float* dsp, float* stream, float* updateShare, float* total) {
+    std::lock_guard<std::mutex> guard(mutex);
     if (dsp) *dsp = dspUsage;
     if (stream) *stream = streamUsage;
     if (updateShare) *updateShare = updateUsage;
@@ -437,6 +475,7 @@ Result System::getCpuUsage(float* dsp, float* stream, float* updateShare, float*
 }
 
 Result System::release() {
+    stopStreamThread();
     for (auto& voice : voices) {
         retire(*voice);
         ALuint source = voice->source;

@@ -2,9 +2,16 @@
 // The sound system: output set-up and start, sound and stream loading, playing on channels,
 // channel groups, the 3D listener, the per-frame update and its processor use. Mixing and
 // output are OpenAL's; files are decoded by libsndfile (WAV, Ogg Vorbis, MP3).
+//
+// Once started, a thread of the system's own keeps the playing streams fed, so music and voices
+// play on while the caller's updates stall (a level load, a long frame). It runs nothing but
+// the system's own refills; every call from outside takes the same lock.
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sound/Channel.h"
@@ -36,8 +43,9 @@ public:
     Result setSoftwareFormat(int sampleRate, SoundFormat format, int numOutputChannels,
                              int maxInputChannels, Resampler resampler);
 
-    // Opens the output with this many channels. Without a usable device the system runs
-    // silently (and says so once on standard error).
+    // Opens the output with this many channels and starts the stream thread (unless the flags
+    // ask for streams fed from update). Without a usable device the system runs silently (and
+    // says so once on standard error).
     Result init(int maxChannels, InitFlags flags);
 
     Result set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
@@ -56,7 +64,8 @@ public:
     // own channel (the old handle goes invalid). On failure *channel is null.
     Result playSound(ChannelIndex index, Sound* sound, bool paused, Channel* channel);
 
-    // Once per frame: refills streams, retires finished channels, counts loops.
+    // Once per frame: refills streams (besides the stream thread), retires finished channels,
+    // counts loops.
     Result update();
 
     // Processor use in percent of the time between updates.
@@ -86,6 +95,9 @@ private:
     void applyGroupGains();
     Result releaseGroup(ChannelGroup* group);
     bool ownsGroup(const ChannelGroup* group) const;
+    // The stream thread: refills every playing stream, then sleeps a little, until stopped.
+    void feedStreams();
+    void stopStreamThread();
 
     uint32_t serial;
     bool initialized = false;
@@ -112,6 +124,13 @@ private:
     // Processor use: busy time of the last updates against the time between them.
     uint64_t lastUpdateNanoseconds = 0;
     float dspUsage = 0.0f, streamUsage = 0.0f, updateUsage = 0.0f;
+
+    // Held by every call from outside and by the stream thread while it refills.
+    std::mutex mutex;
+    std::thread streamThread;
+    std::condition_variable streamWake;
+    bool streamThreadStopping = false;
+    uint64_t streamThreadBusyNanoseconds = 0;  // since the last update
 };
 
 // Makes a system object; *system is null on failure.

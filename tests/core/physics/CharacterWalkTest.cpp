@@ -17,12 +17,11 @@ protected:
     }
 
     // A capsule of radius 0.3 and cylinder height 0.8 standing on the ground at the origin,
-    // with the game's fall gravity and the given step height.
-    btKinematicCharacterController* makeCharacter(float stepHeight) {
+    // with the level's fall gravity and the given step height.
+    btKinematicCharacterController* makeCharacter(float stepHeight, const btTransform& start = at(0, 0.75f, 0)) {
         btKinematicCharacterController* character = physics.createCharacterController(
-            at(0, 0.75f, 0), btVector3(0, 0, 0), btVector3(0.3f, 1.0f, 0.3f), PhysicsSystem::characterGroup, -1, 1);
-        character->setGravity(btVector3(0, -9, 0));
-        character->setStepHeight(stepHeight);
+            start, btVector3(0, 0, 0), btVector3(0.3f, 1.0f, 0.3f), PhysicsSystem::characterGroup, -1, 1);
+        PhysicsSystem::setCharacterGravity(character, 9.0f, stepHeight);
         return character;
     }
 
@@ -52,6 +51,26 @@ TEST_F(CharacterWalk, ACharacterSettlesOnTheGroundAndStopsAtAWall) {
     EXPECT_NEAR(end.x(), -2.0f + 0.3f, 0.02f);
     EXPECT_NEAR(end.y(), 0.7f, 0.01f);
     EXPECT_NEAR(end.z(), 0.0f, 0.01f);
+}
+
+TEST_F(CharacterWalk, TheLevelsGravityOfNineFallsDownAndKeepsTheCharacterUpright) {
+    buildLevel(0.45f);
+    btTransform start(btQuaternion(btVector3(0, 1, 0), 0.9f), btVector3(0, 3, 0));
+    btKinematicCharacterController* character = makeCharacter(0.001f, start);
+    EXPECT_EQ(character->getUp(), btVector3(0, 1, 0));
+    EXPECT_FLOAT_EQ(character->getGravity().y(), -9.0f);
+    EXPECT_FLOAT_EQ(character->getStepHeight(), 0.001f);
+
+    // Fallen from three units up onto the ground, not risen.
+    btVector3 early = walk(character, btVector3(0, 0, 0), 10);
+    EXPECT_LT(early.y(), 3.0f);
+    btVector3 rest = walk(character, btVector3(0, 0, 0), 80);
+    EXPECT_TRUE(character->onGround());
+    EXPECT_NEAR(rest.y(), 0.7f, 0.01f);
+    // Still facing the way it was made, head up.
+    btTransform now = character->getGhostObject()->getWorldTransform();
+    EXPECT_NEAR(now.getBasis().getColumn(1).dot(btVector3(0, 1, 0)), 1.0f, 1e-5f);
+    EXPECT_NEAR(now.getRotation().angleShortestPath(start.getRotation()), 0.0f, 1e-3f);
 }
 
 TEST_F(CharacterWalk, ACharacterClimbsALedgeOnlyWhenItsStepHeightAllows) {

@@ -91,7 +91,8 @@ TEST_F(BodyMakers, APlaneIgnoresTheEntitysRotationAndStaysHorizontalAtItsPositio
 
     btRigidBody* plane = physics.createPlane(*tilted->getPosition());
     EXPECT_EQ(plane->getWorldTransform().getBasis(), btMatrix3x3::getIdentity());
-    EXPECT_EQ(plane->getWorldTransform().getOrigin(), btVector3(2, -1.5f, 3));
+    const btVector3& origin = plane->getWorldTransform().getOrigin();
+    EXPECT_EQ(btVector3(origin.x(), origin.y(), origin.z()), btVector3(2, -1.5f, 3));
     auto* shape = static_cast<btStaticPlaneShape*>(plane->getCollisionShape());
     ASSERT_EQ(shape->getShapeType(), STATIC_PLANE_PROXYTYPE);
     EXPECT_EQ(shape->getPlaneNormal(), btVector3(0, 1, 0));

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <new>
 
 #include "core/entity/TransformComponent.h"
 #include "core/physics/CharacterControllerComponent.h"
@@ -116,6 +118,28 @@ TEST_F(Ownership, AfterAClearTheEntitiesKeepTheirLastPlaceAndGoSafely) {
     EXPECT_EQ(objectsInWorld(), 0);
     entities.destroyAllEntities();
     EXPECT_FALSE(rayHitsAt(4));
+}
+
+TEST_F(Ownership, AComponentDestroyedWithoutAnObjectIsNotTouchedByTheNextClear) {
+    // Components that never got an object, or lost it, go before the level is cleared. Their
+    // memory is filled with a pattern afterwards: a clear that still knew them would write
+    // into it (and under AddressSanitizer the freed heap ones are reported).
+    alignas(RigidbodyComponent) unsigned char bodyStorage[sizeof(RigidbodyComponent)];
+    alignas(CharacterControllerComponent) unsigned char characterStorage[sizeof(CharacterControllerComponent)];
+    (new (bodyStorage) RigidbodyComponent(nullptr, nullptr))->~RigidbodyComponent();
+    (new (characterStorage) CharacterControllerComponent(nullptr, nullptr))->~CharacterControllerComponent();
+    std::memset(bodyStorage, 0x5A, sizeof bodyStorage);
+    std::memset(characterStorage, 0x5A, sizeof characterStorage);
+    delete new RigidbodyComponent(nullptr, nullptr);
+    delete new CharacterControllerComponent(nullptr, nullptr);
+    Entity* box = makeBoxEntity(2);
+
+    physics.clear();
+    for (unsigned char byte : bodyStorage) ASSERT_EQ(byte, 0x5A) << "the clear wrote into a destroyed body component";
+    for (unsigned char byte : characterStorage)
+        ASSERT_EQ(byte, 0x5A) << "the clear wrote into a destroyed character component";
+    // The live component is still told that its body is gone.
+    EXPECT_EQ(entities.getComponent<RigidbodyComponent>(box)->body, nullptr);
 }
 
 TEST_F(Ownership, ACharacterTakenOutAndBackInIsInTheWorldOnce) {

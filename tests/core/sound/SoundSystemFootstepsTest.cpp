@@ -8,6 +8,7 @@
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "core/physics/PhysicsSystem.h"
+#include "core/physics/RigidbodyComponent.h"
 #include "core/sound/SoundSystem.h"
 
 namespace {
@@ -30,6 +31,13 @@ protected:
         btRigidBody* body = physics.createBox(start, btVector3(0, 0, 0), btVector3(1.0f, 0.5f, 1.0f), 0.0f);
         physics.getWorld()->updateAabbs();
         return body;
+    }
+    // A level entity carrying a static box with its top face at `top`.
+    Entity* boxEntity(float x, float top, float z) {
+        Entity* entity = entities.createEntity();
+        btRigidBody* body = btRigidBody::upcast(box(x, top, z));
+        entities.addComponent(new RigidbodyComponent(entity, body), entity);
+        return entity;
     }
     TransformComponent* standingAt(float x, float y, float z) {
         Matrix m;
@@ -63,4 +71,27 @@ TEST_F(SoundSystemFootsteps, AnswersTheSurfaceOfTheBodyStraightBelow) {
     EXPECT_EQ(sound.getFootstepSound(standingAt(20.0f, 1.0f, 0.0f)), "wood");
     EXPECT_EQ(sound.getFootstepSound(standingAt(-30.0f, 1.0f, 0.0f)), "NULL");
     EXPECT_EQ(sound.getFootstepSound(standingAt(0.0f, -2.0f, 0.0f)), "NULL");  // below the floor
+}
+
+TEST_F(SoundSystemFootsteps, ASurfaceGoesWithItsBody) {
+    Entity* plank = boxEntity(10.0f, 0.0f, 0.0f);
+    const btCollisionObject* plankBody = entities.getComponent<RigidbodyComponent>(plank)->body;
+    btCollisionObject* courtyard = box(0.0f, 0.0f, 0.0f);
+    sound.setFootstepSound(plankBody, "wood");
+    sound.setFootstepSound(courtyard, "stone");
+
+    // An entity destroyed in the level takes its body, and the body's surface, with it.
+    entities.destroyEntity(plank, false);
+    EXPECT_EQ(sound.footstepSounds.count(plankBody), 0u);
+    EXPECT_EQ(sound.footstepSounds.count(courtyard), 1u);
+
+    // A level change clears the world: nothing is left of the old level's surfaces, and the
+    // next level's bodies, in the same places and often at the same addresses, have none.
+    entities.destroyAllEntities();
+    PhysicsSystem::getInstance().clear();
+    EXPECT_TRUE(sound.footstepSounds.empty());
+    box(0.0f, 0.0f, 0.0f);
+    boxEntity(10.0f, 0.0f, 0.0f);
+    EXPECT_EQ(sound.getFootstepSound(standingAt(0.0f, 1.0f, 0.0f)), "");
+    EXPECT_EQ(sound.getFootstepSound(standingAt(10.0f, 1.0f, 0.0f)), "");
 }

@@ -157,3 +157,34 @@ TEST_F(SoundSystemOutput, MusicStreamFadesInFromSilence) {
         EXPECT_NEAR(heardAt(marks, k) / full, k / 60.0f, 0.01f);
     }
 }
+
+TEST_F(SoundSystemOutput, PositionsFollowAThreeDRecord) {
+    btVector3 origin(0, 0, 0), up(0, 1, 0);
+    // Facing -z with y up: -x is on the listener's left, +x on its right.
+    sound->setListener(origin, origin, btVector3(0, 0, -1), up);
+    btVector3 left(-3.0f, 0.0f, 0.0f), right(3.0f, 0.0f, 0.0f);
+    SoundInstance* crow = sound->play3D("crow", "tone.wav", "crow", &left, &origin, true, 1.0f, 1.0f, -1.0f, 10000.0f);
+    double onLeft = run(0.25) + 0.05;
+    double moving = capture.now();
+    sound->setInstancePosition(crow, right);
+    double onRight = run(0.25) + 0.05;
+    double replaying = capture.now();
+    // Played again: a position by name moves the record's new channel.
+    sound->play3D("crow", "tone.wav", "crow", &left, &origin, true, 1.0f, 1.0f, -1.0f, 10000.0f);
+    sound->setSoundPosition("crow", &right);
+    double replayed = run(0.25) + 0.05;
+    double turning = capture.now();
+    // Turned round, the listener has the sound on its left.
+    sound->setListener(origin, origin, btVector3(0, 0, 1), up);
+    double turned = run(0.25) + 0.05;
+    double end = capture.now();
+
+    auto leftOverRight = [this](double from, double to) {
+        return capture.level(0, from, to) / capture.level(1, from, to);
+    };
+    for (double from : {onLeft, onRight, replayed, turned}) EXPECT_GT(capture.heard(from, from + 0.15), 0.02f);
+    EXPECT_GT(leftOverRight(onLeft, moving), 2.0f);
+    EXPECT_LT(leftOverRight(onRight, replaying), 0.5f);
+    EXPECT_LT(leftOverRight(replayed, turning), 0.5f);
+    EXPECT_GT(leftOverRight(turned, end), 2.0f);
+}

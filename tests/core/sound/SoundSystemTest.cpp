@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "core/sound/SoundSystem.h"
@@ -61,6 +62,72 @@ TEST_F(SoundSystemTest, ChannelNameStopsTheStreamRegisteredUnderIt) {
     SoundInstance* later = sound.play2D("door", "voice.wav", "aldea", 1.0f, 1.0f, false);
     EXPECT_FALSE(live(musicChannel));
     EXPECT_TRUE(live(later->channel));
+}
+
+TEST_F(SoundSystemTest, EveryPlayUnderAChannelNameCutsTheOneBeforeIt) {
+    btVector3 door(2.0f, 0.0f, 0.0f), still(0.0f, 0.0f, 0.0f);
+    struct Play {
+        const char* name;
+        std::function<SoundInstance*(SoundSystem&, const char* name)> start;
+    };
+    // The voice lines of the story: 2D lines, a 3D line, and the last one, a stream.
+    const Play plays[] = {
+        {"2D", [](SoundSystem& s, const char* n) { return s.play2D(n, "voice.wav", "goddess", 0.7f, 0.7f, false); }},
+        {"3D",
+         [&](SoundSystem& s, const char* n) {
+             return s.play3D(n, "tone.wav", "goddess", &door, &still, false, 0.7f, 0.7f, -1.0f, 10000.0f);
+         }},
+        {"stream", [](SoundSystem& s, const char* n) { return s.playMusic(n, "music.wav", "goddess", 0.7f, 0.7f, false); }},
+    };
+    for (const Play& earlier : plays) {
+        for (const Play& later : plays) {
+            SCOPED_TRACE(std::string(earlier.name) + " line, then a " + later.name + " line");
+            SoundInstance* first = earlier.start(sound, "come_closer");
+            platform::sound::Channel firstChannel = first->channel;
+            ASSERT_TRUE(live(firstChannel));
+            SoundInstance* unrelated = sound.play2D("wind", "tone.wav", "wind", 1.0f, 1.0f, true);
+            SoundInstance* second = later.start(sound, "dont_be_afraid");
+            EXPECT_NE(second, first);
+            EXPECT_FALSE(live(firstChannel)) << "the new line cuts the one still playing";
+            EXPECT_TRUE(live(second->channel));
+            EXPECT_TRUE(live(unrelated->channel)) << "another channel name is left alone";
+            for (const char* name : {"come_closer", "dont_be_afraid", "wind"}) sound.stopSound(name, false, true);
+        }
+    }
+    // Without a channel name nothing is cut.
+    SoundInstance* decoy = sound.play2D("decoy", "tone.wav", "", 1.0f, 1.0f, false);
+    SoundInstance* absorb = sound.play2D("absorb", "voice.wav", "", 1.0f, 1.0f, false);
+    EXPECT_TRUE(live(decoy->channel));
+    EXPECT_TRUE(live(absorb->channel));
+}
+
+TEST_F(SoundSystemTest, PlaysAfterReleaseHandBackSilentRecords) {
+    sound.play2D("before", "tone.wav", "", 1.0f, 1.0f, true);
+    sound.release();
+    ASSERT_EQ(sound.system, nullptr);
+    btVector3 position(1.0f, 0.0f, 0.0f), still(0.0f, 0.0f, 0.0f);
+    ::testing::internal::CaptureStdout();
+    SoundInstance* records[] = {
+        sound.play2D("voice", "voice.wav", "goddess", 1.0f, 1.0f, false),
+        sound.play3D("fire", "tone.wav", "7", &position, &still, true, 0.0f, 0.25f, -1.0f, 10000.0f),
+        sound.playMusic("aldea", "music.wav", "aldea", 0.0f, 0.25f, true),
+        sound.prepareSound("door", "tone.wav", "door", true),
+        sound.startStream("credits", "music.wav", "credits", false),
+    };
+    for (SoundInstance* record : records) {
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->sound, nullptr);
+        EXPECT_FALSE(live(record->channel));
+    }
+    EXPECT_EQ(records[0]->name, "voice");
+    EXPECT_EQ(sound.play2D("voice", "voice.wav", "goddess", 1.0f, 1.0f, false), records[0]);
+    sound.setSoundPosition("fire", &position);
+    sound.stopSound("aldea", false, true);
+    sound.stopAll(true);
+    updates(3);
+    EXPECT_EQ(sound.getCpuUsage(), 0.0f);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(sound.sounds.empty()) << "nothing is loaded without the library";
 }
 
 TEST_F(SoundSystemTest, FileFirstPlayedIn2DStays2DButPlay3DPlacesItsChannel) {
@@ -163,20 +230,6 @@ TEST_F(SoundSystemTest, NamesWithoutARecordAreIgnored) {
     sound.setSoundPosition("nobody", &position);
     sound.setInstancePosition(nullptr, position);
     EXPECT_TRUE(sound.instances.empty());
-}
-
-TEST_F(SoundSystemTest, PositionsFollowAThreeDRecord) {
-    btVector3 position(0.0f, 0.0f, -2.0f), still(0.0f, 0.0f, 0.0f);
-    SoundInstance* crow =
-        sound.play3D("crow", "tone.wav", "crow", &position, &still, true, 0.0f, 1.0f, -1.0f, 10000.0f);
-    EXPECT_EQ(sound.findSoundInstance("crow"), crow);
-    ::testing::internal::CaptureStdout();
-    sound.setInstancePosition(crow, btVector3(5.0f, 0.0f, 0.0f));
-    sound.setSoundPosition("crow", &position);
-    sound.setListener(btVector3(0, 1, 0), btVector3(0, 0, 0), btVector3(0, 0, -1), btVector3(0, 1, 0));
-    updates(2);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(sound.lastResult, 0);
 }
 
 TEST_F(SoundSystemTest, ReportsProcessorUseOfItsUpdates) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/sound/DriverReport.h"
 #include "platform/sound/SoundFileWriter.h"
@@ -52,15 +53,25 @@ struct SilentSystem {
         EXPECT_EQ(system->playSound(snd::ChannelFree, sound, paused, &channel), snd::Ok);
         return channel;
     }
-    // Updates at the game's rate until the channel goes invalid; seconds it took, or -1.
-    double secondsUntilInvalid(snd::Channel channel, double limit) {
+    // Updates at the game's rate until the channels go invalid; for each, the seconds it took,
+    // or -1. The channels are watched together, so each end is timed from the same start.
+    std::vector<double> secondsUntilInvalid(std::vector<snd::Channel> channels, double limit) {
+        std::vector<double> ends(channels.size(), -1.0);
         Clock::time_point start = Clock::now();
         while (since(start) < limit) {
             system->update();
-            if (channel.setPaused(false) == snd::ErrInvalidHandle) return since(start);
+            bool allEnded = true;
+            for (size_t i = 0; i < channels.size(); ++i) {
+                if (ends[i] < 0.0 && channels[i].setPaused(false) == snd::ErrInvalidHandle) ends[i] = since(start);
+                allEnded = allEnded && ends[i] >= 0.0;
+            }
+            if (allEnded) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
-        return -1.0;
+        return ends;
+    }
+    double secondsUntilInvalid(snd::Channel channel, double limit) {
+        return secondsUntilInvalid(std::vector<snd::Channel>{channel}, limit)[0];
     }
 };
 
@@ -131,14 +142,17 @@ TEST(SoundLibrary, BadFilesAreRefusedWithANullSound) {
 
 TEST(SoundLibrary, ChannelGoesInvalidWhenItsSoundEnds) {
     SilentSystem s;
-    snd::Channel sample = s.play(s.sample("short.wav", 0.15f));
-    snd::Channel stream = s.play(s.stream("short_stream.wav", 0.15f));
-    double sampleEnd = s.secondsUntilInvalid(sample, 2.0);
-    double streamEnd = s.secondsUntilInvalid(stream, 2.0);
-    EXPECT_GT(sampleEnd, 0.1);
-    EXPECT_LT(sampleEnd, 1.0);
-    EXPECT_GE(streamEnd, 0.0);
-    EXPECT_LT(streamEnd, 1.0);
+    snd::Sound* shortSample = s.sample("short.wav", 0.15f);
+    snd::Sound* shortStream = s.stream("short_stream.wav", 0.15f);
+    s.system->update();  // the silent output mixes from here on
+    snd::Channel sample = s.play(shortSample);
+    snd::Channel stream = s.play(shortStream);
+    std::vector<double> ends = s.secondsUntilInvalid({sample, stream}, 2.0);
+    // Each plays its 0.15 s and ends within a few updates after that.
+    for (double end : ends) {
+        EXPECT_GT(end, 0.14);
+        EXPECT_LT(end, 1.0);
+    }
 }
 
 TEST(SoundLibrary, StoppedChannelRefusesEveryCall) {
@@ -193,15 +207,15 @@ TEST(SoundLibrary, LoopCountPlaysThatManyMoreTimes) {
         EXPECT_EQ(channel->setMode(snd::ModeLoopNormal), snd::Ok);
         EXPECT_EQ(channel->setLoopCount(2), snd::Ok);
     }
+    s.system->update();  // the silent output mixes from here on
     sample.setPaused(false);
     stream.setPaused(false);
-    double sampleEnd = s.secondsUntilInvalid(sample, 3.0);
-    double streamEnd = s.secondsUntilInvalid(stream, 3.0);
-    // Three passes of 0.2 s each.
-    EXPECT_GT(sampleEnd, 0.5);
-    EXPECT_LT(sampleEnd, 1.2);
-    EXPECT_GE(streamEnd, 0.0);
-    EXPECT_LT(streamEnd, 1.2);
+    std::vector<double> ends = s.secondsUntilInvalid({sample, stream}, 3.0);
+    // Three passes of 0.2 s each: neither ends after the second pass.
+    for (double end : ends) {
+        EXPECT_GT(end, 0.58);
+        EXPECT_LT(end, 1.2);
+    }
 }
 
 TEST(SoundLibrary, LoopingForeverKeepsTheChannel) {

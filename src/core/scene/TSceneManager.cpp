@@ -1,0 +1,182 @@
+#include "core/scene/TSceneManager.h"
+
+#include <cstdio>
+
+#include "core/DebugOutput.h"
+#include "core/entity/EntityManager.h"
+#include "core/entity/TransformComponent.h"
+#include "core/scene/SceneTextParsing.h"
+#include "graphics/mesh/MeshCache.h"
+#include "graphics/render/Material.h"
+#include "graphics/render/ModelComponent.h"
+#include "graphics/render/TextureManager.h"
+
+namespace {
+
+// The texture slots a material text may name.
+struct TextureSlot {
+    const char* tag;
+    platform::gfx::Texture* Material::*slot;
+};
+const TextureSlot textureSlots[] = {
+    {"diffuse", &Material::diffuse},     {"diffuse2", &Material::diffuse2},   {"diffuse3", &Material::diffuse3},
+    {"mask", &Material::mask},           {"normalmap", &Material::normalmap}, {"bumpmap", &Material::bumpmap},
+    {"emissive", &Material::emissive},   {"lightmap", &Material::lightmap},
+};
+
+const char* const renderFlags[] = {"no_cull", "additive", "forward", "before_outline"};
+
+}  // namespace
+
+TSceneManager* TSceneManager::getInstance() {
+    static TSceneManager* instance = new TSceneManager;
+    return instance;
+}
+
+TSceneManager::~TSceneManager() { delete currentMaterial; }
+
+void TSceneManager::onParseStart() {
+    delete currentMaterial;
+    currentMaterial = nullptr;
+    currentEntity = nullptr;
+    currentModel = nullptr;
+    currentTag.clear();
+    meshFolder.clear();
+    reported.clear();
+}
+
+void TSceneManager::onStartElement(const std::string& name, std::map<std::string, std::string>& attributes) {
+    currentTag = name;
+    EntityManager& entities = EntityManager::getInstance();
+    if (name == "scene") {
+        auto subFile = attributes.find("subFile");
+        meshFolder = subFile != attributes.end() ? subFile->second : "";
+    } else if (name == "obj") {
+        currentEntity = entities.createEntity();
+    } else if (name == "model") {
+        if (!currentEntity) return;
+        currentModel = new ModelComponent(currentEntity);
+        entities.addComponent(currentModel, currentEntity);
+    } else if (name == "mat") {
+        if (!currentModel) return;
+        // A material opened inside another closes the open one first, so neither is lost.
+        if (currentMaterial) closeMaterial();
+        currentMaterial = new Material;
+    } else if (name == "disabled") {
+        if (currentEntity) currentEntity->active = false;
+    }
+}
+
+void TSceneManager::onData(const std::string& text) {
+    for (char c : text)
+        if (c != '\n' && c != '\t') {
+            handleText(text);
+            return;
+        }
+}
+
+void TSceneManager::handleText(const std::string& text) {
+    const std::string& tag = currentTag;
+    if (tag == "name") {
+        if (!currentEntity) return;
+        currentEntity->name = text;
+        EntityManager::getInstance().registerName(currentEntity);
+    } else if (tag == "type") {
+        if (currentEntity) currentEntity->tag = text;
+    } else if (tag == "transform") {
+        setTransform(text);
+    } else if (tag == "mesh") {
+        setMesh(text);
+    } else if (tag == "visible") {
+        if (currentModel) currentModel->enabled = text == "true";
+    } else if (tag == "material_name") {
+        if (currentMaterial) currentMaterial->technique = text == "undefined" ? "tech_basic" : text;
+    } else if (tag == "aabb") {
+        setBounds(text);
+    } else if (!setTexture(tag, text)) {
+        setFlag(tag, text);
+    }
+}
+
+void TSceneManager::setTransform(const std::string& text) {
+    if (!currentEntity) return;
+    Matrix placement;
+    parseMatrix(text, placement);
+    auto* transform = new TransformComponent(currentEntity, placementToTransformLayout(placement));
+    EntityManager::getInstance().addComponent(transform, currentEntity);
+}
+
+void TSceneManager::setMesh(const std::string& text) {
+    if (!currentModel) return;
+    MeshCache& meshes = MeshCache::getInstance();
+    std::string name = meshFolder + "\\" + text;
+    CMesh* mesh = meshes.getMesh(name);
+    if (!mesh) reportMissing("Mesh", name);
+    currentModel->setMesh(mesh);
+    // Most meshes have no low-detail version; that is not worth a message.
+    if (CMesh* low = meshes.getMesh(meshFolder + "\\low_" + text)) currentModel->setLowDetailMesh(low);
+}
+
+void TSceneManager::setBounds(const std::string& text) {
+    if (!currentModel || !currentModel->getMesh()) return;
+    float lo[3], hi[3];
+    if (std::sscanf(text.c_str(), "%f %f %f %f %f %f ", &lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]) != 6) {
+        debugPrintf("aabb \"%s\" needs six numbers: minimum x y z, maximum x y z\n", text.c_str());
+        return;
+    }
+    // The mesh is shared: every model that uses it sees these bounds.
+    CMesh* mesh = currentModel->getMesh();
+    for (int i = 0; i < 3; ++i) {
+        float half = (hi[i] - lo[i]) / 2;
+        mesh->boundsCentre[i] = (lo[i] + hi[i]) / 2;
+        mesh->boundsHalfExtents[i] = half < 0 ? -half : half;
+    }
+}
+
+bool TSceneManager::setTexture(const std::string& slot, const std::string& text) {
+    for (const TextureSlot& entry : textureSlots) {
+        if (slot != entry.tag) continue;
+        if (!currentMaterial) return true;
+        platform::gfx::Texture* texture = TextureManager::getInstance().getTexture(text);
+        if (!texture) reportMissing("Texture", text);
+        currentMaterial->*entry.slot = texture;
+        if (entry.slot == &Material::diffuse) currentMaterial->currentDiffuse = texture;
+        return true;
+    }
+    return false;
+}
+
+bool TSceneManager::setFlag(const std::string& flag, const std::string& text) {
+    for (const char* name : renderFlags) {
+        if (flag != name) continue;
+        if (currentModel && (text == "true" || text == "false")) currentModel->flags[flag] = text == "true";
+        return true;
+    }
+    return false;
+}
+
+void TSceneManager::onEndElement(const std::string& name) {
+    if (name == "obj") {
+        currentEntity = nullptr;
+    } else if (name == "model") {
+        currentModel = nullptr;
+    } else if (name == "mat") {
+        closeMaterial();
+    }
+    currentTag.clear();
+}
+
+void TSceneManager::closeMaterial() {
+    if (!currentMaterial) return;
+    // A material whose model was closed around it has nobody to belong to.
+    if (currentModel)
+        currentModel->addMaterial(currentMaterial);
+    else
+        delete currentMaterial;
+    currentMaterial = nullptr;
+}
+
+void TSceneManager::reportMissing(const char* kind, const std::string& name) {
+    if (!reported.insert(std::string(kind) + ":" + name).second) return;
+    debugPrintf("%s %s could not be loaded\n", kind, name.c_str());
+}

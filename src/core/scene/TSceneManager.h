@@ -1,0 +1,78 @@
+#pragma once
+// Reads a level file, "data/scenes/" + level + ".xml", into entities and their components, one
+// element at a time in document order. Nesting is not tracked: each start element acts on the
+// objects currently open, each piece of text on the latest start element, and only the ends of
+// "obj", "model" and "mat" close anything.
+//
+//   <scene subFile="cementerio">                  mesh folder of the level
+//     <obj>                                       a new entity
+//       <name>player</name> <type>PLAYER</type>   name (registered) and tag
+//       <transform>side up front position</transform>
+//       <model>                                   a model of the entity
+//         <mesh>lapida</mesh> <aabb>min max</aabb> <visible>true</visible> <no_cull>true</no_cull>
+//         <mat> <material_name>tech_basic</material_name> <diffuse>escenario\piedra</diffuse> </mat>
+//       </model>
+//     </obj>
+//   </scene>
+//
+// Every read starts with nothing open. What the loader makes belongs to the entity manager; it
+// keeps no list of it. A mesh or texture that does not load leaves its slot empty and is
+// reported once per read on the debugger output; the level loads on.
+#include <map>
+#include <set>
+#include <string>
+
+#include "core/scene/CXMLParser.h"
+
+class Entity;
+class Material;
+class ModelComponent;
+
+namespace platform::gfx {
+class Texture;
+}
+
+class TSceneManager : public CXMLParser {
+public:
+    // Made on first use and kept for the whole run.
+    static TSceneManager* getInstance();
+
+    void onStartElement(const std::string& name, std::map<std::string, std::string>& attributes) override;
+    // Text that holds nothing but line feeds and tabs is dropped; any other text goes, exactly
+    // as delivered, to the handler of the latest start element.
+    void onData(const std::string& text) override;
+    void onEndElement(const std::string& name) override;
+    // Forgets what an earlier read left open; a material not yet given to a model is freed.
+    void onParseStart() override;
+
+    // What is open now (null outside its element).
+    Entity* getCurrentEntity() const { return currentEntity; }
+    ModelComponent* getCurrentModel() const { return currentModel; }
+    Material* getCurrentMaterial() const { return currentMaterial; }
+    const std::string& getCurrentTag() const { return currentTag; }
+    // The "subFile" of the latest "scene" element: the folder under "data/meshes/" its meshes
+    // are read from.
+    const std::string& getMeshFolder() const { return meshFolder; }
+
+private:
+    TSceneManager() = default;
+    ~TSceneManager() override;
+
+    void handleText(const std::string& text);
+    void setTransform(const std::string& text);
+    void setMesh(const std::string& text);
+    void setBounds(const std::string& text);
+    bool setTexture(const std::string& slot, const std::string& text);
+    bool setFlag(const std::string& flag, const std::string& text);
+    void closeMaterial();
+    // Writes the message once per name and read.
+    void reportMissing(const char* kind, const std::string& name);
+
+    Entity* currentEntity = nullptr;
+    std::string currentTag;
+    ModelComponent* currentModel = nullptr;
+    // Owned until its element ends and it is handed to the model.
+    Material* currentMaterial = nullptr;
+    std::string meshFolder;
+    std::set<std::string> reported;
+};

@@ -1,0 +1,122 @@
+#include "core/script/LuaHelper.h"
+
+#include <filesystem>
+
+#include "core/DebugOutput.h"
+#include "core/World.h"
+#include "core/debug/DebugFlags.h"
+#include "core/entity/EntityManager.h"
+#include "core/input/InputManager.h"
+#include "core/sound/SoundSystem.h"
+
+namespace {
+
+// The systems some methods forward to come later; until then the call is only reported.
+void notYet(const char* method, const char* system) {
+    debugPrintf("luaMgr:%s: %s is not in the game yet; nothing done\n", method, system);
+}
+
+// The level's player, or null with a message.
+Entity* playerFor(const char* method) {
+    Entity* player = World::getInstance()->player;
+    if (!player) debugPrintf("luaMgr:%s: no player in this level; nothing done\n", method);
+    return player;
+}
+
+}  // namespace
+
+void LuaHelper::tdc() { notYet("tdc", "the camera system (debug camera)"); }
+
+void LuaHelper::setCamDist(float /*distance*/) { notYet("setCamDist", "the third-person camera"); }
+
+int LuaHelper::createEnemy(float /*distance*/) {
+    if (!playerFor("createEnemy")) return -1;
+    notYet("createEnemy", "the entity factory");
+    return -1;
+}
+
+void LuaHelper::destroyEnemy(int id) {
+    Entity* entity = EntityManager::getInstance().getEntityById(id);
+    if (!entity) {
+        debugPrintf("luaMgr:destroyEnemy: no entity has the id %d\n", id);
+        return;
+    }
+    if (entity->tag != "ENEMY") {
+        debugPrintf("luaMgr:destroyEnemy: entity %d (%s) is no guard; nothing done\n", id, entity->name.c_str());
+        return;
+    }
+    notYet("destroyEnemy", "the behaviour-tree system");
+}
+
+void LuaHelper::loadScene(const std::string& name) {
+    // A level that is not there would end the game at the next update; here it is only reported.
+    std::string path = "data/scenes/" + name + ".xml";
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    std::error_code error;
+    // A zero byte would cut the path short and name some other file.
+    if (name.find('\0') != std::string::npos || !std::filesystem::is_regular_file(path, error)) {
+        debugPrintf("luaMgr:loadScene: there is no level file %s; the level stays\n", path.c_str());
+        return;
+    }
+    World::getInstance()->requestLevel(name);
+}
+
+void LuaHelper::t_ai() { DebugFlags::getInstance().toggleAIPaused(); }
+
+void LuaHelper::addCamToQueue(int /*railId*/) { notYet("addCamToQueue", "the camera system (rails)"); }
+
+void LuaHelper::r_graph() { DebugFlags::getInstance().toggleGraphDebugDraw(); }
+
+void LuaHelper::enableEntity(const std::string& name) { EntityManager::getInstance().setActiveByName(name, true); }
+
+void LuaHelper::disableEntity(const std::string& name) { EntityManager::getInstance().setActiveByName(name, false); }
+
+void LuaHelper::setPlayerLife(float /*life*/) {
+    if (!playerFor("setPlayerLife")) return;
+    notYet("setPlayerLife", "the player's controller component");
+}
+
+void LuaHelper::updatePlayerRespawn(const std::string& /*point*/) {
+    if (!playerFor("updatePlayerRespawn")) return;
+    notYet("updatePlayerRespawn", "the player's named points");
+}
+
+void LuaHelper::t_anim() { DebugFlags::getInstance().toggleAnimationPaused(); }
+
+void LuaHelper::t_entity(const std::string& name) {
+    if (Entity* entity = EntityManager::getInstance().findEntityByName(name)) entity->active = !entity->active;
+}
+
+void LuaHelper::r_automat() { DebugFlags::getInstance().toggleAutomatDebugDraw(); }
+
+void LuaHelper::r_ai() { DebugFlags::getInstance().toggleAIDebugDraw(); }
+
+void LuaHelper::t_triggers() { DebugFlags::getInstance().toggleTriggers(); }
+
+void LuaHelper::setPlayerPos(const std::string& /*point*/) {
+    if (!playerFor("setPlayerPos")) return;
+    notYet("setPlayerPos", "the player's named points");
+}
+
+void LuaHelper::execCineSeq(int /*kind*/) { notYet("execCineSeq", "the entity factory (cinematic sequences)"); }
+
+void LuaHelper::playGoddessVoice(const std::string& name) {
+    SoundSystem::getInstance().play2D(name, "data/sfx/voices/goddess/" + name + ".ogg", "goddess", 1.0f, 1.0f, false);
+}
+
+std::string LuaHelper::tutorialEntityName(const std::string& sign) {
+    return sign + (InputManager::getInstance()->isGamepadConnected() ? "_c" : "_k");
+}
+
+void LuaHelper::disableTutorial(std::string name) {
+    if (!EntityManager::getInstance().findEntityByName(tutorialEntityName(name))) return;
+    notYet("disableTutorial", "the tutorial fades");
+}
+
+void LuaHelper::enableTutorial(std::string name) {
+    if (!EntityManager::getInstance().findEntityByName(tutorialEntityName(name))) return;
+    notYet("enableTutorial", "the tutorial fades");
+}
+
+void LuaHelper::enableSub(const std::string& /*key*/, float /*seconds*/) { notYet("enableSub", "the camera system (subtitles)"); }

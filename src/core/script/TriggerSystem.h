@@ -1,0 +1,44 @@
+#pragma once
+// Checks the level's triggers every 0.7 s of game time, unless an enemy is chasing the player,
+// and destroys the entities of one-shot triggers that fired, at the check after they fired.
+#include <list>
+
+class Entity;
+
+class TriggerSystem {
+public:
+    static TriggerSystem& getInstance();
+
+    TriggerSystem(const TriggerSystem&) = delete;
+    TriggerSystem& operator=(const TriggerSystem&) = delete;
+
+    // Called with the fixed step by the world update while the trigger switch is on.
+    void update(float seconds);
+
+    void queueRemoval(Entity* entity);
+    // Destroys the queued entities with their transform children, first queued first.
+    void flushRemovals();
+    // Forgets the queue without destroying anything (the entities are gone already).
+    void clearRemovals();
+
+    // Whether the awareness compass saw an enemy chasing the player at its latest drawing.
+    bool isChaseReported() const;
+    // The compass installs the question it answers; null: no chase is ever reported.
+    void setChaseQuery(bool (*query)()) { chaseQuery_ = query; }
+
+    float elapsed = 0.0f;
+    float period = 0.7f;
+
+    struct QueuedEntity {
+        Entity* entity;
+        int id;
+    };
+    std::list<QueuedEntity> removalQueue;
+
+private:
+    TriggerSystem() = default;
+
+    // The awareness compass is not in the game yet, so nothing installs this: until it does,
+    // no chase holds the triggers back.
+    bool (*chaseQuery_)() = nullptr;
+};

@@ -1,0 +1,184 @@
+// The three levels shipped with the game load through the level reader with every mesh and
+// texture found: their players, their named pieces, and bounds that fit their meshes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "core/entity/EntityManager.h"
+#include "core/entity/TransformComponent.h"
+#include "core/scene/TSceneManager.h"
+#include "graphics/GraphicsTestDevice.h"
+#include "graphics/mesh/MeshCache.h"
+#include "graphics/render/Material.h"
+#include "graphics/render/ModelComponent.h"
+#include "graphics/render/TextureManager.h"
+
+namespace {
+
+struct NamedPiece {
+    const char* name;
+    size_t materials;
+};
+
+struct SampleLevel {
+    const char* level;
+    btVector3 playerPosition;
+    std::vector<NamedPiece> pieces;
+};
+
+class LevelLoading : public GraphicsTestDevice {
+protected:
+    void SetUp() override {
+        GraphicsTestDevice::SetUp();
+        EntityManager::getInstance().destroyAllEntities();
+    }
+    void TearDown() override {
+        EntityManager::getInstance().destroyAllEntities();
+        GraphicsTestDevice::TearDown();
+    }
+};
+
+// Names the level in test output.
+void PrintTo(const SampleLevel& sample, std::ostream* out) { *out << sample.level; }
+
+class SampleLevels : public LevelLoading, public testing::WithParamInterface<SampleLevel> {};
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+size_t occurrences(const std::string& text, const std::string& word) {
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+}
+
+// The smallest box around the mesh's vertex positions (the first three floats of each vertex).
+void vertexBox(const CMesh& mesh, float lo[3], float hi[3]) {
+    const MeshHeader& header = mesh.getHeader();
+    for (int k = 0; k < 3; ++k) lo[k] = 1e30f, hi[k] = -1e30f;
+    for (uint32_t i = 0; i < header.vertexCount; ++i) {
+        float p[3];
+        std::memcpy(p, mesh.getVertexData() + size_t(i) * header.stride, sizeof p);
+        for (int k = 0; k < 3; ++k) lo[k] = std::fmin(lo[k], p[k]), hi[k] = std::fmax(hi[k], p[k]);
+    }
+}
+
+}  // namespace
+
+TEST_P(SampleLevels, LoadWithEveryMeshAndTextureFound) {
+    const SampleLevel& sample = GetParam();
+    std::string path = std::string("data/scenes/") + sample.level + ".xml";
+    EntityManager& entities = EntityManager::getInstance();
+
+    testing::internal::CaptureStderr();
+    bool ok = TSceneManager::getInstance()->xmlParseFile(path);
+    std::string messages = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ok) << TSceneManager::getInstance()->lastError;
+    EXPECT_EQ(messages, "");
+
+    // One entity per object of the file.
+    size_t count = 0;
+    for (int id = 0; id < EntityManager::idLimit; ++id) count += entities.getEntityById(id) != nullptr;
+    EXPECT_EQ(count, occurrences(fileText(path), "<obj>"));
+
+    Entity* player = entities.findEntityByName("player");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->tag, "PLAYER");
+    TransformComponent* placed = entities.getComponent<TransformComponent>(player);
+    ASSERT_NE(placed, nullptr);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ((*placed->getPosition())[k], sample.playerPosition[k]) << "axis " << k;
+
+    for (const NamedPiece& piece : sample.pieces) {
+        Entity* entity = entities.findEntityByName(piece.name);
+        ASSERT_NE(entity, nullptr) << piece.name;
+        ModelComponent* model = entities.getComponent<ModelComponent>(entity);
+        ASSERT_NE(model, nullptr) << piece.name;
+        EXPECT_EQ(model->getMaterials().size(), piece.materials) << piece.name;
+    }
+
+    // Every model: a mesh, one material per group with its textures, bounds that fit the mesh.
+    const std::set<std::string> techniques = {"tech_basic", "tech_mix"};
+    auto models = entities.getComponents<ModelComponent>();
+    ASSERT_FALSE(models.empty());
+    for (auto [entity, model] : models) {
+        SCOPED_TRACE(entity->name);
+        EXPECT_NE(entities.getComponent<TransformComponent>(entity), nullptr);
+        CMesh* mesh = model->getMesh();
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(model->getMaterials().size(), mesh->getGroups().size());
+        for (const Material* material : model->getMaterials()) {
+            EXPECT_NE(material->diffuse, nullptr);
+            EXPECT_EQ(material->currentDiffuse, material->diffuse);
+            EXPECT_TRUE(techniques.count(material->technique)) << material->technique;
+            if (material->technique == "tech_mix") {
+                EXPECT_NE(material->diffuse2, nullptr);
+                EXPECT_NE(material->mask, nullptr);
+            }
+        }
+        float lo[3], hi[3];
+        vertexBox(*mesh, lo, hi);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(mesh->boundsCentre[k] - mesh->boundsHalfExtents[k], lo[k], 1e-3f) << "axis " << k;
+            EXPECT_NEAR(mesh->boundsCentre[k] + mesh->boundsHalfExtents[k], hi[k], 1e-3f) << "axis " << k;
+        }
+    }
+
+    // The player stands on the level's ground.
+    CMesh* ground = MeshCache::getInstance().find(std::string(sample.level) + "\\suelo");
+    ASSERT_NE(ground, nullptr);
+    for (int k : {0, 2})
+        EXPECT_LT(std::fabs(sample.playerPosition[k] - ground->boundsCentre[k]), ground->boundsHalfExtents[k]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, SampleLevels,
+    testing::Values(SampleLevel{"cementerio",
+                                btVector3(0, 0, -26),
+                                {{"door", 2}, {"panteon", 3}, {"assets002_", 2}, {"lapida_01", 1}, {"cruz_01", 1},
+                                 {"tumba_01", 1}, {"hiedra_01", 1}, {"suelo", 1}}},
+                    SampleLevel{"aldea",
+                                btVector3(0, 0, 32),
+                                {{"door", 2}, {"casa_01", 3}, {"casa_03", 3}, {"pozo", 2}, {"valla_paso", 1},
+                                 {"muro_patio_01", 1}, {"suelo", 1}}},
+                    SampleLevel{"patio",
+                                btVector3(0, 0, 15),
+                                {{"door", 2}, {"fuente", 1}, {"agua_fuente", 1}, {"columna_01", 1}, {"viga_o1", 1},
+                                 {"toldo_01", 1}, {"limite", 1}, {"suelo", 1}}}),
+    [](const testing::TestParamInfo<SampleLevel>& info) { return std::string(info.param.level); });
+
+TEST_F(LevelLoading, SamplePiecesCarryTheirFlagsLowDetailAndStartState) {
+    EntityManager& entities = EntityManager::getInstance();
+    auto model = [&](const char* name) { return entities.getComponent<ModelComponent>(entities.findEntityByName(name)); };
+    TSceneManager& loader = *TSceneManager::getInstance();
+
+    ASSERT_TRUE(loader.xmlParseFile("data/scenes/cementerio.xml"));
+    EXPECT_EQ(model("lapida_01")->getLowDetailMesh(), MeshCache::getInstance().find("cementerio\\low_lapida"));
+    EXPECT_NE(model("lapida_01")->getLowDetailMesh(), nullptr);
+    EXPECT_EQ(model("cruz_01")->getLowDetailMesh(), nullptr);
+    EXPECT_TRUE(model("hiedra_01")->hasFlag("no_cull"));
+    // The lantern the first cinematic puts out shows its glass through the texture "farol_d".
+    EXPECT_EQ(model("assets002_")->getMaterials()[1]->diffuse, TextureManager::getInstance().getTexture("farol_d"));
+    entities.destroyAllEntities();
+    MeshCache::getInstance().clear();
+
+    ASSERT_TRUE(loader.xmlParseFile("data/scenes/aldea.xml"));
+    EXPECT_NE(model("casa_01")->getLowDetailMesh(), nullptr);
+    EXPECT_FALSE(entities.findEntityByName("valla_paso")->active);
+    EXPECT_TRUE(entities.findEntityByName("door")->active);
+    entities.destroyAllEntities();
+    MeshCache::getInstance().clear();
+
+    ASSERT_TRUE(loader.xmlParseFile("data/scenes/patio.xml"));
+    EXPECT_TRUE(model("agua_fuente")->hasFlag("forward"));
+    EXPECT_FALSE(model("agua_fuente")->hasFlag("additive"));
+    EXPECT_FALSE(model("limite")->enabled);
+    EXPECT_TRUE(model("toldo_01")->hasFlag("no_cull"));
+}

@@ -1,0 +1,215 @@
+// The "luaMgr" methods as scripts call them: their signatures, what they change in the game,
+// and what they leave alone when what they act on is missing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/World.h"
+#include "core/debug/DebugFlags.h"
+#include "core/entity/EntityManager.h"
+#include "core/entity/TransformComponent.h"
+#include "core/script/LuaHelper.h"
+#include "core/script/LuaManager.h"
+#include "core/sound/SoundSystem.h"
+#include "platform/pad/Pad.h"
+#include "platform/script/Manager.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+class LuaHelperTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        lua = LuaManager::getInstance();
+        entities.destroyAllEntities();
+        World::getInstance()->player = nullptr;
+        World::getInstance()->levelChangeRequested = false;
+    }
+    void TearDown() override {
+        World::getInstance()->player = nullptr;
+        entities.destroyAllEntities();
+    }
+
+    Entity* named(const std::string& name, const std::string& tag = "DEFAULT") {
+        Entity* entity = entities.createEntity();
+        entity->name = name;
+        entity->tag = tag;
+        entities.registerName(entity);
+        return entity;
+    }
+    void addPlayer() {
+        Entity* player = named("player", "PLAYER");
+        Matrix identity;
+        matrixIdentity(&identity);
+        entities.addComponent(new TransformComponent(player, identity), player);
+        World::getInstance()->setPlayer(player);
+    }
+    // Runs the line and returns what it wrote to the debug output.
+    std::string reportOf(const std::string& line) {
+        testing::internal::CaptureStderr();
+        bool ran = lua->runString(line.c_str());
+        std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ran) << line << ": " << lua->lastError;
+        return report;
+    }
+
+    LuaManager* lua = nullptr;
+    EntityManager& entities = EntityManager::getInstance();
+};
+
+struct Signature {
+    const char* method;
+    const char* arguments;
+};
+
+// The table's order, with arguments of the right number and type.
+const Signature signatures[] = {
+    {"tdc", ""},
+    {"setCamDist", "4.5"},
+    {"createEnemy", "0"},
+    {"destroyEnemy", "9998"},
+    {"loadScene", "'nowhere'"},
+    {"t_ai", ""},
+    {"addCamToQueue", "3"},
+    {"r_graph", ""},
+    {"enableEntity", "'nobody'"},
+    {"disableEntity", "'nobody'"},
+    {"setPlayerLife", "50"},
+    {"updatePlayerRespawn", "'r001'"},
+    {"t_anim", ""},
+    {"t_entity", "'nobody'"},
+    {"r_automat", ""},
+    {"r_ai", ""},
+    {"t_triggers", ""},
+    {"setPlayerPos", "'rc001'"},
+    {"execCineSeq", "1"},
+    {"playGoddessVoice", "'silence'"},
+    {"disableTutorial", "'t001'"},
+    {"enableTutorial", "'t001'"},
+    {"enableSub", "'st1', 3"},
+};
+
+}  // namespace
+
+TEST_F(LuaHelperTest, TheClassOffersTheTwentyThreeMethodsInOrderWithExactArity) {
+    const platform::script::ClassBinding* binding = lua->manager->findClass("luaMgr");
+    ASSERT_NE(binding, nullptr);
+    EXPECT_EQ(binding->info, "lh=lua helper, calls super cool functions in the game's engine");
+    ASSERT_EQ(binding->methods.size(), std::size(signatures));
+    testing::internal::CaptureStderr();
+    for (size_t i = 0; i < std::size(signatures); ++i) {
+        const Signature& s = signatures[i];
+        EXPECT_EQ(binding->methods[i]->name, s.method);
+        std::string call = std::string("local h = luaMgr() h:") + s.method + "(" + s.arguments + ")";
+        EXPECT_TRUE(lua->runString(call.c_str())) << call << ": " << lua->lastError;
+        std::string extra = std::string("lh:") + s.method + "(" + s.arguments + (*s.arguments ? ", " : "") + "1)";
+        EXPECT_FALSE(lua->runString(extra.c_str())) << extra;
+        EXPECT_NE(lua->lastError.find("expects"), std::string::npos) << lua->lastError;
+        std::string dotted = std::string("luaMgr.") + s.method + "(" + s.arguments + ")";
+        EXPECT_FALSE(lua->runString(dotted.c_str())) << dotted;
+    }
+    testing::internal::GetCapturedStderr();
+    // The toggles ran an odd number of times above; put them back.
+    for (const char* toggle : {"t_ai", "r_graph", "t_anim", "r_automat", "r_ai", "t_triggers"})
+        lua->runString((std::string("lh:") + toggle + "()").c_str());
+}
+
+TEST_F(LuaHelperTest, DebugTogglesFlipTheirSwitches) {
+    DebugFlags& flags = DebugFlags::getInstance();
+    struct Toggle {
+        const char* method;
+        bool* flag;
+    } toggles[] = {
+        {"t_ai", &flags.aiPaused},           {"r_graph", &flags.graphDebugDraw}, {"t_anim", &flags.animationPaused},
+        {"r_automat", &flags.automatDebugDraw}, {"r_ai", &flags.aiDebugDraw},   {"t_triggers", &flags.triggersOn},
+    };
+    for (const Toggle& toggle : toggles) {
+        bool before = *toggle.flag;
+        std::string call = std::string("lh:") + toggle.method + "()";
+        ASSERT_TRUE(lua->runString(call.c_str()));
+        EXPECT_EQ(*toggle.flag, !before) << toggle.method;
+        ASSERT_TRUE(lua->runString(call.c_str()));
+        EXPECT_EQ(*toggle.flag, before) << toggle.method;
+    }
+}
+
+TEST_F(LuaHelperTest, EntitiesAreSwitchedByName) {
+    Entity* door = named("door");
+    ASSERT_TRUE(lua->runString("lh:disableEntity('door')"));
+    EXPECT_FALSE(door->active);
+    ASSERT_TRUE(lua->runString("lh:enableEntity('door')"));
+    EXPECT_TRUE(door->active);
+    ASSERT_TRUE(lua->runString("lh:t_entity('door')"));
+    EXPECT_FALSE(door->active);
+    ASSERT_TRUE(lua->runString("lh:t_entity('door') lh:t_entity('nobody') lh:disableEntity('nobody')"));
+    EXPECT_TRUE(door->active);
+}
+
+TEST_F(LuaHelperTest, LoadSceneRequestsAnExistingLevelAndOnlyReportsAMissingOne) {
+    World* world = World::getInstance();
+    std::string level = world->levelName;
+    std::string report = reportOf("lh:loadScene('nowhere')");
+    EXPECT_NE(report.find("data/scenes/nowhere.xml"), std::string::npos) << report;
+    EXPECT_FALSE(world->levelChangeRequested);
+    EXPECT_EQ(world->levelName, level);
+
+    TemporaryFolder folder;
+    std::filesystem::create_directories("data/scenes");
+    folder.write("data/scenes/aldea.xml", "<scene/>");
+    folder.write("data/scenes/aldea", "<scene/>");
+    reportOf("lh:loadScene('aldea\\0.xml') lh:loadScene('aldea\\0')");
+    EXPECT_FALSE(world->levelChangeRequested);
+    EXPECT_EQ(reportOf("lh:loadScene('aldea')"), "");
+    EXPECT_TRUE(world->levelChangeRequested);
+    EXPECT_EQ(world->levelName, "aldea");
+}
+
+TEST_F(LuaHelperTest, PlayerMethodsDoNothingInALevelWithoutAPlayer) {
+    for (const char* line : {"lh:setPlayerPos('rc001')", "lh:updatePlayerRespawn('r001')", "lh:setPlayerLife(10)",
+                             "assert(lh:createEnemy(0) == -1)"}) {
+        std::string report = reportOf(line);
+        EXPECT_NE(report.find("no player in this level"), std::string::npos) << line << ": " << report;
+    }
+    addPlayer();
+    for (const char* line : {"lh:setPlayerPos('rc001')", "assert(lh:createEnemy(2) == -1)"}) {
+        std::string report = reportOf(line);
+        EXPECT_EQ(report.find("no player"), std::string::npos) << report;
+        EXPECT_NE(report.find("not in the game yet"), std::string::npos) << report;
+    }
+}
+
+TEST_F(LuaHelperTest, DestroyEnemyLeavesEntitiesThatAreNoGuardsAlone) {
+    Entity* crate = named("crate");
+    Entity* guard = named("guard", "ENEMY");
+    std::string report = reportOf("lh:destroyEnemy(" + std::to_string(crate->id) + ")");
+    EXPECT_NE(report.find("is no guard"), std::string::npos) << report;
+    EXPECT_TRUE(crate->active);
+    EXPECT_NE(reportOf("lh:destroyEnemy(9998)").find("no entity has the id 9998"), std::string::npos);
+    // A guard waits for the system that disables guards.
+    report = reportOf("lh:destroyEnemy(" + std::to_string(guard->id) + ")");
+    EXPECT_NE(report.find("behaviour-tree system is not in the game yet"), std::string::npos) << report;
+    EXPECT_EQ(entities.getEntityById(guard->id), guard);
+}
+
+TEST_F(LuaHelperTest, GoddessVoicesPlayOnTheGoddessChannel) {
+    ASSERT_TRUE(lua->runString("lh:playGoddessVoice('1_come_EDITED')"));
+    SoundInstance* voice = SoundSystem::getInstance().findSoundInstance("1_come_EDITED");
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->file, "data/sfx/voices/goddess/1_come_EDITED.ogg");
+    EXPECT_EQ(voice->channelName, "goddess");
+    EXPECT_EQ(voice->targetVolume, 1.0f);
+}
+
+TEST_F(LuaHelperTest, TutorialSignsAreNamedAfterTheControllerInUse) {
+    EXPECT_EQ(LuaHelper::tutorialEntityName("t001"), "t001_k");
+    named("t002_k", "TUTORIAL");
+    EXPECT_NE(reportOf("lh:enableTutorial('t002')").find("tutorial fades"), std::string::npos);
+    // No sign of that name: nothing at all.
+    EXPECT_EQ(reportOf("lh:enableTutorial('t009') lh:disableTutorial('t009')"), "");
+    if (!platform::pad::attachVirtualPad()) GTEST_SKIP() << "no virtual controller support";
+    EXPECT_EQ(LuaHelper::tutorialEntityName("t001"), "t001_c");
+    EXPECT_EQ(reportOf("lh:enableTutorial('t002')"), "");  // "t002_c" is not there
+    platform::pad::detachVirtualPad();
+}

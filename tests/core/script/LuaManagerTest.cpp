@@ -1,0 +1,99 @@
+// The game's script host: its start-up scripts, the chunks it runs and what a failure leaves.
+// Each test is a process of its own, so each one sees the host's first use.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "core/script/LuaManager.h"
+#include "platform/script/Script.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+int countOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// The lines of the report that mention the part.
+int linesWith(const std::string& report, const std::string& part) {
+    std::istringstream lines(report);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) count += line.find(part) != std::string::npos;
+    return count;
+}
+
+}  // namespace
+
+TEST(LuaManager, FirstRunRunsTheStartupScriptsBeforeTheChunk) {
+    // Started in the run folder, where the sample data's scripts lie.
+    testing::internal::CaptureStderr();
+    LuaManager* lua = LuaManager::getInstance();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // both scripts ran cleanly
+    EXPECT_TRUE(lua->runString("assert(tostring(lh):find('^luaMgr instance'))\n"
+                               "assert(type(trigger001) == 'function' and type(trigger028) == 'function')"))
+        << lua->lastError;
+    EXPECT_EQ(LuaManager::getInstance(), lua);
+    EXPECT_TRUE(lua->runString("assert(tostring(luaMgr) == "
+                               "\"class luaMgr: lh=lua helper, calls super cool functions in the game's engine\")"))
+        << lua->lastError;
+}
+
+TEST(LuaManager, AFailingChunkReturnsFalseAndKeepsWhatItDidBefore) {
+    LuaManager* lua = LuaManager::getInstance();
+    EXPECT_FALSE(lua->runString("counter = 41 error('stop here') counter = 0"));
+    EXPECT_NE(lua->lastError.find("stop here"), std::string::npos);
+    EXPECT_TRUE(lua->runString("counter = counter + 1"));
+    EXPECT_EQ(lua->lastError, "");
+    EXPECT_TRUE(lua->runString("assert(counter == 42)"));
+    // A text that does not compile, an argument error of a method, no text at all.
+    EXPECT_FALSE(lua->runString("this is not lua"));
+    EXPECT_FALSE(lua->runString("lh:loadScene({})"));
+    EXPECT_FALSE(lua->runString("lh:t_ai(1)"));
+    EXPECT_FALSE(lua->runString("luaMgr.t_ai()"));
+    EXPECT_FALSE(lua->runString(nullptr));
+    EXPECT_TRUE(lua->runString(""));
+    EXPECT_EQ(lua->script->stackHeight(), 0);
+}
+
+TEST(LuaManager, MissingStartupScriptsAreReportedOnceAndTheGameGoesOn) {
+    TemporaryFolder folder;  // no data/lua here
+    testing::internal::CaptureStderr();
+    LuaManager* lua = LuaManager::getInstance();
+    EXPECT_TRUE(lua->runString("x = 1"));
+    EXPECT_FALSE(lua->runString("trigger001()"));  // the function was never defined
+    EXPECT_TRUE(lua->runString("assert(x == 1)"));
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesWith(report, "./data/lua/init.lua"), 1) << report;
+    EXPECT_EQ(linesWith(report, "./data/lua/functions.lua"), 1) << report;
+    EXPECT_EQ(linesWith(report, "failed"), 2) << report;
+}
+
+TEST(LuaManager, AFailingStartupScriptIsReportedAndTheNextOneStillRuns) {
+    TemporaryFolder folder;
+    std::filesystem::create_directories("data/lua");
+    folder.write("data/lua/init.lua", "early = 1\nerror('broken start')\nlate = 1\n");
+    folder.write("data/lua/functions.lua", "function f() return early end\n");
+    testing::internal::CaptureStderr();
+    LuaManager* lua = LuaManager::getInstance();
+    EXPECT_TRUE(lua->runString("assert(f() == 1 and late == nil)")) << lua->lastError;
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countOf(report, "broken start"), 1) << report;
+    EXPECT_EQ(countOf(report, "functions.lua"), 0) << report;
+}
+
+TEST(LuaManager, EveryTriggerFunctionOfTheSampleScriptsRuns) {
+    LuaManager* lua = LuaManager::getInstance();
+    // Each ends in a method of luaMgr; the ones whose systems are missing only report that.
+    testing::internal::CaptureStderr();
+    for (const char* call : {"trigger001()", "trigger002()", "trigger003()", "trigger004()", "trigger005()",
+                             "trigger006()", "trigger010()", "trigger011()", "trigger012()", "trigger020()",
+                             "trigger028()", "startSequence(3)", "showSign('t001')", "hideSign('t001')",
+                             "checkpoint('r001')", "ai() ai()", "anim() anim()", "triggers() triggers()", "tdc()"})
+        EXPECT_TRUE(lua->runString(call)) << call << ": " << lua->lastError;
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("luaMgr:execCineSeq"), std::string::npos) << report;
+}
