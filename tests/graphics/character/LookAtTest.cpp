@@ -199,3 +199,22 @@ TEST_F(CharacterEntities, ThePlayersArmReachesAlongTheViewAndHoldsItsAim) {
     EXPECT_EQ(player->getArm().getAmount(), 0.0f);
     EXPECT_NEAR(boneOf(player, "Bip001 L Hand")->getTranslationAbsolute().z, handDown.z, 0.02f) << "back to the pose";
 }
+
+TEST_F(CharacterEntities, BonesTheSkeletonLacksAreReportedAndLeftOut) {
+    // The crow's skeleton has none of the biped's bones.
+    ::testing::internal::CaptureStderr();
+    AnimationComponent* asGuard = makeCharacter("raven", "ENEMY");
+    AnimationComponent* asPlayer = makeCharacter("raven", "PLAYER");
+    std::string messages = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("The skeleton has no bone \"Bip001 Head\" to turn"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("lacks the arm of \"Bip001 L Hand\""), std::string::npos) << messages;
+    EXPECT_TRUE(asGuard->getLookAt().bones.empty());
+    EXPECT_FALSE(asPlayer->getArm().isReady());
+    for (AnimationComponent* crow : {asGuard, asPlayer}) {
+        crow->fadeInLookAt(0.0f);
+        crow->fadeInArmIk(0.0f);
+        crow->blendLookAtTo(btVector3(1, 1, 1), 1.0f);
+        crow->updateAnimation(1.0f / 60.0f, false);
+        EXPECT_TRUE(skeletonIsFinite(crow));
+    }
+}
