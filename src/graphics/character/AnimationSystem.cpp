@@ -6,8 +6,8 @@
 #include "core/entity/TransformComponent.h"
 #include "core/math/BulletConversions.h"
 #include "graphics/character/AnimationComponent.h"
-#include "graphics/character/CharacterInstance.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/render/ModelComponent.h"
 #include "platform/math/VectorTransforms.h"
 
 AnimationSystem& AnimationSystem::getInstance() {
@@ -26,9 +26,9 @@ void AnimationSystem::update(float dt) {
 bool AnimationSystem::isVisible(Entity* entity) const {
     const AnimationView* view = getView();
     EntityManager& entities = EntityManager::getInstance();
-    auto* animation = entities.getComponent<AnimationComponent>(entity);
+    auto* model = entities.getComponent<ModelComponent>(entity);
     auto* transform = entities.getComponent<TransformComponent>(entity);
-    const CMesh* mesh = animation && animation->getCharacter() ? animation->getCharacter()->getModelMesh() : nullptr;
+    const CMesh* mesh = model ? model->getMesh() : nullptr;
     if (!view || !mesh || !transform) return true;
 
     Matrix m = btTransformToD3DXMatrix(transform->localAsPhysicsTransform());

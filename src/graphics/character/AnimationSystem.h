@@ -21,8 +21,8 @@ public:
     static AnimationSystem& getInstance();
 
     void update(float dt);
-    // Whether the entity's character is on screen and not too small to matter; true without a
-    // view, a model mesh or an animated character to judge by.
+    // Whether the entity's model is on screen and not too small to matter; true without a view
+    // or a model mesh to judge by.
     bool isVisible(Entity* entity) const;
 
     // The camera owner hands over the active camera once per update, before the animation runs.

@@ -14,6 +14,7 @@
 #include "graphics/character/CMixer.h"
 #include "graphics/character/CharacterMath.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/render/ModelComponent.h"
 #include "platform/gfx/Effect.h"
 
 CharacterInstance::CharacterInstance(CCoreModel* core, Entity* owner_) : scale(core->scale), owner(owner_), core_(core) {
@@ -33,6 +34,11 @@ bool CharacterInstance::animationEnabled() const {
     return !animation || animation->enabled;
 }
 
+const CMesh* CharacterInstance::getModelMesh() const {
+    auto* model = EntityManager::getInstance().getComponent<ModelComponent>(owner);
+    return model ? model->getMesh() : nullptr;
+}
+
 void CharacterInstance::applyRootMotion() {
     if (!rootMotionPending) return;
     auto* transform = EntityManager::getInstance().getComponent<TransformComponent>(owner);
@@ -42,10 +48,10 @@ void CharacterInstance::applyRootMotion() {
 void CharacterInstance::placeRoot() {
     auto* transform = EntityManager::getInstance().getComponent<TransformComponent>(owner);
     if (!mixer_ || !transform) return;
+    if (!transform->getWorldMatrix()) return;
     const btVector3* position = transform->getPosition();
-    if (!position) return;
     CalVector translation(position->x(), position->y(), position->z());
-    if (modelMesh_) translation.y -= modelMesh_->boundsHalfExtents.y;
+    if (const CMesh* mesh = getModelMesh()) translation.y -= mesh->boundsHalfExtents.y;
     translation /= scale;
     btQuaternion turn;
     transform->localAsPhysicsTransform().getBasis().getRotation(turn);

@@ -37,10 +37,9 @@ public:
     CMixer* getMixer() const { return mixer_; }
     Entity* getOwner() const { return owner; }
 
-    // The owner's model mesh: its bounds lift the skeleton by half their height and tell
-    // whether the character is on screen. Set by the model that shows this character.
-    void setModelMesh(const CMesh* mesh) { modelMesh_ = mesh; }
-    const CMesh* getModelMesh() const { return modelMesh_; }
+    // The mesh of the owner's ModelComponent (null without one): its bounds lift the skeleton by
+    // half their height and tell whether the character is on screen.
+    const CMesh* getModelMesh() const;
 
     float scale = 1.0f;
     Entity* owner;
@@ -56,5 +55,4 @@ private:
     CCoreModel* core_;
     CalModel* model_ = nullptr;
     CMixer* mixer_ = nullptr;
-    const CMesh* modelMesh_ = nullptr;
 };

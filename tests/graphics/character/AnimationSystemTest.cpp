@@ -9,6 +9,7 @@
 #include "graphics/character/CharacterEntityFixture.h"
 #include "graphics/character/CharacterInstance.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/render/ModelComponent.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST_F(CharacterEntities, AnAnimatedPropOutOfViewOrTooSmallKeepsItsPose) {
     CMesh* mesh = door->getCoreModel()->getMeshes().at(0);
     mesh->boundsCentre = Vector3(0, 1.1f, 0);
     mesh->boundsHalfExtents = Vector3(0.6f, 1.1f, 0.1f);
-    door->getCharacter()->setModelMesh(mesh);
+    ModelComponent* model = modelOf(door, mesh);
     door->executeAction("open", 0, 0, 1, true);
     guard->executeAction("kill", 0, 0, 1, false);
     AnimationSystem& system = AnimationSystem::getInstance();
@@ -73,11 +74,11 @@ TEST_F(CharacterEntities, AnAnimatedPropOutOfViewOrTooSmallKeepsItsPose) {
         EXPECT_NEAR(guard->getActionTime("kill"), guardTime, 1e-5f) << "characters that are not props always animate";
     }
 
-    // Without a view, a mesh or a character to judge by, a prop counts as visible.
+    // Without a view or a mesh to judge by, a prop counts as visible.
     transformOf(door)->setPosition(btVector3(0, 0, 5));
-    door->getCharacter()->setModelMesh(nullptr);
+    model->setMesh(nullptr);
     EXPECT_TRUE(system.isVisible(door->owner));
-    door->getCharacter()->setModelMesh(mesh);
+    model->setMesh(mesh);
     system.clearView();
     EXPECT_TRUE(system.isVisible(door->owner));
     Entity bare(9999);
@@ -89,7 +90,7 @@ TEST_F(CharacterEntities, TheModelMeshLiftsTheSkeletonByHalfItsHeight) {
     CMesh* mesh = guard->getCoreModel()->getMeshes().at(2);
     mesh->boundsHalfExtents = Vector3(0.4f, 0.9f, 0.4f);
     transformOf(guard)->setPosition(btVector3(0, 0.9f, 0));
-    guard->getCharacter()->setModelMesh(mesh);
+    modelOf(guard, mesh);
     guard->updateAnimation(0.0f, false);
     EXPECT_NEAR(guard->getCharacter()->getMixer()->getRootTranslation().y, 0.0f, 1e-5f)
         << "the entity stands at the middle of its body, the skeleton at its feet";

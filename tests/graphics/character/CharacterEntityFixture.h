@@ -8,7 +8,9 @@
 #include "graphics/GraphicsTestDevice.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/character/AnimationSystem.h"
+#include "graphics/character/CharacterInstance.h"
 #include "graphics/character/CharacterTestData.h"
+#include "graphics/render/ModelComponent.h"
 #include "support/TemporaryFolder.h"
 
 class CharacterEntities : public GraphicsTestDevice {
@@ -35,6 +37,14 @@ protected:
     }
     TransformComponent* transformOf(AnimationComponent* animation) {
         return EntityManager::getInstance().getComponent<TransformComponent>(animation->owner);
+    }
+    // A model showing the character, with the given mesh for its bounds, as a level gives one.
+    ModelComponent* modelOf(AnimationComponent* animation, CMesh* mesh) {
+        auto* model = new ModelComponent(animation->owner);
+        model->setCharacter(animation->getCharacter());
+        model->setMesh(mesh);
+        EntityManager::getInstance().addComponent(model, animation->owner);
+        return model;
     }
     // Runs the component's own update for `seconds` at 60 updates a second.
     void run(AnimationComponent* animation, float seconds) {
