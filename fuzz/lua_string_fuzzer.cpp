@@ -27,6 +27,10 @@ const char* const sandbox = R"(
 
 }  // namespace
 
+// The pad library's system bus connection (libdbus) is kept for the whole process and never
+// freed; it is no leak of an input.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     LuaManager* lua = LuaManager::getInstance();

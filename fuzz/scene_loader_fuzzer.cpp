@@ -146,6 +146,15 @@ std::vector<std::string> read(const std::string& input, std::size_t chunk, bool&
 
 }  // namespace
 
+// Ids count up to a limit and are then the lowest ones free. Starting past the limit, every read
+// numbers its entities from 0 in the order it makes them, so two reads compare entity by entity
+// however many entities the run made before.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    EntityManager& entities = EntityManager::getInstance();
+    while (entities.nextEntityId() < EntityManager::idLimit - 1) {}
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The input is a level file as it stands (so the seeds are the game's own levels); its
     // length picks the chunk size of the second read.

@@ -32,6 +32,16 @@ add_dependencies(sound_assets sample_data)
 cmake_language(DEFER CALL add_dependencies duskwend_tests sound_assets)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests sound_assets)
 
+# The camera system's overlay images: fade, loading screen, press enter, credits, subtitles.
+add_custom_target(overlay_images ALL
+  COMMAND make_overlay_images ${RUN_DIR}
+  DEPENDS make_overlay_images
+  WORKING_DIRECTORY ${RUN_DIR}
+  COMMENT "Writing the overlay images")
+add_dependencies(overlay_images sample_data)
+cmake_language(DEFER CALL add_dependencies duskwend_tests overlay_images)
+cmake_language(DEFER CALL add_dependencies duskwend_display_tests overlay_images)
+
 # The sample characters: skeletons, animations, root-motion tracks and meshes, written again
 # when the tool changes or they are gone (a rewrite also drops the ".mesh" files converted from
 # them, so the next start converts the new meshes).

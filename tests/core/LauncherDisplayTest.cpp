@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/GameProcess.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
 
+// The game starts in its own folder, beside its data: a test folder links to the build's.
+void linkGameData(const TemporaryFolder& folder) {
+    std::filesystem::create_directory_symlink(std::filesystem::path(DUSKWEND_RUN_DIR) / "data", folder.path() / "data");
+}
+
 TEST(Launcher, KeyboardChoosesAListAndEnterStartsTheGameAtThatSize) {
     TemporaryFolder folder;
+    linkGameData(folder);
     GameProcess game(folder.path().string());
     const std::string launcher = game.waitForWindow("Duskwend", 10);
     ASSERT_FALSE(launcher.empty()) << "the launcher did not appear";
@@ -48,6 +56,7 @@ TEST(Launcher, ShiftTabGoesBackToTheCancelButton) {
 
 TEST(Launcher, StoredChoicesArePreselectedAndKeptByStart) {
     TemporaryFolder folder;
+    linkGameData(folder);
     folder.write("settings.cfg", "1280\n720\n21\n75\n64\n8\n0\n2\n1\n0\n1\n1\n");
     GameProcess game(folder.path().string());
     const std::string launcher = game.waitForWindow("Duskwend", 10);

@@ -8,6 +8,9 @@
 #include "core/entity/EntityManager.h"
 #include "core/input/InputManager.h"
 #include "core/sound/SoundSystem.h"
+#include "graphics/camera/Camera.h"
+#include "graphics/camera/CameraController3rd.h"
+#include "graphics/camera/CameraSystem.h"
 
 namespace {
 
@@ -25,9 +28,17 @@ Entity* playerFor(const char* method) {
 
 }  // namespace
 
-void LuaHelper::tdc() { notYet("tdc", "the camera system (debug camera)"); }
+void LuaHelper::tdc() { notYet("tdc", "the World's debug camera toggle"); }
 
-void LuaHelper::setCamDist(float /*distance*/) { notYet("setCamDist", "the third-person camera"); }
+void LuaHelper::setCamDist(float distance) {
+    Camera* gameplay = CameraSystem::getCamera(CameraSystem::getInstance().getGameplayCamera());
+    auto* controller = gameplay ? dynamic_cast<CameraController3rd*>(gameplay->controller) : nullptr;
+    if (!controller) {
+        debugPrintf("luaMgr:setCamDist: no gameplay camera in this level; nothing done\n");
+        return;
+    }
+    controller->setDistance(distance);
+}
 
 int LuaHelper::createEnemy(float /*distance*/) {
     if (!playerFor("createEnemy")) return -1;
@@ -64,7 +75,7 @@ void LuaHelper::loadScene(const std::string& name) {
 
 void LuaHelper::t_ai() { DebugFlags::getInstance().toggleAIPaused(); }
 
-void LuaHelper::addCamToQueue(int /*railId*/) { notYet("addCamToQueue", "the camera system (rails)"); }
+void LuaHelper::addCamToQueue(int railId) { CameraSystem::getInstance().addCamToQueue(railId); }
 
 void LuaHelper::r_graph() { DebugFlags::getInstance().toggleGraphDebugDraw(); }
 
@@ -119,4 +130,4 @@ void LuaHelper::enableTutorial(std::string name) {
     notYet("enableTutorial", "the tutorial fades");
 }
 
-void LuaHelper::enableSub(const std::string& /*key*/, float /*seconds*/) { notYet("enableSub", "the camera system (subtitles)"); }
+void LuaHelper::enableSub(const std::string& key, float seconds) { CameraSystem::getInstance().setSubtitle(key, seconds); }

@@ -1,0 +1,241 @@
+// Writes the screen-overlay images of the camera system under data/textures/hardcoded/: the black
+// pixel of bars and fades, the loading screen, the pulsing press-enter line, the credits and the
+// picture subtitles st1..st15 in English (ENG/) and Spanish (SPA/), all of one size. Placeholder
+// looks with legible text set in Liberation Sans through FreeType. Deterministic; run in the
+// game's run folder (or pass it).
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/DdsImage.h"
+
+#ifndef DUSKWEND_FONT_DIR
+#define DUSKWEND_FONT_DIR "/usr/share/fonts/truetype/liberation"
+#endif
+
+namespace fs = std::filesystem;
+namespace gfx = platform::gfx;
+
+namespace {
+
+// An ARGB canvas, rows top first.
+struct Canvas {
+    unsigned width, height;
+    std::vector<uint32_t> pixels;
+    Canvas(unsigned w, unsigned h, uint32_t fill) : width(w), height(h), pixels(size_t(w) * h, fill) {}
+
+    // Lays the colour over the pixel with the given coverage (0..1), keeping the larger alpha.
+    void blend(int x, int y, uint32_t colour, float coverage) {
+        if (x < 0 || y < 0 || x >= int(width) || y >= int(height) || coverage <= 0) return;
+        uint32_t& p = pixels[size_t(y) * width + x];
+        auto channel = [](uint32_t c, int shift) { return float((c >> shift) & 0xFF); };
+        uint32_t out = 0;
+        for (int shift : {16, 8, 0}) {
+            const float v = channel(p, shift) * (1 - coverage) + channel(colour, shift) * coverage;
+            out |= uint32_t(std::lround(v)) << shift;
+        }
+        const float a = std::max(channel(p, 24), channel(colour, 24) * coverage);
+        p = out | uint32_t(std::lround(a)) << 24;
+    }
+};
+
+// The code points of UTF-8 text (sequences of up to three bytes; anything else is skipped).
+std::vector<FT_ULong> codePoints(const std::string& text) {
+    std::vector<FT_ULong> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 0;
+        if (length == 0 || i + length > text.size()) {
+            ++i;
+            continue;
+        }
+        FT_ULong code = length == 1 ? c : length == 2 ? (c & 0x1F) : (c & 0x0F);
+        for (std::size_t k = 1; k < length; ++k) code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        out.push_back(code);
+        i += length;
+    }
+    return out;
+}
+
+class TextSetter {
+public:
+    TextSetter() {
+        const std::string file = std::string(DUSKWEND_FONT_DIR) + "/LiberationSans-Bold.ttf";
+        ok_ = FT_Init_FreeType(&library_) == 0 && FT_New_Face(library_, file.c_str(), 0, &face_) == 0;
+        if (!ok_) std::fprintf(stderr, "make_overlay_images: cannot open the font %s\n", file.c_str());
+    }
+    ~TextSetter() {
+        if (face_) FT_Done_Face(face_);
+        if (library_) FT_Done_FreeType(library_);
+    }
+    bool ok() const { return ok_; }
+
+    // The text's width in pixels at that size.
+    int measure(const std::string& text, int size) {
+        if (!ok_) return 0;
+        FT_Set_Pixel_Sizes(face_, 0, FT_UInt(size));
+        int width = 0;
+        for (FT_ULong c : codePoints(text))
+            if (FT_Load_Char(face_, c, FT_LOAD_DEFAULT) == 0) width += int(face_->glyph->advance.x >> 6);
+        return width;
+    }
+
+    // The text centred across the canvas with its baseline at y; an outline of the given width
+    // in the outline colour goes under it when asked.
+    void draw(Canvas& canvas, const std::string& text, int size, int baseline, uint32_t colour, int outline = 0,
+              uint32_t outlineColour = 0xFF000000u) {
+        if (!ok_) return;
+        const int start = (int(canvas.width) - measure(text, size)) / 2;
+        for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
+            int pen = start;
+            for (FT_ULong c : codePoints(text)) {
+                if (FT_Load_Char(face_, c, FT_LOAD_RENDER) != 0) continue;
+                const FT_GlyphSlot g = face_->glyph;
+                for (unsigned row = 0; row < g->bitmap.rows; ++row)
+                    for (unsigned col = 0; col < g->bitmap.width; ++col) {
+                        const float cover = g->bitmap.buffer[row * unsigned(g->bitmap.pitch) + col] / 255.0f;
+                        const int x = pen + g->bitmap_left + int(col), y = baseline - g->bitmap_top + int(row);
+                        if (pass == 0) {
+                            for (int dy = -outline; dy <= outline; ++dy)
+                                for (int dx = -outline; dx <= outline; ++dx) canvas.blend(x + dx, y + dy, outlineColour, cover);
+                        } else {
+                            canvas.blend(x, y, colour, cover);
+                        }
+                    }
+                pen += int(g->advance.x >> 6);
+            }
+        }
+    }
+
+private:
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+    bool ok_ = false;
+};
+
+bool write(const fs::path& path, const Canvas& canvas) {
+    gfx::DdsImage image;
+    image.width = canvas.width;
+    image.height = canvas.height;
+    image.faces = 1;
+    image.levels = 1;
+    image.pixels.push_back(canvas.pixels);
+    const std::vector<unsigned char> bytes = gfx::encodeDds(image);
+    fs::create_directories(path.parent_path());
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(file);
+}
+
+// A night-blue ground darkening toward the bottom, with the title and a loading line.
+Canvas loadingScreen(TextSetter& text) {
+    Canvas canvas(512, 384, 0);
+    for (unsigned y = 0; y < canvas.height; ++y)
+        for (unsigned x = 0; x < canvas.width; ++x) {
+            const float t = float(y) / float(canvas.height);
+            const uint32_t r = uint32_t(30 - 20 * t), g = uint32_t(40 - 25 * t), b = uint32_t(80 - 45 * t);
+            canvas.pixels[size_t(y) * canvas.width + x] = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+    text.draw(canvas, "DUSKWEND", 64, 190, 0xFFE6DCFFu);
+    text.draw(canvas, "Loading...", 28, 300, 0xFFC8C8C8u);
+    return canvas;
+}
+
+Canvas credits(TextSetter& text) {
+    Canvas canvas(512, 1024, 0xFF000000u);
+    struct Line {
+        const char* words;
+        int size;
+    };
+    const Line lines[] = {{"DUSKWEND", 56},         {"", 0},
+                          {"Design", 26},           {"The Duskwend team", 22},
+                          {"Programming", 26},      {"The Duskwend team", 22},
+                          {"Graphics", 26},         {"The Duskwend team", 22},
+                          {"Sound and music", 26},  {"The Duskwend team", 22},
+                          {"Built on", 26},         {"SDL2, OpenGL, OpenAL Soft, libsndfile", 20},
+                          {"Lua, Bullet, Cal3D, Expat, FreeType", 20}, {"", 0},
+                          {"Thank you for playing", 30}};
+    int baseline = 120;
+    for (const Line& line : lines) {
+        if (line.size) text.draw(canvas, line.words, line.size, baseline, 0xFFFFFFFFu);
+        baseline += line.size ? line.size * 2 + 8 : 40;
+    }
+    return canvas;
+}
+
+// One subtitle: white words with a dark outline on a clear ground.
+Canvas subtitle(TextSetter& text, const std::string& words) {
+    Canvas canvas(1024, 96, 0x00000000u);
+    text.draw(canvas, words, 36, 60, 0xFFFFFFFFu, 2, 0xFF101010u);
+    return canvas;
+}
+
+const char* const english[15] = {
+    "Wake, child of shadow.",
+    "I am the goddess of the dusk. I gave you back your life.",
+    "Keep to the dark, and the guards will not see you.",
+    "Gather the shadows around you and make them your own.",
+    "Step from one shadow into another, faster than sight.",
+    "Press yourself into the wall and become part of it.",
+    "Open your other eyes.",
+    "The crow will be your eyes where you cannot go.",
+    "Leave them something to follow, and slip away.",
+    "Strike from behind, and strike in silence.",
+    "The village sleeps. Its guards do not.",
+    "Beyond these walls lies the courtyard.",
+    "This is where it all began.",
+    "You have done what I asked of you.",
+    "Rest now, shadow.",
+};
+
+const char* const spanish[15] = {
+    "Despierta, hijo de la sombra.",
+    "Soy la diosa del ocaso. Te he devuelto la vida.",
+    "No salgas de la oscuridad y los guardias no te verán.",
+    "Reúne las sombras a tu alrededor y hazlas tuyas.",
+    "Pasa de una sombra a otra, más rápido que la vista.",
+    "Fúndete con el muro y hazte parte de él.",
+    "Abre tus otros ojos.",
+    "El cuervo verá por ti donde tú no puedas ir.",
+    "Déjales algo que seguir y escabúllete.",
+    "Ataca por la espalda, y ataca en silencio.",
+    "La aldea duerme. Sus guardias no.",
+    "Tras estos muros está el patio.",
+    "Aquí es donde todo empezó.",
+    "Has hecho lo que te pedí.",
+    "Descansa ahora, sombra.",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path run = argc > 1 ? fs::path(argv[1]) : fs::current_path();
+    const fs::path folder = run / "data/textures/hardcoded";
+    TextSetter text;
+    bool ok = text.ok();
+    ok = write(folder / "black_pixel.dds", Canvas(1, 1, 0xFF000000u)) && ok;
+    ok = write(folder / "loading_screen.dds", loadingScreen(text)) && ok;
+    {
+        Canvas pressEnter(512, 64, 0x00000000u);
+        text.draw(pressEnter, "Press Enter", 40, 46, 0xFFFFFFFFu, 2, 0xFF101010u);
+        ok = write(folder / "press_enter.dds", pressEnter) && ok;
+    }
+    ok = write(folder / "credits.dds", credits(text)) && ok;
+    for (int i = 0; i < 15; ++i) {
+        const std::string name = "st" + std::to_string(i + 1) + ".dds";
+        ok = write(folder / "ENG" / name, subtitle(text, english[i])) && ok;
+        ok = write(folder / "SPA" / name, subtitle(text, spanish[i])) && ok;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "make_overlay_images: cannot write into %s\n", folder.string().c_str());
+        return 1;
+    }
+    return 0;
+}
