@@ -3,8 +3,8 @@
 // idling or unsheathing with their look-at chains, the crow, the goddess and a door. Reported
 // beside the time per update: its share of the 1/60 s step budget.
 //
-// The sample characters are read from the build's run folder (beside this program's folder),
-// copied to a scratch folder first.
+// The sample characters and the kill cameras are read from the build's run folder (beside this
+// program's folder), copied to a scratch folder first.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -16,6 +16,8 @@
 
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "graphics/camera/CameraComponent.h"
+#include "graphics/camera/CameraSystem.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/character/AnimationSystem.h"
 
@@ -36,6 +38,7 @@ void prepareCharacters(const std::vector<std::string>& names) {
         for (const auto& entry : fs::directory_iterator(runFolder / "data" / "characters" / name))
             if (entry.path().extension() != ".mesh") fs::copy_file(entry.path(), target / entry.path().filename());
     }
+    fs::copy_file(runFolder / "data" / "kill_cameras.xml", scratch / "data" / "kill_cameras.xml");
     fs::current_path(scratch);
 }
 
@@ -78,10 +81,14 @@ void AnimationUpdateOfThirtyCharacters(benchmark::State& state) {
     place("goddess", "GODDESS", -2, -2)->blendCycle("flying", 1.0f, 0.0f);
     place("animesh_door", "ANIMATED", 0, -6);
 
-    AnimationView view;
-    view.forward = Vector3(0, 0, 1);
+    // The active camera looks on from behind the player.
+    Entity* cameraEntity = EntityManager::getInstance().createEntity();
+    auto* camera = new CameraComponent(cameraEntity, Camera::NoController, Vector4(0, 2, -4, 0), Vector4(0, 1, 4, 0),
+                                       50.0f, 4.0f / 3.0f, 0.1f, 100.0f);
+    EntityManager::getInstance().addComponent(camera, cameraEntity);
+    camera->camera.frustum.setFromMatrix(camera->camera.viewProjection);
+    CameraSystem::getInstance().setActiveCamera(cameraEntity);
     AnimationSystem& system = AnimationSystem::getInstance();
-    system.setView(view);
     dup2(saved, 2);
 
     int update = 0;
@@ -96,6 +103,7 @@ void AnimationUpdateOfThirtyCharacters(benchmark::State& state) {
     }
     state.counters["share_of_step_budget"] =
         benchmark::Counter(stepSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    CameraSystem::getInstance().setActiveCamera(nullptr);
     EntityManager::getInstance().destroyAllEntities();
 }
 BENCHMARK(AnimationUpdateOfThirtyCharacters)->Unit(benchmark::kMicrosecond);

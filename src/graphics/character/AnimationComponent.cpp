@@ -9,7 +9,8 @@
 
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
-#include "graphics/character/AnimationSystem.h"
+#include "graphics/camera/Camera.h"
+#include "graphics/camera/CameraSystem.h"
 #include "graphics/character/CCoreModel.h"
 #include "graphics/character/CMixer.h"
 #include "graphics/character/CharacterInstance.h"
@@ -61,6 +62,15 @@ AnimationComponent::AnimationComponent(Entity* owner_, std::string modelName)
     }
 
     if (modelName_ == "xu_farolillo") createLantern();
+
+    if (tag != "CROW") {
+        std::vector<KillCameraTraits> cameras;
+        for (const auto& [name, camera] : CameraSystem::getInstance().getKillCameras())
+            cameras.push_back({name, camera->shadow, camera->air, camera->blend, camera->panic,
+                               btVector3(camera->shadowTranslation.x, camera->shadowTranslation.y,
+                                         camera->shadowTranslation.z)});
+        buildKillLists(cameras);
+    }
 }
 
 AnimationComponent::~AnimationComponent() {
@@ -113,10 +123,10 @@ void AnimationComponent::reset() {
 void AnimationComponent::updateAnimation(float dt, bool skeletonIfDisabled) {
     character_->update(dt, skeletonIfDisabled);
     if (modelName_ == "shadow") {
-        const AnimationView* view = AnimationSystem::getInstance().getView();
+        const Camera* camera = CameraSystem::getCamera(CameraSystem::getInstance().getActiveCamera());
         btVector3 forward;
-        if (view) forward.setValue(view->forward.x, view->forward.y, view->forward.z);
-        arm_.update(dt, view ? &forward : nullptr);
+        if (camera) forward.setValue(camera->forward.x, camera->forward.y, camera->forward.z);
+        arm_.update(dt, camera ? &forward : nullptr);
     }
     if (lookAt_.isFading()) lookAt_.updateFade(dt);
     if (lookAt_.amount > 0.0f && lookAt_.amount <= 1.0f)

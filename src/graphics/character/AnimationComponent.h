@@ -71,7 +71,8 @@ public:
     void holdArmIkTarget() { arm_.holdTarget(); }
     void releaseArmIkTarget() { arm_.releaseTarget(); }
 
-    // Sorts the kill cameras into the kill lists (once, from the cameras loaded at that time).
+    // Sorts the kill cameras into the kill lists. Done at construction (but for the crow) from
+    // the camera system's kill cameras; calling it again starts the lists afresh.
     void buildKillLists(const std::vector<KillCameraTraits>& killCameras);
     // The kill for the kind the player's automaton recorded, with the player standing on shadow
     // and the victim in the dark deciding between a shadow kill and a plain one: sets the kill

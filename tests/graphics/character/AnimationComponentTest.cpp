@@ -141,9 +141,18 @@ TEST_F(CharacterEntities, KillsOfOneKindTakeTurnsAndTheKillerStandsByItsCamera) 
     EXPECT_EQ(ties[1].useCount, 2);
     std::vector<KillEntry> none;
     EXPECT_EQ(AnimationComponent::pickLeastUsedKill(none), -1);
-    AnimationComponent* lonely = makeCharacter("xu", "ENEMY");
-    EXPECT_EQ(lonely->chooseKillOfKind(0, true, true), KillShadow) << "without any kill camera";
-    EXPECT_EQ(lonely->getKillName(), "kill");
+    // Built at construction from the kill cameras of "data/kill_cameras.xml".
+    AnimationComponent* guard = makeCharacter("xu", "ENEMY");
+    EXPECT_EQ(guard->killList(KillPlain).size(), 3u);
+    ASSERT_EQ(guard->killList(KillShadow).size(), 2u);
+    EXPECT_EQ(guard->killList(KillShadow)[1].name, "kill_shadow2");
+    EXPECT_EQ(guard->killList(KillAir).size(), 1u);
+    EXPECT_EQ(guard->killList(KillBlend).size(), 1u);
+    EXPECT_EQ(guard->killList(KillPanic).size(), 1u);
+    EXPECT_TRUE(makeCharacter("raven", "CROW")->killList(KillPlain).empty()) << "the crow kills nobody";
+    guard->buildKillLists({});
+    EXPECT_EQ(guard->chooseKillOfKind(0, true, true), KillShadow) << "without any kill camera";
+    EXPECT_EQ(guard->getKillName(), "kill");
 
     // The killer takes the victim's placement, then steps by the camera's offset in its own axes.
     AnimationComponent* victim = makeCharacter("xu", "ENEMY");

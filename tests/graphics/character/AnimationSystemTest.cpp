@@ -11,21 +11,6 @@
 #include "graphics/mesh/Mesh.h"
 #include "graphics/render/ModelComponent.h"
 
-namespace {
-
-// A camera at the origin looking down -z with a right angle of view.
-AnimationView viewDownNegativeZ() {
-    AnimationView view;
-    view.eye = Vector3(0, 0, 0);
-    view.forward = Vector3(0, 0, -1);
-    view.fov = 1.5707963f;
-    const float s = 1.0f / std::sqrt(2.0f);
-    const Plane planes[6] = {{0, 0, -1, -0.1f}, {0, 0, 1, 100}, {-s, 0, -s, 0}, {s, 0, -s, 0}, {0, -s, -s, 0}, {0, s, -s, 0}};
-    for (int i = 0; i < 6; ++i) view.frustum[i] = planes[i];
-    return view;
-}
-
-}  // namespace
 
 TEST_F(CharacterEntities, InactiveEntitiesAndDisabledComponentsAreNotAnimated) {
     AnimationComponent* running = makeCharacter("xu", "ENEMY");
@@ -50,7 +35,7 @@ TEST_F(CharacterEntities, AnAnimatedPropOutOfViewOrTooSmallKeepsItsPose) {
     door->executeAction("open", 0, 0, 1, true);
     guard->executeAction("kill", 0, 0, 1, false);
     AnimationSystem& system = AnimationSystem::getInstance();
-    system.setView(viewDownNegativeZ());
+    activateCamera(Vector4(0, 0, 0, 0), Vector4(0, 0, -1, 0));
 
     const struct {
         btVector3 at;
@@ -74,12 +59,12 @@ TEST_F(CharacterEntities, AnAnimatedPropOutOfViewOrTooSmallKeepsItsPose) {
         EXPECT_NEAR(guard->getActionTime("kill"), guardTime, 1e-5f) << "characters that are not props always animate";
     }
 
-    // Without a view or a mesh to judge by, a prop counts as visible.
+    // Without a camera or a mesh to judge by, a prop counts as visible.
     transformOf(door)->setPosition(btVector3(0, 0, 5));
     model->setMesh(nullptr);
     EXPECT_TRUE(system.isVisible(door->owner));
     model->setMesh(mesh);
-    system.clearView();
+    CameraSystem::getInstance().setActiveCamera(nullptr);
     EXPECT_TRUE(system.isVisible(door->owner));
     Entity bare(9999);
     EXPECT_TRUE(system.isVisible(&bare));

@@ -10,14 +10,23 @@
 #include "graphics/character/AnimationSystem.h"
 #include "graphics/character/CharacterInstance.h"
 #include "graphics/character/CharacterTestData.h"
+#include "graphics/camera/CameraComponent.h"
+#include "graphics/camera/CameraSystem.h"
 #include "graphics/render/ModelComponent.h"
 #include "support/TemporaryFolder.h"
 
 class CharacterEntities : public GraphicsTestDevice {
 protected:
+    // The kill cameras, which the camera system reads when first asked.
+    CharacterEntities() {
+        std::filesystem::create_directories("data");
+        std::filesystem::copy_file(std::filesystem::path(DUSKWEND_RUN_DIR) / "data/kill_cameras.xml",
+                                   "data/kill_cameras.xml");
+    }
+
     void TearDown() override {
+        CameraSystem::getInstance().setActiveCamera(nullptr);
         EntityManager::getInstance().destroyAllEntities();
-        AnimationSystem::getInstance().clearView();
         GraphicsTestDevice::TearDown();
     }
 
@@ -45,6 +54,17 @@ protected:
         model->setMesh(mesh);
         EntityManager::getInstance().addComponent(model, animation->owner);
         return model;
+    }
+    // An active camera without controller looking from eye to target with a right angle of view
+    // (aspect 1, near 0.1, far 100).
+    Camera* activateCamera(const Vector4& eye, const Vector4& target) {
+        EntityManager& entities = EntityManager::getInstance();
+        Entity* entity = entities.createEntity();
+        auto* component = new CameraComponent(entity, Camera::NoController, eye, target, 90.0f, 1.0f, 0.1f, 100.0f);
+        entities.addComponent(component, entity);
+        component->camera.frustum.setFromMatrix(component->camera.viewProjection);
+        CameraSystem::getInstance().setActiveCamera(entity);
+        return &component->camera;
     }
     // Runs the component's own update for `seconds` at 60 updates a second.
     void run(AnimationComponent* animation, float seconds) {

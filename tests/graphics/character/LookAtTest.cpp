@@ -155,9 +155,7 @@ TEST_F(CharacterEntities, LocalLookTargetsFollowTheOwnersTurn) {
 
 TEST_F(CharacterEntities, ThePlayersArmReachesAlongTheViewAndHoldsItsAim) {
     AnimationComponent* player = makeCharacter("shadow", "PLAYER");
-    AnimationView view;
-    view.forward = Vector3(0, 0, 1);
-    AnimationSystem::getInstance().setView(view);
+    Camera* camera = activateCamera(Vector4(0, 1.5f, -3, 0), Vector4(0, 1.5f, 0, 0));
     player->updateAnimation(1.0f / 60.0f, false);
     CalVector handDown = boneOf(player, "Bip001 L Hand")->getTranslationAbsolute();
 
@@ -174,8 +172,7 @@ TEST_F(CharacterEntities, ThePlayersArmReachesAlongTheViewAndHoldsItsAim) {
 
     // Held: turning the view does not move the aim.
     player->holdArmIkTarget();
-    view.forward = Vector3(1, 0, 0);
-    AnimationSystem::getInstance().setView(view);
+    camera->lookAt(Vector4(-3, 1.5f, 0, 0), Vector4(0, 1.5f, 0, 0), Vector4(0, 1, 0, 0));
     player->updateAnimation(1.0f / 60.0f, false);
     EXPECT_NEAR(boneOf(player, "Bip001 L Hand")->getTranslationAbsolute().z, hand.z, 0.02f);
     player->releaseArmIkTarget();
