@@ -9,6 +9,7 @@
 // The run has no graphics device and no data folder, so the two caches the reader asks are
 // replaced here: the mesh cache hands out meshes of one small cube (bounds as the file gives
 // them) for names of even length and finds none for the others, the texture cache finds none.
+// A "character" gets an empty animation component, as there are no character files to load.
 // The sound system only records what it is asked to play; the script host must not be asked
 // anything while a level is read. The physics world is the game's own.
 #include <algorithm>
@@ -40,6 +41,7 @@
 #include "core/script/TriggerComponent.h"
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
+#include "graphics/character/AnimationComponent.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ModelComponent.h"
@@ -98,6 +100,11 @@ TextureManager& TextureManager::getInstance() {
 }
 TextureManager::~TextureManager() = default;
 platform::gfx::Texture* TextureManager::getTexture(const std::string&) { return nullptr; }
+
+AnimationComponent::AnimationComponent(Entity* owner_, std::string modelName)
+    : Component(owner_), modelName_(std::move(modelName)) {}
+AnimationComponent::~AnimationComponent() = default;
+void AnimationComponent::reset() {}
 
 World* World::getInstance() {
     static World* world = new World;
