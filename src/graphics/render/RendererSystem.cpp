@@ -30,7 +30,12 @@ RendererSystem::RendererSystem() {
 
 RendererSystem::~RendererSystem() {
     made = nullptr;
+    releaseDeviceObjects();
+}
+
+void RendererSystem::releaseDeviceObjects() {
     if (sprite) sprite->release();
+    sprite = nullptr;
 }
 
 void RendererSystem::drawSprite(gfx::Texture* texture, const Matrix* transform, gfx::Color colour) {

@@ -26,6 +26,8 @@ public:
     // Around a device reset.
     void onLostDevice();
     void onResetDevice();
+    // Releases what the renderer made on the device, before the device goes.
+    void releaseDeviceObjects();
 
     platform::gfx::Sprite* sprite = nullptr;
 
