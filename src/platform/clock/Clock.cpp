@@ -22,6 +22,11 @@ std::function<uint32_t()>& tickSource() {
     return source;
 }
 
+std::function<uint32_t()>& timerSource() {
+    static std::function<uint32_t()> source;
+    return source;
+}
+
 // The classic linear congruential generator whose upper bits give a 15-bit result.
 unsigned long randState = 1;
 
@@ -32,11 +37,16 @@ uint32_t getTickCount() {
     return static_cast<uint32_t>(millisecondsSinceStart());
 }
 
-uint32_t timeGetTime() { return static_cast<uint32_t>(millisecondsSinceStart()); }
+uint32_t timeGetTime() {
+    if (timerSource()) return timerSource()();
+    return static_cast<uint32_t>(millisecondsSinceStart());
+}
 
 long processClock() { return static_cast<long>(millisecondsSinceStart()); }
 
 void setTickSource(std::function<uint32_t()> source) { tickSource() = std::move(source); }
+
+void setTimerSource(std::function<uint32_t()> source) { timerSource() = std::move(source); }
 
 int rand() {
     randState = randState * 214013UL + 2531011UL;

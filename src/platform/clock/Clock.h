@@ -17,6 +17,8 @@ long processClock();
 
 // Tests replace the tick count to drive the main loop; an empty function restores the real one.
 void setTickSource(std::function<uint32_t()> source);
+// Tests replace the multimedia timer the same way, to drive what measures real time with it.
+void setTimerSource(std::function<uint32_t()> source);
 
 // The runtime's pseudo-random generator with the range 0..randMax.
 constexpr int randMax = 32767;
