@@ -5,7 +5,8 @@
 //
 // The run has no graphics device and no data folder, so the two caches the reader asks are
 // replaced here: the mesh cache hands out blank meshes (bounds only) for names of even length
-// and finds none for the others, the texture cache finds none. The World is not part of the run.
+// and finds none for the others, the texture cache finds none. A "character" gets an empty
+// animation component, as there are no character files to load. The World is not part of the run.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "core/scene/TSceneManager.h"
+#include "graphics/character/AnimationComponent.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ModelComponent.h"
@@ -66,6 +68,11 @@ TextureManager& TextureManager::getInstance() {
 }
 TextureManager::~TextureManager() = default;
 platform::gfx::Texture* TextureManager::getTexture(const std::string&) { return nullptr; }
+
+AnimationComponent::AnimationComponent(Entity* owner_, std::string modelName)
+    : Component(owner_), modelName_(std::move(modelName)) {}
+AnimationComponent::~AnimationComponent() = default;
+void AnimationComponent::reset() {}
 
 World* World::getInstance() { return nullptr; }
 

@@ -3,11 +3,11 @@
 set -euo pipefail
 packages=(
   cmake g++ clang libclang-rt-dev make pkg-config
-  libsdl2-dev libsdl2-ttf-dev libepoxy-dev libfreetype-dev libstb-dev fonts-liberation
+  libsdl2-dev libsdl2-ttf-dev libepoxy-dev libfreetype-dev libfontconfig-dev libstb-dev fonts-liberation
   libopenal-dev libsndfile1-dev
   liblua5.2-dev libbullet-dev libcal3d12-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils
+  libx11-dev xvfb xauth xdotool x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -41,3 +41,17 @@ add_custom_target(overlay_images ALL
 add_dependencies(overlay_images sample_data)
 cmake_language(DEFER CALL add_dependencies duskwend_tests overlay_images)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests overlay_images)
+
+# The sample characters: skeletons, animations, root-motion tracks and meshes, written again
+# when the tool changes or they are gone (a rewrite also drops the ".mesh" files converted from
+# them, so the next start converts the new meshes).
+set(CHARACTERS_WRITTEN ${RUN_DIR}/data/characters/animesh_door/animesh_door.csf)
+add_custom_command(OUTPUT ${CHARACTERS_WRITTEN}
+  COMMAND make_characters ${RUN_DIR}
+  DEPENDS make_characters
+  WORKING_DIRECTORY ${RUN_DIR}
+  COMMENT "Writing the sample characters")
+add_custom_target(character_assets ALL DEPENDS ${CHARACTERS_WRITTEN})
+add_dependencies(character_assets sample_data)
+cmake_language(DEFER CALL add_dependencies duskwend_tests character_assets)
+cmake_language(DEFER CALL add_dependencies duskwend_display_tests character_assets)

@@ -1,9 +1,15 @@
 #include "core/Application.h"
 
+#include <string>
+
 #include "core/GameStateManager.h"
+#include "core/Singletons.h"
 #include "core/WindowProcedure.h"
 #include "core/input/InputManager.h"
 #include "core/sound/SoundSystem.h"
+#include "graphics/mesh/MeshCache.h"
+#include "graphics/render/RendererSystem.h"
+#include "graphics/render/TextureManager.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Direct3D.h"
 
@@ -15,7 +21,10 @@ Application application;
 Application::Application() = default;
 
 Application::~Application() {
-    releaseGraphics();
+    // The managers and caches were made after this global object, so the runtime has destroyed
+    // them by now, each releasing what it held while the device was still here: only the device
+    // itself may be left.
+    releaseDevice();
     window::unregisterClass("Launcher");
 }
 
@@ -27,7 +36,7 @@ void Application::initD3D() {
         gameRunning = true;
     }
     // A failure ends the program before the main loop, with exit status 1.
-    auto fail = [this](const char* text) {
+    auto fail = [this](const std::string& text) {
         window::messageBox(gameWindow, text, "InitD3D()", window::MbOk);
         gameRunning = false;
         exitStatus = 1;
@@ -40,7 +49,10 @@ void Application::initD3D() {
     window::adjustWindowRect(rect, style, false);
     gameWindow = window::createWindow(0, "Game", "Duskwend", style, 0, 0, rect.right - rect.left,
                                       rect.bottom - rect.top, nullptr, 0);
-    if (!gameWindow) return fail("The game window could not be opened.");
+    if (!gameWindow) {
+        return fail("The game window (" + std::to_string(width) + " x " + std::to_string(height) +
+                    ") could not be opened: " + window::getLastErrorText());
+    }
     InputManager::getInstance()->setMouseWindow(gameWindow);
 
     direct3D = gfx::direct3DCreate9(gfx::sdkVersion);
@@ -63,6 +75,7 @@ void Application::initD3D() {
                                            &device)))
         return fail("CreateDevice() failed!");
 
+    createSingletons();
     window::showCursor(false);
     createFonts();
     setDefaultRenderStates();
@@ -89,6 +102,19 @@ void Application::setDefaultRenderStates() {
 }
 
 void Application::releaseGraphics() {
+    releaseDeviceObjects();
+    releaseDevice();
+}
+
+void Application::releaseDeviceObjects() {
+    if (RendererSystem* renderer = RendererSystem::existing()) renderer->releaseDeviceObjects();
+    releaseEffect();
+    MeshCache::getInstance().clear();
+    TextureManager::getInstance().clear();
+}
+
+void Application::releaseDevice() {
+    releaseEffect();
     releaseFont();
     if (device) {
         device->release();

@@ -24,6 +24,8 @@ public:
     void createLauncherWindow();
     void loadSettings();
     void saveSettings();
+    // Says that "settings.cfg" could not be written (with the system's reason, when known).
+    void reportUnsavedSettings(int error);
 
     // Game window and device.
     void initD3D();
@@ -32,7 +34,12 @@ public:
     bool checkDevice();
     void loadEffect(const char* path);
     void releaseEffect();
+    // Everything the game made on the device (the renderer's objects, the effect, meshes and
+    // textures), then the device itself.
     void releaseGraphics();
+    void releaseDeviceObjects();
+    // The effect, the font, the device and the Direct3D object, each only when present.
+    void releaseDevice();
     void releaseFont();
 
     // One fixed step, one frame, one typed character.

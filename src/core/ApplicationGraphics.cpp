@@ -1,5 +1,6 @@
 // The device side of the application: the font, the effect and the device test before each pass.
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -16,7 +17,8 @@ namespace window = platform::window;
 
 void Application::createFonts() {
     if (!device || smallFont) return;
-    gfx::createFont(device, 20, 10, 400, 1, false, 1, 0, 0, 0, "Arial", &smallFont);
+    if (gfx::failed(gfx::createFont(device, 20, 10, 400, 1, false, 1, 0, 0, 0, "Arial", &smallFont)))
+        debugPrintf("The game's font (Arial, 20 x 10) could not be loaded: the debug text will not show.\n");
 }
 
 void Application::releaseFont() {
@@ -27,6 +29,9 @@ void Application::releaseFont() {
 void Application::loadEffect(const char* path) {
     releaseEffect();
     // The load repeats until the effect compiles, so the file can be mended while the box shows.
+    // Nothing reads the window messages meanwhile: a termination request ends the process, and
+    // closing the box instead of answering it ends the program.
+    window::TerminationEndsProcess whileRetrying;
     while (true) {
         gfx::Buffer* errors = nullptr;
         gfx::Result result = gfx::createEffectFromFile(device, path, nullptr, nullptr, 0, nullptr, &effect, &errors);
@@ -36,8 +41,12 @@ void Application::loadEffect(const char* path) {
         else if (result == gfx::ErrorNotFound) text = std::string("The effect file ") + path + " cannot be read.";
         else text = std::string("The effect ") + path + " cannot be created on this device.";
         debugPrintf("Error compiling FX %s: %s\n", path, text.c_str());
-        window::messageBox(nullptr, text, "Error compiling FX", window::MbOk);
+        const int answer = window::messageBox(nullptr, text, "Error compiling FX", window::MbOk);
         if (errors) errors->release();
+        if (answer == window::IdCancel) {
+            debugPrintf("The effect %s was not mended: the program ends.\n", path);
+            std::exit(1);
+        }
         // Where the box does not wait for the player (no display, console boxes), the next try
         // comes after a pause rather than at once.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

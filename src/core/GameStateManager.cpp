@@ -5,6 +5,22 @@
 #include "core/TitleScreen.h"
 #include "core/World.h"
 
+namespace {
+
+// Counts the state operations running, so that a state replaced meanwhile outlives them.
+class StateCall {
+public:
+    explicit StateCall(int& depth) : depth_(depth) { ++depth_; }
+    ~StateCall() { --depth_; }
+    StateCall(const StateCall&) = delete;
+    StateCall& operator=(const StateCall&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
 GameStateManager& GameStateManager::getInstance() {
     static GameStateManager manager;
     return manager;
@@ -12,32 +28,58 @@ GameStateManager& GameStateManager::getInstance() {
 
 void GameStateManager::changeState(int id) {
     if (id == currentId_) return;
-    std::unique_ptr<GameState> made;
-    GameState* next = nullptr;
     switch (id) {
-        case Splash: made = std::make_unique<SplashScreen>(); break;
-        case Title: made = std::make_unique<TitleScreen>(); break;
-        case WorldState: next = World::getInstance(); break;
-        case FirstLoad: made = std::make_unique<FirstLoadScreen>(); break;
+        case Splash: return makeCurrent(id, nullptr, std::make_unique<SplashScreen>());
+        case Title: return makeCurrent(id, nullptr, std::make_unique<TitleScreen>());
+        case WorldState: return makeCurrent(id, World::getInstance(), nullptr);
+        case FirstLoad: return makeCurrent(id, nullptr, std::make_unique<FirstLoadScreen>());
         default: return;
     }
-    if (made) next = made.get();
-    retired_ = std::move(owned_);
-    owned_ = std::move(made);
-    current_ = next;
+}
+
+void GameStateManager::enterState(int id, std::unique_ptr<GameState> state) {
+    if (!state) return;
+    GameState* made = state.get();
+    makeCurrent(id, made, std::move(state));
+}
+
+void GameStateManager::makeCurrent(int id, GameState* state, std::unique_ptr<GameState> owned) {
+    if (owned) state = owned.get();
+    if (owned_) retired_.push_back(std::move(owned_));
+    owned_ = std::move(owned);
+    current_ = state;
     currentId_ = id;
-    current_->enter();
+    {
+        StateCall call(callDepth_);
+        current_->enter();
+    }
+    freeRetiredStates();
+}
+
+void GameStateManager::freeRetiredStates() {
+    if (callDepth_ == 0) retired_.clear();
 }
 
 void GameStateManager::update(float dt) {
-    if (current_) current_->update(dt);
-    retired_.reset();
+    if (current_) {
+        StateCall call(callDepth_);
+        current_->update(dt);
+    }
+    freeRetiredStates();
 }
 
 void GameStateManager::render() {
-    if (current_) current_->render();
+    if (current_) {
+        StateCall call(callDepth_);
+        current_->render();
+    }
+    freeRetiredStates();
 }
 
 void GameStateManager::onChar(int code) {
-    if (current_) current_->onChar(code);
+    if (current_) {
+        StateCall call(callDepth_);
+        current_->onChar(code);
+    }
+    freeRetiredStates();
 }

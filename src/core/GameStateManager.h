@@ -1,6 +1,7 @@
 #pragma once
 // Holds the current game state and switches between the four numbered states.
 #include <memory>
+#include <vector>
 
 class GameState;
 
@@ -11,6 +12,9 @@ public:
     static GameStateManager& getInstance();
 
     void changeState(int id);
+    // Makes a state built by the caller current under the caller's id (tools and tests); it is
+    // owned and replaced like the numbered states.
+    void enterState(int id, std::unique_ptr<GameState> state);
     void update(float dt);
     void render();
     void onChar(int code);
@@ -20,11 +24,16 @@ public:
 
 private:
     GameStateManager() = default;
+    void makeCurrent(int id, GameState* state, std::unique_ptr<GameState> owned);
+    // Frees the replaced states once no state's operation is running any more.
+    void freeRetiredStates();
 
     int currentId_ = 0;
     GameState* current_ = nullptr;
-    // The splash, title and loading screens are made anew at each change; the one replaced is
-    // kept until the next change, since a state may request the change from its own update.
+    // The splash, title and loading screens are made anew at each change. A state may request
+    // changes from its own update (or render, or typed character), even more than one, so every
+    // state replaced is kept until the outermost of those calls has returned.
     std::unique_ptr<GameState> owned_;
-    std::unique_ptr<GameState> retired_;
+    std::vector<std::unique_ptr<GameState>> retired_;
+    int callDepth_ = 0;
 };

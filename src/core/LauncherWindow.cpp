@@ -16,7 +16,7 @@ void Application::createLauncherWindow() {
         window::StyleVisible | window::StyleCaption | window::StyleSysMenu | window::StyleMinimizeBox,
         x, y, 350, 330, nullptr, 0);
     if (!launcherWindow) {
-        window::messageBox(nullptr, "The launcher window could not be opened (is there a display?)",
+        window::messageBox(nullptr, "The launcher window could not be opened: " + window::getLastErrorText(),
                            "Duskwend", window::MbIconWarning);
         launcherRunning = false;
         exitStatus = 1;

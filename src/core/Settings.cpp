@@ -1,5 +1,8 @@
 // "settings.cfg": the launcher's choices, twelve integers one per line.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <string>
 
 #include "core/Application.h"
 #include "core/LauncherChoices.h"
@@ -65,7 +68,9 @@ void Application::loadSettings() {
 }
 
 void Application::saveSettings() {
+    errno = 0;
     std::ofstream file(settingsFile, std::ios::trunc);
+    int failure = file ? 0 : errno;
 
     const int resolution = window::comboGetCurSel(lists[RowResolution]);
     if (resolution >= 0 && resolution < launcherResolutionCount) {
@@ -91,5 +96,20 @@ void Application::saveSettings() {
     const int values[12] = {width,      height,   backBufferFormat, depthFormat,
                             behaviourFlags, anisotropy, fullscreen, subtitles,
                             invertX,    invertY,  level,            debug};
+    if (!file) {
+        reportUnsavedSettings(failure);
+        return;
+    }
     for (int value : values) file << value << '\n';
+    errno = 0;
+    file.close();
+    if (file.fail()) reportUnsavedSettings(errno);
+}
+
+void Application::reportUnsavedSettings(int error) {
+    // The game still starts with the choices; only the next start will not find them.
+    std::string text = std::string("Your choices could not be saved in ") + settingsFile;
+    if (error) text += std::string(" (") + std::strerror(error) + ")";
+    text += ". The game starts with them now, but the launcher will not show them next time.";
+    window::messageBox(launcherWindow, text, "Duskwend", window::MbIconWarning);
 }

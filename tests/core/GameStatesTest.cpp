@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/FirstLoadScreen.h"
 #include "core/GameStateManager.h"
 #include "core/SplashScreen.h"
@@ -63,6 +65,44 @@ TEST(GameStateManager, FirstLoadScreenEntersTheWorldOnItsFirstUpdate) {
     // The World is never left by updating it.
     for (int i = 0; i < 10; ++i) fixedStep();
     EXPECT_EQ(manager.currentState(), World::getInstance());
+}
+
+// A state that switches twice from its own update and then goes on with its own fields, as a
+// state that requests a change and finishes its step does.
+class SwitchingTwice : public GameState {
+public:
+    static inline bool destroyed = false;
+    static inline bool aliveAfterTheSwitches = false;
+    ~SwitchingTwice() override { destroyed = true; }
+    void enter() override {}
+    void update(float) override {
+        GameStateManager::getInstance().changeState(GameStateManager::Splash);
+        GameStateManager::getInstance().changeState(GameStateManager::Title);
+        aliveAfterTheSwitches = !destroyed;
+        ++updates;
+    }
+    void render() override {}
+    void onChar(int) override {}
+    int updates = 0;
+};
+
+TEST(GameStateManager, AStateSwitchingTwiceInItsUpdateLivesUntilTheUpdateReturns) {
+    GameStateManager& manager = GameStateManager::getInstance();
+    manager.enterState(100, std::make_unique<SwitchingTwice>());
+    ASSERT_EQ(manager.currentId(), 100);
+    manager.update(step);
+    EXPECT_TRUE(SwitchingTwice::aliveAfterTheSwitches) << "freed while its update was still running";
+    EXPECT_TRUE(SwitchingTwice::destroyed) << "kept after its update returned";
+    EXPECT_EQ(manager.currentId(), GameStateManager::Title);
+    EXPECT_NE(dynamic_cast<TitleScreen*>(manager.currentState()), nullptr);
+}
+
+TEST(GameStateManager, AStateReplacedFromOutsideAnyStateGoesAtOnce) {
+    GameStateManager& manager = GameStateManager::getInstance();
+    SwitchingTwice::destroyed = false;
+    manager.enterState(100, std::make_unique<SwitchingTwice>());
+    manager.changeState(GameStateManager::Title);
+    EXPECT_TRUE(SwitchingTwice::destroyed);
 }
 
 TEST(SplashScreen, FadesInForFourSecondsThenOutIntoTheTitle) {

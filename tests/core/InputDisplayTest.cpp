@@ -2,6 +2,7 @@
 
 #include "core/Application.h"
 #include "core/input/InputManager.h"
+#include "platform/clock/Clock.h"
 #include "platform/window/KeyCodes.h"
 #include "platform/window/Window.h"
 #include "support/GameWindow.h"
@@ -84,15 +85,29 @@ TEST_F(KeyboardInput, AKeyPressedAndReleasedBetweenStepsIsNeverSeen) {
 
 TEST_F(KeyboardInput, RepeatGuardReportsOncePerQuarterSecondAndOtherKeysAtOnce) {
     InputManager* input = InputManager::getInstance();
+    long now = 10000;
+    platform::clock::setProcessClockSource([&now] { return now; });
     key('1', true);
     key('2', true);
     step();
-    EXPECT_TRUE(input->isKeyPressedRepeat('1'));
-    EXPECT_FALSE(input->isKeyPressedRepeat('1'));
+    // A held key: reported, then again only once more than 250 ms have passed since the last
+    // report, each report starting the next wait.
+    const struct {
+        long at;
+        bool reported;
+    } held[] = {{10000, true}, {10001, false}, {10250, false}, {10251, true}, {10400, false},
+                {10501, false}, {10502, true}, {11000, true}, {11250, false}};
+    for (const auto& c : held) {
+        now = c.at;
+        EXPECT_EQ(input->isKeyPressedRepeat('1'), c.reported) << "at " << c.at;
+    }
+    now = 11300;
     EXPECT_TRUE(input->isKeyPressedRepeat('2'));  // another key is accepted at once
     EXPECT_TRUE(input->isKeyPressedRepeat('1'));  // and alternating reports each press
+    EXPECT_FALSE(input->isKeyPressedRepeat('1'));
     key('3', false);
     EXPECT_FALSE(input->isKeyPressedRepeat('3'));  // not down
+    platform::clock::setProcessClockSource({});
 }
 
 TEST_F(KeyboardInput, TypedCharactersReachTheGameWindow) {

@@ -7,11 +7,6 @@
 
 namespace {
 
-// The game starts in its own folder, beside its data: a test folder links to the build's.
-void linkGameData(const TemporaryFolder& folder) {
-    std::filesystem::create_directory_symlink(std::filesystem::path(DUSKWEND_RUN_DIR) / "data", folder.path() / "data");
-}
-
 TEST(Launcher, KeyboardChoosesAListAndEnterStartsTheGameAtThatSize) {
     TemporaryFolder folder;
     linkGameData(folder);
@@ -67,6 +62,65 @@ TEST(Launcher, StoredChoicesArePreselectedAndKeptByStart) {
     for (int i = 0; i < 50 && game.windowSize(gameWindow) != "1280x720"; ++i) usleep(100000);
     EXPECT_EQ(game.windowSize(gameWindow), "1280x720");
     EXPECT_EQ(folder.read("settings.cfg"), "1280\n720\n21\n75\n64\n8\n0\n2\n1\n0\n1\n1\n");
+    game.pressKeys(gameWindow, "Escape");
+    EXPECT_EQ(game.waitForExit(10), 0);
+}
+
+// The resolution list (19 items) is taller than the space left below it in the launcher: it
+// opens as a window of its own, whole, and its last item lies beyond the launcher's edge.
+TEST(Launcher, TheMouseChoosesTheLargestResolutionFromTheWholeList) {
+    TemporaryFolder folder;
+    GameProcess game(folder.path().string());
+    const std::string launcher = game.waitForWindow("Duskwend", 10);
+    ASSERT_FALSE(launcher.empty());
+    int x = 0, y = 0;
+    ASSERT_TRUE(game.windowPosition(launcher, x, y));
+    game.clickAt(x + 240, y + 31);  // the resolution list: 160 x 22 at (160, 20)
+    const std::string list = game.waitForWindow("Drop-down list", 10);
+    ASSERT_FALSE(list.empty()) << "the list did not open";
+    EXPECT_EQ(game.windowSize(list), "160x344") << "the 19 items of 18 pixels and the frame";
+    // Items are 18 high under a one-pixel frame, from the control's bottom edge at y 42 down.
+    const int lastItemY = y + 42 + 1 + 18 * 18 + 9;
+    ASSERT_GT(lastItemY, y + 330) << "the last item lies beyond the launcher";
+    game.clickAt(x + 240, lastItemY);
+    for (int i = 0; i < 50 && !commandOutput("xdotool search --onlyvisible --name '^Drop-down list$'").empty(); ++i)
+        usleep(100000);
+    // Sixteen items up from the last is "1024 x 768"; from the "800 x 600" that a click gone
+    // astray leaves it would be the first, "640 x 480". (Starting at 8192 x 4608 is not needed.)
+    game.pressKeys(launcher, "Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Return");
+    EXPECT_TRUE(waitForText((folder.path() / "settings.cfg").string(), "1024\n768\n", 10))
+        << fileText((folder.path() / "settings.cfg").string());
+}
+
+TEST(Launcher, TheKeyboardChoosesInAnOpenListAndStartsOnceItIsClosed) {
+    TemporaryFolder folder;
+    GameProcess game(folder.path().string());
+    const std::string launcher = game.waitForWindow("Duskwend", 10);
+    ASSERT_FALSE(launcher.empty());
+    // F4 opens the list and keeps the keyboard in the launcher: Down twice is "1152 x 864", the
+    // first Enter closes the list and the second presses "Start".
+    game.pressKeys(launcher, "F4 Down Down Return Return");
+    EXPECT_TRUE(waitForText((folder.path() / "settings.cfg").string(), "1152\n864\n", 10))
+        << fileText((folder.path() / "settings.cfg").string());
+}
+
+// "settings.cfg" that cannot be written (here a folder of that name; a read-only folder fails
+// the same way): the player is told, and the game starts with the choices all the same.
+TEST(Launcher, ChoicesThatCannotBeSavedAreReportedAndTheGameStillStarts) {
+    TemporaryFolder folder;
+    linkGameData(folder);
+    std::filesystem::create_directory(folder.path() / "settings.cfg");
+    const std::string errors = (folder.path() / "errors.txt").string();
+    GameProcess game(folder.path().string(), GameOptions{{}, errors, {}});
+    const std::string launcher = game.waitForWindow("Duskwend", 10);
+    ASSERT_FALSE(launcher.empty());
+    game.pressKeys(launcher, "Down Return");
+    const std::string gameWindow = game.waitForWindow("Duskwend", 10, launcher);
+    ASSERT_FALSE(gameWindow.empty()) << "the game did not start";
+    for (int i = 0; i < 50 && game.windowSize(gameWindow) != "1024x768"; ++i) usleep(100000);
+    EXPECT_EQ(game.windowSize(gameWindow), "1024x768");
+    EXPECT_TRUE(waitForText(errors, "[Duskwend] Your choices could not be saved in settings.cfg (Is a directory)", 5))
+        << fileText(errors);
     game.pressKeys(gameWindow, "Escape");
     EXPECT_EQ(game.waitForExit(10), 0);
 }

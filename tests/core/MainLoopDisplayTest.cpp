@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/Application.h"
 #include "core/GameStateManager.h"
 #include "core/World.h"
@@ -82,6 +85,20 @@ TEST_F(MainLoop, TheGameWindowHasTheChosenSize) {
     const window::Rect rect = window::getWindowRect(application.gameWindow);
     EXPECT_EQ(rect.right - rect.left, 320);
     EXPECT_EQ(rect.bottom - rect.top, 240);
+}
+
+// A size the display cannot open: the box gives the reason, and the game does not start.
+TEST(GameWindowStart, ASizeTheDisplayCannotOpenIsReportedWithTheReason) {
+    std::vector<std::string> boxes;
+    window::setMessageBoxHook([&boxes](const std::string& text, const std::string& caption) {
+        boxes.push_back(caption + ": " + text);
+    });
+    EXPECT_FALSE(openGameWindow(100000, 100000));
+    window::setMessageBoxHook(nullptr);
+    EXPECT_FALSE(application.gameRunning);
+    EXPECT_EQ(application.exitStatus, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "InitD3D(): The game window (100000 x 100000) could not be opened: Window is too large.");
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "core/Application.h"
 #include "core/LauncherChoices.h"
 #include "platform/window/Window.h"
@@ -120,6 +125,48 @@ TEST_F(Settings, BadValuesKeepTheirDefaults) {
         EXPECT_EQ(a.backBufferFormat, 21) << c.name;
         EXPECT_EQ(a.depthFormat, 75) << c.name;
     }
+}
+
+TEST_F(Settings, AFileThatCannotBeWrittenIsReportedAndTheChoicesStillTaken) {
+    namespace fs = std::filesystem;
+    const fs::path file = folder.path() / "settings.cfg";
+    // A folder of that name fails to open (as a read-only folder does); a full disk fails
+    // only once the values are written out.
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directory(file); }, "(Is a directory)"},
+        {"a full disk", [&] { fs::create_symlink("/dev/full", file); }, "(No space left on device)"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(file);
+        c.make();
+        std::vector<std::string> boxes;
+        window::setMessageBoxHook([&boxes](const std::string& text, const std::string&) { boxes.push_back(text); });
+        window::comboSetCurSel(application.lists[RowResolution], 4);
+        window::comboSetCurSel(application.lists[RowSubtitles], 2);
+        application.width = 800;
+        application.subtitles = 0;
+        application.saveSettings();
+        window::setMessageBoxHook(nullptr);
+        ASSERT_EQ(boxes.size(), 1u) << c.name;
+        EXPECT_NE(boxes[0].find(std::string("could not be saved in settings.cfg ") + c.reason), std::string::npos)
+            << c.name << ": " << boxes[0];
+        EXPECT_EQ(application.width, 1280) << c.name;
+        EXPECT_EQ(application.height, 720) << c.name;
+        EXPECT_EQ(application.subtitles, 2) << c.name;
+    }
+
+    // Written as it should be, nothing is said.
+    fs::remove_all(file);
+    std::vector<std::string> boxes;
+    window::setMessageBoxHook([&boxes](const std::string& text, const std::string&) { boxes.push_back(text); });
+    application.saveSettings();
+    window::setMessageBoxHook(nullptr);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(folder.read("settings.cfg"), lines({1280, 720, 21, 75, 64, 0, 0, 2, 0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,13 +23,60 @@ std::string commandOutput(const std::string& command) {
     return output;
 }
 
-GameProcess::GameProcess(const std::string& folder) {
+std::string fileText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool waitForText(const std::string& file, const std::string& text, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (fileText(file).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return fileText(file).find(text) != std::string::npos;
+}
+
+void GameProcess::applyInChild(const GameOptions& options) {
+    for (const std::string& entry : options.environment) {
+        const size_t equals = entry.find('=');
+        if (equals == std::string::npos) unsetenv(entry.c_str());
+        else setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+    }
+    if (!options.errorFile.empty()) {
+        const int file = open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file >= 0) {
+            dup2(file, STDERR_FILENO);
+            close(file);
+        }
+    }
+}
+
+GameProcess::GameProcess(const std::string& folder, const GameOptions& options) {
     pid_ = fork();
     if (pid_ == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
         setenv("DUSKWEND_MESSAGE_BOX", "console", 1);
-        execl(DUSKWEND_GAME_EXE, DUSKWEND_GAME_EXE, static_cast<char*>(nullptr));
+        applyInChild(options);
+        std::vector<char*> arguments;
+        for (const std::string& word : options.wrapper) arguments.push_back(const_cast<char*>(word.c_str()));
+        arguments.push_back(const_cast<char*>(DUSKWEND_GAME_EXE));
+        arguments.push_back(nullptr);
+        execvp(arguments[0], arguments.data());
         _exit(127);
+    }
+}
+
+GameProcess::GameProcess(const std::function<int()>& body, const GameOptions& options) {
+    std::fflush(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+        applyInChild(options);
+        const int status = body();
+        std::fflush(nullptr);
+        _exit(status);
     }
 }
 
@@ -41,7 +91,7 @@ bool GameProcess::running() {
     if (pid_ <= 0 || status_ != -1) return false;
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return false;
     }
     return true;
@@ -78,6 +128,23 @@ void GameProcess::pressKeys(const std::string& windowId, const std::string& keys
 std::string GameProcess::windowSize(const std::string& windowId) {
     return commandOutput("xdotool getwindowgeometry " + windowId +
                          " 2>/dev/null | sed -n 's/ *Geometry: //p'");
+}
+
+bool GameProcess::windowPosition(const std::string& windowId, int& x, int& y) {
+    const std::string position = commandOutput("xdotool getwindowgeometry " + windowId +
+                                               " 2>/dev/null | sed -n 's/ *Position: \\([0-9-]*,[0-9-]*\\).*/\\1/p'");
+    return std::sscanf(position.c_str(), "%d,%d", &x, &y) == 2;
+}
+
+void GameProcess::clickAt(int x, int y) {
+    commandOutput("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " 2>/dev/null");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    commandOutput("xdotool click 1 2>/dev/null");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
+void GameProcess::sendSignal(int signalNumber) {
+    if (running()) kill(pid_, signalNumber);
 }
 
 int GameProcess::waitForExit(double seconds) {

@@ -1,14 +1,31 @@
 #pragma once
 // The game executable started in a folder of the test's, with the X tools that a person's
 // keyboard and eyes stand in for.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
+struct GameOptions {
+    // "NAME=value" sets a variable for the game, a bare "NAME" removes it.
+    std::vector<std::string> environment;
+    // Where the game's standard error goes; "" keeps the test's.
+    std::string errorFile;
+    // A command the game is started through: its words, then the game's path.
+    std::vector<std::string> wrapper;
+};
+
 class GameProcess {
 public:
-    explicit GameProcess(const std::string& folder);
+    // The game, with its message boxes on standard error unless the options say otherwise.
+    explicit GameProcess(const std::string& folder, const GameOptions& options = {});
+    // A copy of the test process that runs `body` and ends with its result, for parts of the
+    // game that no start-up reaches yet.
+    explicit GameProcess(const std::function<int()>& body, const GameOptions& options = {});
     ~GameProcess();
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
 
     // Waits for a window with this title to be shown; returns its X id or "" after the timeout.
     std::string waitForWindow(const std::string& title, double seconds, const std::string& except = "");
@@ -16,14 +33,26 @@ public:
     void pressKeys(const std::string& windowId, const std::string& keys);
     // The window's size as "WIDTHxHEIGHT", or "" when it is gone.
     std::string windowSize(const std::string& windowId);
-    // Waits for the process to end; returns its exit status, or -1 after the timeout.
+    // Where the window's top-left corner lies on the screen; false when it is gone.
+    bool windowPosition(const std::string& windowId, int& x, int& y);
+    // Moves the pointer to a point of the screen and clicks the left button there.
+    void clickAt(int x, int y);
+    void sendSignal(int signalNumber);
+    // Waits for the process to end; returns its exit status (128 + the signal when a signal
+    // ended it), or -1 after the timeout.
     int waitForExit(double seconds);
     bool running();
 
 private:
+    void applyInChild(const GameOptions& options);
+
     pid_t pid_ = -1;
     int status_ = -1;
 };
 
 // Runs a shell command and returns what it printed.
 std::string commandOutput(const std::string& command);
+
+// Waits until the file holds the text; false after the timeout.
+bool waitForText(const std::string& file, const std::string& text, double seconds);
+std::string fileText(const std::string& file);

@@ -30,3 +30,7 @@ std::string TemporaryFolder::read(const std::string& name) const {
     text << file.rdbuf();
     return text.str();
 }
+
+void linkGameData(const TemporaryFolder& folder) {
+    std::filesystem::create_directory_symlink(std::filesystem::path(DUSKWEND_RUN_DIR) / "data", folder.path() / "data");
+}

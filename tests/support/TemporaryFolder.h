@@ -18,3 +18,6 @@ private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
+
+// The game starts in its own folder, beside its data: a test folder links to the build's.
+void linkGameData(const TemporaryFolder& folder);

@@ -6,6 +6,7 @@
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "core/scene/SceneTextParsing.h"
+#include "graphics/character/AnimationComponent.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ModelComponent.h"
@@ -87,6 +88,8 @@ void TSceneManager::handleText(const std::string& text) {
         setTransform(text);
     } else if (tag == "mesh") {
         setMesh(text);
+    } else if (tag == "character") {
+        setCharacter(text);
     } else if (tag == "visible") {
         if (currentModel) currentModel->enabled = text == "true";
     } else if (tag == "material_name") {
@@ -115,6 +118,17 @@ void TSceneManager::setMesh(const std::string& text) {
     currentModel->setMesh(mesh);
     // Most meshes have no low-detail version; that is not worth a message.
     if (CMesh* low = meshes.getMesh(meshFolder + "\\low_" + text)) currentModel->setLowDetailMesh(low);
+}
+
+void TSceneManager::setCharacter(const std::string& name) {
+    if (!currentEntity) return;
+    // The character loads its skeleton, animations and meshes; its body mesh is in the mesh cache
+    // under the character's name from then on.
+    auto* animation = new AnimationComponent(currentEntity, name);
+    EntityManager::getInstance().addComponent(animation, currentEntity);
+    if (!currentModel) return;
+    currentModel->setCharacter(animation->getCharacter());
+    currentModel->setMesh(MeshCache::getInstance().getMesh(name));
 }
 
 void TSceneManager::setBounds(const std::string& text) {

@@ -10,6 +10,7 @@
 //       <transform>side up front position</transform>
 //       <model>                                   a model of the entity
 //         <mesh>lapida</mesh> <aabb>min max</aabb> <visible>true</visible> <no_cull>true</no_cull>
+//         (or <character>xu</character>: an animated character, drawn from its own meshes)
 //         <mat> <material_name>tech_basic</material_name> <diffuse>escenario\piedra</diffuse> </mat>
 //       </model>
 //     </obj>
@@ -61,6 +62,7 @@ private:
     void handleText(const std::string& text);
     void setTransform(const std::string& text);
     void setMesh(const std::string& text);
+    void setCharacter(const std::string& name);
     void setBounds(const std::string& text);
     bool setTexture(const std::string& slot, const std::string& text);
     bool setFlag(const std::string& flag, const std::string& text);

@@ -14,9 +14,11 @@ namespace gfx = platform::gfx;
 
 namespace {
 
+// Every mesh alive, for the device reset. Never destroyed: meshes owned by caches that the
+// runtime destroys at exit still take themselves off it then, whichever goes first.
 std::set<CMesh*>& liveMeshes() {
-    static std::set<CMesh*> meshes;
-    return meshes;
+    static auto* meshes = new std::set<CMesh*>;
+    return *meshes;
 }
 
 // The one skinned declaration, made on the first skinned mesh of a device and kept.

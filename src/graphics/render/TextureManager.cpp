@@ -11,11 +11,13 @@ TextureManager& TextureManager::getInstance() {
     return manager;
 }
 
-TextureManager::~TextureManager() {
-    // The device may already be gone at program exit; textures then die with it.
-    if (!application.device) return;
+TextureManager::~TextureManager() { clear(); }
+
+void TextureManager::clear() {
+    // A texture outlives a device that went first, so it is released either way.
     for (auto& entry : textures)
         if (entry.second) entry.second->release();
+    textures.clear();
 }
 
 gfx::Texture* TextureManager::getTexture(const std::string& name) {

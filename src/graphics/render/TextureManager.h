@@ -1,7 +1,8 @@
 #pragma once
 // The textures of the program by name, loaded from "data/textures/" + name with the first of
 // the extensions ".tga", ".png", ".bmp", ".jpg", ".dds" that loads. A name that loads under none
-// is remembered as no texture and not tried again. Textures live until the program ends.
+// is remembered as no texture and not tried again. Textures live until the program ends, when
+// they are released before the device.
 #include <map>
 #include <string>
 
@@ -17,6 +18,9 @@ public:
     // chain. Sized textures live in the managed pool, so a device reset keeps them where they
     // are and callers' pointers stay good.
     platform::gfx::Texture* getTextureEx(const std::string& name, float width, float height);
+
+    // Releases every texture and forgets every name; at the program's end, before the device.
+    void clear();
 
     // How many loads were tried from disk (for tests of the cache).
     int diskLoads() const { return loads; }

@@ -27,6 +27,11 @@ std::function<uint32_t()>& timerSource() {
     return source;
 }
 
+std::function<long()>& processClockSource() {
+    static std::function<long()> source;
+    return source;
+}
+
 // The classic linear congruential generator whose upper bits give a 15-bit result.
 unsigned long randState = 1;
 
@@ -42,11 +47,15 @@ uint32_t timeGetTime() {
     return static_cast<uint32_t>(millisecondsSinceStart());
 }
 
-long processClock() { return static_cast<long>(millisecondsSinceStart()); }
+long processClock() {
+    if (processClockSource()) return processClockSource()();
+    return static_cast<long>(millisecondsSinceStart());
+}
 
 void setTickSource(std::function<uint32_t()> source) { tickSource() = std::move(source); }
 
 void setTimerSource(std::function<uint32_t()> source) { timerSource() = std::move(source); }
+void setProcessClockSource(std::function<long()> source) { processClockSource() = std::move(source); }
 
 int rand() {
     randState = randState * 214013UL + 2531011UL;

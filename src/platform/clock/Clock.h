@@ -15,8 +15,10 @@ uint32_t timeGetTime();
 // Wall-clock milliseconds since the program started, as the process clock the game reads.
 long processClock();
 
-// Tests replace the tick count to drive the main loop; an empty function restores the real one.
+// Tests replace the tick count to drive the main loop, and the process clock to drive what
+// reads it; an empty function restores the real one.
 void setTickSource(std::function<uint32_t()> source);
+void setProcessClockSource(std::function<long()> source);
 // Tests replace the multimedia timer the same way, to drive what measures real time with it.
 void setTimerSource(std::function<uint32_t()> source);
 

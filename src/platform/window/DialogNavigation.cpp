@@ -8,16 +8,6 @@
 namespace platform::window {
 namespace internal {
 
-constexpr int itemHeight = 18;
-
-int droppedItemHeight() { return itemHeight; }
-
-SDL_Rect droppedListRect(const WindowObject* combo) {
-    const int rows = static_cast<int>(combo->items.size());
-    const int controlHeight = 22;
-    return SDL_Rect{combo->x, combo->y + controlHeight, combo->width, rows * itemHeight + 2};
-}
-
 WindowObject* controlAt(WindowObject* topLevel, int x, int y) {
     for (WindowObject* control : topLevel->children) {
         const int height = control->kind == ControlKind::ComboBox ? 22 : control->height;
@@ -31,8 +21,6 @@ WindowObject* controlAt(WindowObject* topLevel, int x, int y) {
 }  // namespace internal
 
 namespace {
-
-
 
 void sendCommand(WindowObject* dialog, int id) {
     if (dialog->procedure) dialog->procedure(dialog, MsgCommand, static_cast<WParam>(id & 0xFFFF), 0);
@@ -62,6 +50,12 @@ void stepSelection(WindowObject* combo, int step) {
     int next = combo->selection < 0 ? (step > 0 ? 0 : count - 1) : combo->selection + step;
     combo->selection = std::clamp(next, 0, count - 1);
     combo->hotItem = combo->selection;
+    if (combo->droppedDown) internal::scrollToItem(combo, combo->selection);
+}
+
+void toggleList(WindowObject* combo) {
+    if (combo->droppedDown) internal::closeUp(combo);
+    else internal::dropDown(combo);
 }
 
 bool handleKey(WindowObject* dialog, int virtualKey) {
@@ -70,19 +64,19 @@ bool handleKey(WindowObject* dialog, int virtualKey) {
     const bool alt = internal::keyState(key::Menu);
     switch (virtualKey) {
         case key::Tab:
-            if (dropped) dropped->droppedDown = false;
+            if (dropped) internal::closeUp(dropped);
             moveFocus(dialog, internal::keyState(key::Shift));
             return true;
         case key::Escape:
             if (dropped) {
-                dropped->droppedDown = false;
+                internal::closeUp(dropped);
                 return true;
             }
             sendCommand(dialog, IdCancel);
             return true;
         case key::Return:
             if (dropped) {
-                dropped->droppedDown = false;
+                internal::closeUp(dropped);
                 return true;
             }
             sendCommand(dialog, focused && focused->kind == ControlKind::Button ? focused->controlId : IdOk);
@@ -91,7 +85,7 @@ bool handleKey(WindowObject* dialog, int virtualKey) {
             if (focused && focused->kind == ControlKind::Button) sendCommand(dialog, focused->controlId);
             return true;
         case key::F4:
-            if (focused && focused->kind == ControlKind::ComboBox) focused->droppedDown = !focused->droppedDown;
+            if (focused && focused->kind == ControlKind::ComboBox) toggleList(focused);
             return true;
         case key::Up:
         case key::Left:
@@ -101,7 +95,7 @@ bool handleKey(WindowObject* dialog, int virtualKey) {
         case key::End:
             if (focused && focused->kind == ControlKind::ComboBox) {
                 if (alt && (virtualKey == key::Down || virtualKey == key::Up)) {
-                    focused->droppedDown = !focused->droppedDown;
+                    toggleList(focused);
                     return true;
                 }
                 const int count = static_cast<int>(focused->items.size());
@@ -120,12 +114,9 @@ bool handleKey(WindowObject* dialog, int virtualKey) {
 void handleClick(WindowObject* dialog, int x, int y, bool down) {
     if (WindowObject* dropped = openList(dialog)) {
         if (!down) return;
-        const SDL_Rect list = internal::droppedListRect(dropped);
-        if (x >= list.x && x < list.x + list.w && y >= list.y && y < list.y + list.h) {
-            const int item = (y - list.y - 1) / internal::droppedItemHeight();
-            if (item >= 0 && item < static_cast<int>(dropped->items.size())) dropped->selection = item;
-        }
-        dropped->droppedDown = false;
+        const int item = internal::droppedItemAt(dropped, x, y);
+        if (item >= 0) dropped->selection = item;
+        internal::closeUp(dropped);
         return;
     }
     WindowObject* control = internal::controlAt(dialog, x, y);
@@ -134,10 +125,7 @@ void handleClick(WindowObject* dialog, int x, int y, bool down) {
     if (!control || control->kind == ControlKind::Static) return;
     if (down) dialog->focusedControl = control;
     if (control->kind == ControlKind::ComboBox) {
-        if (down) {
-            control->droppedDown = true;
-            control->hotItem = control->selection;
-        }
+        if (down) internal::dropDown(control);
     } else if (control->kind == ControlKind::Button) {
         if (down) {
             control->pressed = true;
@@ -168,12 +156,20 @@ bool isDialogMessage(Handle dialog, Message& message) {
             break;
         case MsgMouseMove:
             if (WindowObject* dropped = openList(dialog)) {
-                const SDL_Rect list = internal::droppedListRect(dropped);
-                dropped->hotItem = (y - list.y - 1) / internal::droppedItemHeight();
+                dropped->hotItem = internal::droppedItemAt(dropped, x, y);
             } else {
                 return true;
             }
             break;
+        case MsgMouseWheel:
+            // The wheel scrolls an open list that does not show whole.
+            if (WindowObject* dropped = openList(dialog)) {
+                const int notches = highWordSigned(message.wParam) / WheelDelta;
+                dropped->firstVisibleItem -= notches;
+                internal::scrollToItem(dropped, dropped->firstVisibleItem);
+                break;
+            }
+            return false;
         default:
             return false;
     }

@@ -68,10 +68,21 @@ LParam pointParam(int x, int y) {
     return static_cast<LParam>((static_cast<uint32_t>(y & 0xFFFF) << 16) | (x & 0xFFFF));
 }
 
-WindowObject* targetOf(Uint32 windowId) {
+// The window that takes an event of an SDL window: its own, or for an open list's popup the
+// list's dialog, with the point moved into the dialog's client coordinates.
+WindowObject* windowOf(Uint32 windowId, int* x = nullptr, int* y = nullptr) {
     if (WindowObject* window = fromSdlId(windowId)) return window;
+    WindowObject* combo = comboOfListWindow(windowId);
+    if (!combo) return nullptr;
+    if (x) *x += combo->listRect.x;
+    if (y) *y += combo->listRect.y;
+    return topLevelOf(combo);
+}
+
+WindowObject* targetOf(Uint32 windowId) {
+    if (WindowObject* window = windowOf(windowId)) return window;
     SDL_Window* focused = SDL_GetKeyboardFocus();
-    return focused ? fromSdlId(SDL_GetWindowID(focused)) : nullptr;
+    return focused ? windowOf(SDL_GetWindowID(focused)) : nullptr;
 }
 
 void postText(WindowObject* window, const char* utf8) {
@@ -121,14 +132,17 @@ void translate(const SDL_Event& event) {
             } else {
                 return;
             }
-            if (WindowObject* window = fromSdlId(event.button.windowID))
-                postMessage(window, message, 0, pointParam(event.button.x, event.button.y));
+            int x = event.button.x, y = event.button.y;
+            if (WindowObject* window = windowOf(event.button.windowID, &x, &y))
+                postMessage(window, message, 0, pointParam(x, y));
             return;
         }
-        case SDL_MOUSEMOTION:
-            if (WindowObject* window = fromSdlId(event.motion.windowID))
-                postMessage(window, MsgMouseMove, 0, pointParam(event.motion.x, event.motion.y));
+        case SDL_MOUSEMOTION: {
+            int x = event.motion.x, y = event.motion.y;
+            if (WindowObject* window = windowOf(event.motion.windowID, &x, &y))
+                postMessage(window, MsgMouseMove, 0, pointParam(x, y));
             return;
+        }
         case SDL_MOUSEWHEEL: {
             WindowObject* window = targetOf(event.wheel.windowID);
             const int delta = event.wheel.y * WheelDelta;
@@ -138,6 +152,12 @@ void translate(const SDL_Event& event) {
             return;
         }
         case SDL_WINDOWEVENT: {
+            if (WindowObject* combo = comboOfListWindow(event.window.windowID)) {
+                // An open list's popup only needs painting again now and then.
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN)
+                    topLevelOf(combo)->needsPaint = true;
+                return;
+            }
             WindowObject* window = fromSdlId(event.window.windowID);
             if (!window) return;
             switch (event.window.event) {
@@ -150,12 +170,10 @@ void translate(const SDL_Event& event) {
             }
             return;
         }
-        case SDL_QUIT: {
-            // A request to end the program (for example an interrupt): every window closes.
-            for (WindowObject* window : windows())
-                if (window->kind == ControlKind::TopLevel) postMessage(window, MsgClose, 0, 0);
+        case SDL_QUIT:
+            // A request to end the program: every window closes.
+            closeEveryWindow();
             return;
-        }
         default:
             return;
     }
@@ -193,6 +211,7 @@ SDL_Scancode scancodeFromVirtualKey(int virtualKey) {
 
 void pumpEvents(int timeoutMs) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (takeTerminationRequest()) closeEveryWindow();
     SDL_Event event;
     if (queue().empty() && timeoutMs > 0) {
         if (SDL_WaitEventTimeout(&event, timeoutMs)) translate(event);

@@ -29,13 +29,13 @@ bool& quitPosted() {
     return posted;
 }
 
-std::function<void(const std::string&, const std::string&)>& messageBoxHook() {
-    static auto* hook = new std::function<void(const std::string&, const std::string&)>;
-    return *hook;
-}
-
 // Shown while the count is 0 or more, as the show and hide calls count it.
 int cursorCount = 0;
+
+std::string& lastErrorText() {
+    static auto* text = new std::string;
+    return *text;
+}
 
 ControlKind controlKindOf(const std::string& className) {
     if (className == "static") return ControlKind::Static;
@@ -55,15 +55,44 @@ namespace internal {
 
 const std::vector<WindowObject*>& windows() { return allWindows(); }
 
+// Why there is no display, once that is known.
+std::string& noDisplayReason() {
+    static auto* reason = new std::string;
+    return *reason;
+}
+
 bool ensureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+    if (!noDisplayReason().empty()) return false;
+    // Termination requests are handled here rather than by SDL, so that they also end waits
+    // that read no events.
+    installTerminationHandlers();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "No display: %s\n", SDL_GetError());
+        noDisplayReason() = *SDL_GetError() ? SDL_GetError() : "the video system did not start";
+        std::fprintf(stderr, "No display: %s\n", noDisplayReason().c_str());
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a window there would wait
+    // for input that never comes. They serve only where they are asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool showsNothing = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (showsNothing && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        const char* display = SDL_getenv("DISPLAY");
+        noDisplayReason() = std::string("no X display could be opened (DISPLAY is ") +
+                            (display ? "\"" + std::string(display) + "\"" : "not set") + ")";
+        std::fprintf(stderr, "No display: %s.\n", noDisplayReason().c_str());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     return true;
+}
+
+void closeEveryWindow() {
+    for (WindowObject* window : windows())
+        if (window->kind == ControlKind::TopLevel) postMessage(window, MsgClose, 0, 0);
 }
 
 WindowObject* fromSdlId(Uint32 windowId) {
@@ -137,7 +166,13 @@ Handle createWindow(unsigned exStyle, const std::string& className, const std::s
     }
 
     auto found = classes().find(className);
-    if (found == classes().end() || !internal::ensureVideo()) {
+    if (found == classes().end()) {
+        lastErrorText() = "The window class \"" + className + "\" is not registered.";
+        delete window;
+        return nullptr;
+    }
+    if (!internal::ensureVideo()) {
+        lastErrorText() = "there is no display: " + internal::noDisplayReason();
         delete window;
         return nullptr;
     }
@@ -147,15 +182,19 @@ Handle createWindow(unsigned exStyle, const std::string& className, const std::s
     if (!(style & StyleCaption)) flags |= SDL_WINDOW_BORDERLESS;
     window->sdlWindow = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
     if (!window->sdlWindow) {
-        std::fprintf(stderr, "Cannot create window \"%s\": %s\n", title.c_str(), SDL_GetError());
+        lastErrorText() = SDL_GetError();
+        std::fprintf(stderr, "Cannot create window \"%s\": %s\n", title.c_str(), lastErrorText().c_str());
         delete window;
         return nullptr;
     }
+    lastErrorText().clear();
     allWindows().push_back(window);
     // The window that appears takes the keyboard, as a newly created window does.
     SDL_RaiseWindow(window->sdlWindow);
     return window;
 }
+
+std::string getLastErrorText() { return lastErrorText(); }
 
 bool isWindow(Handle window) {
     if (!window) return false;
@@ -167,6 +206,7 @@ bool destroyWindow(Handle window) {
     if (!isWindow(window)) return false;
     while (!window->children.empty()) destroyWindow(window->children.back());
     if (window->procedure) window->procedure(window, MsgDestroy, 0, 0);
+    if (window->kind == ControlKind::ComboBox) internal::closeUp(window);
     if (window->parent) {
         auto& siblings = window->parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
@@ -327,26 +367,6 @@ int comboGetCount(Handle combo) {
 std::string comboGetItemText(Handle combo, int index) {
     if (!isWindow(combo) || index < 0 || index >= static_cast<int>(combo->items.size())) return {};
     return combo->items[index];
-}
-
-int messageBox(Handle owner, const std::string& text, const std::string& caption, unsigned type) {
-    if (messageBoxHook()) {
-        messageBoxHook()(text, caption);
-        return IdOk;
-    }
-    const char* mode = std::getenv("DUSKWEND_MESSAGE_BOX");
-    const bool console = (mode && std::strcmp(mode, "console") == 0) || !std::getenv("DISPLAY");
-    if (!console && internal::ensureVideo()) {
-        Uint32 flags = (type & MbIconWarning) ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
-        SDL_Window* parent = isWindow(owner) ? internal::topLevelOf(owner)->sdlWindow : nullptr;
-        if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), parent) == 0) return IdOk;
-    }
-    std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-    return IdOk;
-}
-
-void setMessageBoxHook(std::function<void(const std::string&, const std::string&)> hook) {
-    messageBoxHook() = std::move(hook);
 }
 
 int showCursor(bool show) {

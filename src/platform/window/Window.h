@@ -33,7 +33,8 @@ enum MessageId : unsigned {
     MsgMouseWheel = 0x020A,
 };
 
-// Command ids that dialog navigation sends for Enter and Escape.
+// Command ids that dialog navigation sends for Enter and Escape; a message box returns IdOk when
+// answered and IdCancel when its window was closed instead.
 constexpr int IdOk = 1;
 constexpr int IdCancel = 2;
 
@@ -88,6 +89,8 @@ void unregisterClass(const std::string& name);
 Handle createWindow(unsigned exStyle, const std::string& className, const std::string& title,
                     unsigned style, int x, int y, int width, int height, Handle parent,
                     int controlId);
+// Why the last top-level window could not be made, as the system put it; "" after a success.
+std::string getLastErrorText();
 // Sends MsgDestroy to the window procedure, then destroys the window and its controls.
 bool destroyWindow(Handle window);
 bool isWindow(Handle window);
@@ -119,10 +122,24 @@ int comboGetCount(Handle combo);
 std::string comboGetItemText(Handle combo, int index);
 
 // Message boxes: with a display a real box, otherwise (or when DUSKWEND_MESSAGE_BOX=console)
-// the text on standard error. A hook set by tests takes the box instead.
+// the text on standard error. A hook set by tests takes the box instead. While a box is up, a
+// termination request ends the process.
 enum MessageBoxType : unsigned { MbOk = 0x0, MbIconWarning = 0x30 };
 int messageBox(Handle owner, const std::string& text, const std::string& caption, unsigned type);
 void setMessageBoxHook(std::function<void(const std::string& text, const std::string& caption)> hook);
+
+// Requests to end the program (SIGINT, SIGTERM). While the message queue is read, a request
+// closes every window, as the player closing them would. Where the program waits without reading
+// it, it holds one of these: a request then ends the process at once with the signal's status.
+class TerminationEndsProcess {
+public:
+    TerminationEndsProcess();
+    ~TerminationEndsProcess();
+    TerminationEndsProcess(const TerminationEndsProcess&) = delete;
+    TerminationEndsProcess& operator=(const TerminationEndsProcess&) = delete;
+};
+// The signal of the termination request that closed the windows, or 0.
+int terminationSignal();
 
 // Cursor and keys (virtual-key codes, see KeyCodes.h).
 int showCursor(bool show);

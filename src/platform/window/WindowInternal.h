@@ -29,11 +29,16 @@ struct WindowObject {
     WindowObject* focusedControl = nullptr;
     bool needsPaint = true;
 
-    // Drop-down lists.
+    // Drop-down lists. An open list is a borderless popup window of its own, so it shows whole
+    // beyond the edges of its dialog; its rectangle is kept in the dialog's client coordinates.
     std::vector<std::string> items;
     int selection = -1;
     bool droppedDown = false;
     int hotItem = -1;
+    int firstVisibleItem = 0;
+    SDL_Rect listRect{0, 0, 0, 0};
+    SDL_Window* listWindow = nullptr;
+    SDL_Renderer* listPainter = nullptr;
 
     // Buttons.
     bool pressed = false;
@@ -42,6 +47,8 @@ struct WindowObject {
 namespace internal {
 
 bool ensureVideo();
+// Why ensureVideo found no display ("" while it has not failed).
+std::string& noDisplayReason();
 WindowObject* fromSdlId(Uint32 windowId);
 // Every live window and control, in creation order.
 const std::vector<WindowObject*>& windows();
@@ -59,13 +66,36 @@ SDL_Scancode scancodeFromVirtualKey(int virtualKey);
 
 // Painting of windows that hold controls.
 void paintControls(WindowObject* topLevel);
+// Whether the dialogs' font could be read, and how wide a Latin-1 text is drawn in it (0 for
+// none).
+bool dialogFontAvailable();
+int textWidth(const std::string& latin1);
 void releasePainter(WindowObject* topLevel);
 
 bool isTabStop(const WindowObject* control);
 WindowObject* controlAt(WindowObject* topLevel, int x, int y);
-// The rectangle a dropped-down list covers, in the parent's client coordinates.
+// The rectangle a dropped-down list covers, in the parent's client coordinates: below the
+// control, or above it where the screen ends first.
 SDL_Rect droppedListRect(const WindowObject* combo);
 int droppedItemHeight();
+// How many items an open list shows at once, and the item under a point of the dialog (-1 for
+// none).
+int visibleItemCount(const WindowObject* combo);
+int droppedItemAt(const WindowObject* combo, int x, int y);
+// Opening and closing a list, with its popup window.
+void dropDown(WindowObject* combo);
+void closeUp(WindowObject* combo);
+// Scrolls an open list so that the item shows.
+void scrollToItem(WindowObject* combo, int item);
+// The list whose popup window has this id, or null.
+WindowObject* comboOfListWindow(Uint32 windowId);
+void paintList(WindowObject* combo);
+
+// Every top-level window gets MsgClose, as when the player closes them all.
+void closeEveryWindow();
+void installTerminationHandlers();
+// True once for a termination request that has not closed the windows yet.
+bool takeTerminationRequest();
 
 }  // namespace internal
 }  // namespace platform::window

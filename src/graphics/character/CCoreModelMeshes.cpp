@@ -1,0 +1,88 @@
+// The meshes of a character: read from ".mesh", converted once from the library's ".cmf".
+#include <cal3d/coremesh.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/DebugOutput.h"
+#include "graphics/character/CCoreModel.h"
+#include "graphics/character/SkinnedMeshConversion.h"
+#include "graphics/mesh/DataProvider.h"
+#include "graphics/mesh/DataSaver.h"
+#include "graphics/mesh/Mesh.h"
+#include "graphics/mesh/MeshCache.h"
+
+bool CCoreModel::loadMesh(const std::string& meshName) {
+    const std::string fileName = getFolder() + meshName + ".mesh";
+    if (std::FILE* existing = std::fopen(fileName.c_str(), "rb")) {
+        std::fclose(existing);
+    } else {
+        int id = loadCoreMeshFile(getFolder() + meshName + ".cmf");
+        if (id < 0) return false;
+        currentCoreMeshId = id;
+        if (!MeshCache::getInstance().find(meshName) && !convertCoreMeshToMeshFile(id, fileName)) return false;
+    }
+
+    CFileDataProvider in(fileName);
+    auto* mesh = new CMesh;
+    if (!mesh->load(in) || !meshFitsSkeleton(*mesh, fileName)) {
+        debugPrintf("Character %s: mesh %s did not load\n", getName().c_str(), fileName.c_str());
+        delete mesh;
+        return false;
+    }
+    meshes_.push_back(mesh);
+    MeshCache& cache = MeshCache::getInstance();
+    cache.add(meshName, mesh);
+    // Another character of the same kind registered this name first: the copy stays ours.
+    if (cache.find(meshName) != mesh) ownedMeshes_.push_back(mesh);
+    return true;
+}
+
+bool CCoreModel::meshFitsSkeleton(const CMesh& mesh, const std::string& fileName) const {
+    for (const MeshGroup& group : mesh.getGroups()) {
+        if (group.bones.size() > maxPaletteBones) {
+            debugPrintf("Character %s: mesh %s has a group of %zu bones (at most %zu)\n", getName().c_str(),
+                        fileName.c_str(), group.bones.size(), maxPaletteBones);
+            return false;
+        }
+        for (uint32_t bone : group.bones)
+            if (bone >= uint32_t(getBoneCount())) {
+                debugPrintf("Character %s: mesh %s names bone %u, the skeleton has %d\n", getName().c_str(),
+                            fileName.c_str(), bone, getBoneCount());
+                return false;
+            }
+    }
+    return true;
+}
+
+bool CCoreModel::convertCoreMeshToMeshFile(int coreMeshId, const std::string& fileName) {
+    CalCoreMesh* coreMesh = getCoreMesh(coreMeshId);
+    if (!coreMesh) {
+        debugPrintf("Character %s: no core mesh %d to convert into %s\n", getName().c_str(), coreMeshId,
+                    fileName.c_str());
+        return false;
+    }
+    CMemoryDataSaver bytes;
+    std::string error;
+    if (!writeSkinnedMesh(*coreMesh, bytes, error)) {
+        debugPrintf("Character %s: mesh %s cannot be converted: %s\n", getName().c_str(), fileName.c_str(),
+                    error.c_str());
+        return false;
+    }
+    // Written under a passing name and then renamed, so that no start ever reads a half-written
+    // mesh (one that was cut short would be read as the mesh at every later start).
+    const std::string partial = fileName + ".part" + std::to_string(getpid());
+    bool written;
+    {
+        CFileDataSaver out(partial);
+        written = out.isValid() && out.write(bytes.getData().data(), bytes.getData().size()) == bytes.getData().size();
+    }
+    written = written && std::rename(partial.c_str(), fileName.c_str()) == 0;
+    if (!written) {
+        std::remove(partial.c_str());
+        debugPrintf("Character %s: %s cannot be written\n", getName().c_str(), fileName.c_str());
+    }
+    return written;
+}
