@@ -466,9 +466,14 @@ glsl {
     }
 }
 
-// The G-buffer of a skinned character: colour, normal, depth, and no light of its own.
+// The G-buffer of a skinned character: colour, normal, depth, and no light of its own. Like
+// the static G-buffer techniques it writes every target unblended.
 technique tech_skin {
     pass p0 {
+        AlphaBlendEnable = false;
+        AlphaTestEnable = true;
+        AlphaFunc = GreaterEqual;
+        AlphaRef = 128;
         vertex {
             out vec2 texCoord;
             out vec3 normal;
@@ -485,7 +490,7 @@ technique tech_skin {
             void main() {
                 outColor0 = texture(DiffuseSampler, texCoord) * DiffuseColor;
                 outColor1 = vec4(normalize(normal) * 0.5 + 0.5, 1.0);
-                outColor2 = vec4(gl_FragCoord.z);
+                outColor2 = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0);
                 outColor3 = vec4(0.0);
             }
         }
@@ -495,6 +500,10 @@ technique tech_skin {
 // As tech_skin, for characters the directional light reaches: its light goes into the light buffer.
 technique tech_skin_dirLight {
     pass p0 {
+        AlphaBlendEnable = false;
+        AlphaTestEnable = true;
+        AlphaFunc = GreaterEqual;
+        AlphaRef = 128;
         vertex {
             out vec2 texCoord;
             out vec3 normal;
@@ -513,7 +522,7 @@ technique tech_skin_dirLight {
                 vec3 n = normalize(normal);
                 outColor0 = colour;
                 outColor1 = vec4(n * 0.5 + 0.5, 1.0);
-                outColor2 = vec4(gl_FragCoord.z);
+                outColor2 = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0);
                 outColor3 = vec4(colour.rgb * max(dot(n, -normalize(LightDir)), 0.0), 1.0);
             }
         }
@@ -571,8 +580,64 @@ technique tech_crow {
                 float sheen = pow(max(n.y, 0.0), 4.0) * 0.25;
                 outColor0 = vec4(colour.rgb * 0.3 + vec3(0.1, 0.12, 0.2) * sheen, DiffuseColor.a);
                 outColor1 = vec4(n * 0.5 + 0.5, 1.0);
-                outColor2 = vec4(gl_FragCoord.z);
+                outColor2 = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0);
                 outColor3 = vec4(0.0);
+            }
+        }
+    }
+}
+
+// An enemy in special vision: a warm glow that grows toward its outline, seen through walls.
+technique tech_fwd_special_vision {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        vertex {
+            out vec3 normal;
+            out vec3 toEye;
+            void main() {
+                vec3 world;
+                skinVertex(inPosition, inNormal, inBlendWeight, inBlendIndices, world, normal);
+                toEye = CameraPosition - world;
+                gl_Position = vec4(world, 1.0) * ViewProjection;
+            }
+        }
+        fragment {
+            in vec3 normal;
+            in vec3 toEye;
+            void main() {
+                float facing = abs(dot(normalize(normal), normalize(toEye)));
+                float rim = 1.0 - facing;
+                outColor0 = vec4(vec3(1.0, 0.35, 0.1) * (0.4 + 0.6 * rim), 0.35 + 0.5 * rim);
+            }
+        }
+    }
+}
+
+// The player seen from closer than the camera's near framing: a dark, see-through shape, so
+// that it does not hide the view.
+technique tech_fwd_shadow_transparent {
+    pass p0 {
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        vertex {
+            out vec2 texCoord;
+            void main() {
+                vec3 world;
+                vec3 normal;
+                skinVertex(inPosition, inNormal, inBlendWeight, inBlendIndices, world, normal);
+                texCoord = inTexCoord0.xy;
+                gl_Position = vec4(world, 1.0) * ViewProjection;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            void main() {
+                vec4 colour = texture(DiffuseSampler, texCoord) * DiffuseColor;
+                outColor0 = vec4(colour.rgb * 0.15, 0.35 * colour.a);
             }
         }
     }

@@ -14,6 +14,7 @@
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
 #include "gameplay/EntityFactory.h"
+#include "graphics/character/AnimationSystem.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraController3rd.h"
 #include "graphics/camera/CameraSystem.h"
@@ -140,13 +141,16 @@ void World::update(float dt) {
 }
 
 // The world's systems in their order. Those still to come take their places as they land: the
-// lights and the tutorial fades, then the player's automaton (timed as "AutomatSystem"), the
-// shadow volumes before the physics step, the behaviour trees (unless the AI is paused) and
-// the animations (unless paused) after it.
+// lights and the tutorial fades, then the player's automaton (timed as "AutomatSystem") and the
+// shadow volumes before the physics step, the behaviour trees (unless the AI is paused) after it.
 void World::runSystems(float dt) {
     DebugFlags& flags = DebugFlags::getInstance();
     PhysicsSystem::getInstance().getWorld()->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
     endLap(DebugFlags::PhysicsSystemTime);
+    if (!flags.animationPaused) {
+        AnimationSystem::getInstance().update(dt);
+        endLap(DebugFlags::AnimationSystemTime);
+    }
     if (flags.triggersOn) {
         TriggerSystem::getInstance().update(dt);
         endLap(DebugFlags::TriggerSystemTime);

@@ -1,8 +1,8 @@
 // The models: culled against the active camera and drawn group by group, material i for mesh
 // group i, into the G-buffer, the forward passes of the post chain, or straight into the back
 // buffer in the debug draw modes. A model whose mesh did not load, or that has no material, is
-// left out of every pass. Skinned characters take their own group loops, drawn once character
-// models exist; until then a model with a character is not drawn.
+// left out of every pass. A model with a character is drawn skinned, every group of every mesh
+// of its core model with material g for group g; its own mesh only gives its bounds.
 #include <cmath>
 
 #include "core/Application.h"
@@ -10,6 +10,8 @@
 #include "core/debug/DebugFlags.h"
 #include "core/entity/EntityManager.h"
 #include "graphics/camera/Camera.h"
+#include "graphics/character/CCoreModel.h"
+#include "graphics/character/CharacterInstance.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/render/ModelComponent.h"
 #include "graphics/render/ModelPlacement.h"
@@ -66,6 +68,28 @@ void drawGroup(gfx::Effect* effect, CMesh* mesh, int group) {
     effect->end();
 }
 
+// Every pass of the current technique draws the character's group.
+void drawSkinnedGroup(gfx::Effect* effect, CharacterInstance* character, int group, int mesh) {
+    effect->commitChanges();
+    unsigned passes = 0;
+    effect->begin(&passes, 0);
+    for (unsigned pass = 0; pass < passes; ++pass) {
+        effect->beginPass(pass);
+        character->renderSkinnedGroup(group, mesh);
+        effect->endPass();
+    }
+    effect->end();
+}
+
+// Calls draw(group, mesh) for every group of every mesh of the character's core model.
+template <class Draw>
+void forEachSkinnedGroup(CharacterInstance* character, Draw draw) {
+    if (!character->getCCoreModel()) return;
+    const std::vector<CMesh*>& meshes = character->getCCoreModel()->getMeshes();
+    for (size_t i = 0; i < meshes.size(); ++i)
+        for (size_t g = 0; g < meshes[i]->getGroups().size(); ++g) draw(int(g), int(i));
+}
+
 void setWorldIdentity() {
     Matrix identity;
     application.device->setTransform(gfx::TsWorld, matrixIdentity(&identity));
@@ -112,13 +136,14 @@ void RendererSystem::drawModelDeferred(Entity* entity) {
     if (size < camera->fov / 50.0f) return;
     if (character && entity->tag == "PLAYER" && d < 1.0f) return;
     const bool lowDetail = size < camera->fov * 0.125f;
-    // The skinned group loop draws characters once character models exist.
-    if (character) return;
 
     gfx::Effect* effect = application.effect;
     effect->setMatrix("World", &placement.world);
     setModelRenderStates(model);
-    drawStaticModel(model, lowDetail);
+    if (character)
+        drawSkinnedModel(model);
+    else
+        drawStaticModel(model, lowDetail);
     restoreModelRenderStates(model);
     application.device->setTexture(0, nullptr);
     DebugFlags::getInstance().drawnObjects += 1;
@@ -144,6 +169,30 @@ void RendererSystem::drawStaticModel(ModelComponent* model, bool lowDetail) {
     setWorldIdentity();
 }
 
+void RendererSystem::drawSkinnedModel(ModelComponent* model) {
+    gfx::Effect* effect = application.effect;
+    const std::vector<Material*>& materials = model->getMaterials();
+    if (materials.empty()) return;
+    std::string technique = materials[0]->technique;
+    effect->setFloatArray("DiffuseColor", &model->tint.x, 4);
+    forEachSkinnedGroup(model->getCharacter(), [&](int g, int mesh) {
+        if (size_t(g) < materials.size()) {
+            const Material& material = *materials[size_t(g)];
+            technique = material.technique;
+            if (material.currentDiffuse) {
+                effect->setTexture("Diffuse", material.currentDiffuse);
+                effect->setTexture("Mask", material.mask);
+                effect->setTexture("Normal", material.normalmap);
+                effect->setTexture("Emissive", material.emissive);
+            }
+        }
+        setTechnique(technique);
+        drawSkinnedGroup(effect, model->getCharacter(), g, mesh);
+    });
+    application.device->setTexture(0, nullptr);
+    setWorldIdentity();
+}
+
 // --- forward passes of the post chain --------------------------------------------------------
 
 namespace {
@@ -165,6 +214,26 @@ void drawForwardGroups(RendererSystem& renderer, ModelComponent* model, std::str
         drawGroup(effect, mesh, g);
         renderer.restoreModelRenderStates(model);
     }
+}
+
+// The skinned forward loop: every group of the character with the pass's technique; a group
+// with a diffuse texture binds its material's textures, another keeps the ones before it.
+void drawSkinnedForwardGroups(RendererSystem& renderer, ModelComponent* model, const std::string& technique) {
+    gfx::Effect* effect = application.effect;
+    const std::vector<Material*>& materials = model->getMaterials();
+    forEachSkinnedGroup(model->getCharacter(), [&](int g, int mesh) {
+        if (size_t(g) < materials.size() && materials[size_t(g)]->currentDiffuse) {
+            const Material& material = *materials[size_t(g)];
+            effect->setTexture("Diffuse", material.diffuse);
+            effect->setTexture("Normal", material.normalmap);
+            effect->setTexture("Emissive", material.emissive);
+            effect->setTexture("Mask", material.mask);
+        }
+        renderer.setTechnique(technique);
+        renderer.setModelRenderStates(model);
+        drawSkinnedGroup(effect, model->getCharacter(), g, mesh);
+        renderer.restoreModelRenderStates(model);
+    });
 }
 
 }  // namespace
@@ -201,11 +270,17 @@ void RendererSystem::renderForwardPass() {
         if (!placeModel(entity, *model, placement) || outsideView(camera, placement)) continue;
         effect->setMatrix("World", &placement.world);
         effect->setFloatArray("DiffuseColor", &model->tint.x, 4);
-        // Characters (special-vision enemies, the near player, forward characters) take the
-        // skinned forward loop once character models exist.
-        if (model->getCharacter()) continue;
-        if (!model->hasFlag("forward")) continue;
-        drawForwardGroups(*this, model, technique);
+        const bool character = model->getCharacter() != nullptr;
+        if (character && world->specialVision && entity->tag == "ENEMY")
+            drawSkinnedForwardGroups(*this, model, "tech_fwd_special_vision");
+        else if (character && entity->tag == "PLAYER" && distanceToEye(camera, placement.position) < 1.0f)
+            drawSkinnedForwardGroups(*this, model, "tech_fwd_shadow_transparent");
+        else if (character && model->hasFlag("forward"))
+            drawSkinnedForwardGroups(*this, model, "tech_fwd_skin");
+        else if (!character && model->hasFlag("forward"))
+            drawForwardGroups(*this, model, technique);
+        else
+            continue;  // drawn in the G-buffer
         DebugFlags::getInstance().drawnObjects += 1;
     }
     restoreBackBuffer();
@@ -229,18 +304,27 @@ void RendererSystem::renderAllForward() {
         if (!entity->active || !model->enabled || !drawable(*model)) continue;
         ModelPlacement placement;
         if (!placeModel(entity, *model, placement) || outsideView(camera, placement)) continue;
-        // The skinned debug loop draws characters once character models exist.
-        if (model->getCharacter()) continue;
         setModelRenderStates(model);
         effect->setMatrix("World", &placement.world);
         const std::vector<Material*>& materials = model->getMaterials();
-        CMesh* mesh = model->getMesh();
-        const int groups = int(mesh->getGroups().size());
-        for (int g = 0; g < groups; ++g) {
-            const Material* material = size_t(g) < materials.size() ? materials[size_t(g)] : nullptr;
-            setTechnique(material && material->technique == "tech_lightmap" ? "tech_fwd_lightmap" : "tech_fwd_basic");
-            if (material) setMaterialTextures(effect, *material);
-            drawGroup(effect, mesh, g);
+        if (CharacterInstance* character = model->getCharacter()) {
+            forEachSkinnedGroup(character, [&](int g, int mesh) {
+                setTechnique("tech_fwd_skin");
+                if (size_t(g) < materials.size() && materials[size_t(g)]->currentDiffuse) {
+                    effect->setTexture("Diffuse", materials[size_t(g)]->currentDiffuse);
+                    effect->setTexture("Normal", materials[size_t(g)]->normalmap);
+                }
+                drawSkinnedGroup(effect, character, g, mesh);
+            });
+        } else {
+            CMesh* mesh = model->getMesh();
+            const int groups = int(mesh->getGroups().size());
+            for (int g = 0; g < groups; ++g) {
+                const Material* material = size_t(g) < materials.size() ? materials[size_t(g)] : nullptr;
+                setTechnique(material && material->technique == "tech_lightmap" ? "tech_fwd_lightmap" : "tech_fwd_basic");
+                if (material) setMaterialTextures(effect, *material);
+                drawGroup(effect, mesh, g);
+            }
         }
         restoreModelRenderStates(model);
         device->setTexture(0, nullptr);

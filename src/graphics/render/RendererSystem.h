@@ -73,6 +73,7 @@ public:
     void renderModelsDeferred();
     void drawModelDeferred(Entity* entity);
     void drawStaticModel(ModelComponent* model, bool lowDetail);
+    void drawSkinnedModel(ModelComponent* model);
     void setModelRenderStates(ModelComponent* model);
     void restoreModelRenderStates(ModelComponent* model);
     // The forward passes of the post-processing chain, into finalRT.

@@ -98,8 +98,9 @@ TEST_F(MeshDrawing, AResetReleasesTheMeshBuffersAndGivesThemBackWithTheirContent
     writeFile("data/meshes/test_reset_half.mesh", bytes);
     CMesh* mesh = MeshCache::getInstance().getMesh("test_reset_half");
     ASSERT_NE(mesh, nullptr);
-    RendererSystem::getInstance();
     EXPECT_EQ(device->defaultPoolResources(), 2) << "the mesh's vertex and index buffers";
+    RendererSystem::getInstance();
+    EXPECT_EQ(device->defaultPoolResources(), 12) << "and the renderer's nine render targets and stereo texture";
     // A render target the renderer released, still held by an effect parameter and bound to a
     // stage, as after a frame: the effect's lost-device call and the reset let go of it.
     application.loadEffect("data/shaders/shaders.fx");
