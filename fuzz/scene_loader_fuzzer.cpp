@@ -1,12 +1,18 @@
 // Feeds arbitrary level files to the level reader and checks what it promises: it never
 // crashes or leaks, it fails exactly when it leaves an error text, a whole file ends with no
 // object open, every model and material it makes hangs off a live entity, and the same bytes
-// read in small chunks make the same entities as one chunk for all.
+// read in small chunks make the same entities as one chunk for all. With the physics, trigger,
+// sound and sign elements: every body and character in the physics world belongs to a live
+// entity whose matrix is that object's own transform (or its own matrix, for scenery), no
+// triangle mesh moves, the level's player is a live character, and every sign a live entity.
 //
 // The run has no graphics device and no data folder, so the two caches the reader asks are
-// replaced here: the mesh cache hands out blank meshes (bounds only) for names of even length
-// and finds none for the others, the texture cache finds none. A "character" gets an empty
-// animation component, as there are no character files to load. The World is not part of the run.
+// replaced here: the mesh cache hands out meshes of one small cube (bounds as the file gives
+// them) for names of even length and finds none for the others, the texture cache finds none.
+// A "character" gets an empty animation component, as there are no character files to load.
+// The sound system only records what it is asked to play; the script host must not be asked
+// anything while a level is read. The physics world is the game's own.
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -18,11 +24,23 @@
 #include <string>
 #include <vector>
 
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Character/btKinematicCharacterController.h>
+
 #include "core/DebugOutput.h"
+#include "core/DrawingHelpers.h"
 #include "core/World.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "core/physics/CharacterControllerComponent.h"
+#include "core/physics/PhysicsSystem.h"
+#include "core/physics/RigidbodyComponent.h"
 #include "core/scene/TSceneManager.h"
+#include "core/script/FadeManager.h"
+#include "core/script/LuaManager.h"
+#include "core/script/TriggerComponent.h"
+#include "core/script/TriggerSystem.h"
+#include "core/sound/SoundSystem.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
@@ -36,8 +54,22 @@ namespace {
 std::set<CMesh*> handedOut;
 }  // namespace
 
-CMesh::CMesh() = default;
+// A cube of half extent 1: eight corners, twelve triangles, 32-bit indices.
+const float cubeCorners[8][3] = {{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1},
+                                 {-1, -1, 1},  {1, -1, 1},  {-1, 1, 1},  {1, 1, 1}};
+const uint32_t cubeIndices[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                  2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+
+CMesh::CMesh() {
+    header.vertexCount = 8;
+    header.stride = sizeof cubeCorners[0];
+    header.indexSize = 4;
+    header.indexCount = 36;
+    header.primitiveCount = 12;
+}
 CMesh::~CMesh() = default;
+const unsigned char* CMesh::getVertexData() const { return reinterpret_cast<const unsigned char*>(cubeCorners); }
+const unsigned char* CMesh::getIndexData() const { return reinterpret_cast<const unsigned char*>(cubeIndices); }
 
 MeshCache& MeshCache::getInstance() {
     static MeshCache cache;
@@ -74,7 +106,54 @@ AnimationComponent::AnimationComponent(Entity* owner_, std::string modelName)
 AnimationComponent::~AnimationComponent() = default;
 void AnimationComponent::reset() {}
 
-World* World::getInstance() { return nullptr; }
+World* World::getInstance() {
+    static World* world = new World;
+    return world;
+}
+void World::enter() {}
+void World::update(float) {}
+void World::render() {}
+void World::onChar(int) {}
+
+// Debug lines are drawn only when the debug view asks for them, which a read never does.
+void drawDebugLine(const Vector3&, const Vector3&, uint32_t) { std::abort(); }
+
+// A level read runs no script.
+LuaManager* LuaManager::getInstance() { std::abort(); }
+bool LuaManager::runString(const char*) { std::abort(); }
+
+namespace {
+// What the level asked the sound system to play: entity, file, place and levels, in order.
+std::vector<std::string> played;
+}  // namespace
+
+SoundSystem& SoundSystem::getInstance() {
+    static SoundSystem* sound = new SoundSystem;
+    return *sound;
+}
+// Surfaces go with their bodies, as in the game.
+SoundSystem::SoundSystem() { PhysicsSystem::getInstance().addFreedObjectListener(this); }
+SoundSystem::~SoundSystem() { PhysicsSystem::getInstance().removeFreedObjectListener(this); }
+void SoundSystem::onObjectFreed(const btCollisionObject* object) { footstepSounds.erase(object); }
+SoundInstance* SoundSystem::play3D(std::string name, std::string file, std::string channelName, const btVector3* position,
+                                   const btVector3* stepVelocity, bool loop, float volume, float targetVolume,
+                                   float minDistance, float maxDistance) {
+    if (!position || !stepVelocity || name != channelName || !loop) std::abort();
+    // Named after the entity's id (which keeps counting from read to read: the record names the
+    // entity instead).
+    Entity* entity = EntityManager::getInstance().getEntityById(std::atoi(name.c_str()));
+    if (!entity || std::to_string(entity->id) != name) std::abort();
+    char text[300];
+    std::snprintf(text, sizeof text, "|%s %s at %a %a %a, %g to %g, %g..%g", entity->name.c_str(), file.c_str(),
+                  double(position->x()), double(position->y()), double(position->z()), double(volume),
+                  double(targetVolume), double(minDistance), double(maxDistance));
+    played.push_back(text);
+    return nullptr;
+}
+void SoundSystem::setFootstepSound(const btCollisionObject* object, std::string surface) {
+    if (!object) std::abort();
+    footstepSounds[object] = surface;
+}
 
 // Formats the message, so a bad format or argument shows, and keeps it to itself.
 void debugPrintf(const char* format, ...) {
@@ -89,8 +168,66 @@ void debugPrintf(const char* format, ...) {
 
 namespace {
 
+// The collision objects held by the components seen so far in a snapshot.
+std::set<const btCollisionObject*> carried;
+
+// The entity's bodies and characters (a second physics element makes a second one): kind,
+// mass, collision filter and footstep surface of each, in a fixed order. Checks that a triangle
+// mesh never moves, that the entity's matrix is its own or the transform of one of its objects,
+// and that every character falls down.
+std::string physicsOf(Entity* entity) {
+    EntityManager& entities = EntityManager::getInstance();
+    PhysicsSystem& physics = PhysicsSystem::getInstance();
+    TransformComponent* transform = entities.getComponent<TransformComponent>(entity);
+    EntityManager::ComponentSet* components = entities.getComponentsOfEntity(entity);
+    if (!components) return "";
+    std::vector<std::string> parts;
+    bool matrixFound = !transform || !transform->sharesStorage();
+    for (Component* component : *components) {
+        std::string kind = component->getTypeName();
+        btCollisionObject* object = nullptr;
+        char text[200];
+        if (kind == RigidbodyComponent::typeName) {
+            btRigidBody* body = static_cast<RigidbodyComponent*>(component)->body;
+            if (!body || !physics.isInWorld(body) || !transform) std::abort();
+            int shape = body->getCollisionShape()->getShapeType();
+            if (shape == TRIANGLE_MESH_SHAPE_PROXYTYPE && body->getInvMass() != 0) std::abort();
+            std::snprintf(text, sizeof text, "|body %d %a %d/%d%s", shape, double(body->getInvMass()),
+                          body->getBroadphaseHandle()->m_collisionFilterGroup,
+                          body->getBroadphaseHandle()->m_collisionFilterMask, body->isKinematicObject() ? " kinematic" : "");
+            object = body;
+        } else if (kind == CharacterControllerComponent::typeName) {
+            btKinematicCharacterController* controller = static_cast<CharacterControllerComponent*>(component)->controller;
+            btPairCachingGhostObject* ghost = controller ? controller->getGhostObject() : nullptr;
+            if (!ghost || !physics.isInWorld(ghost) || !transform) std::abort();
+            if (controller->getGravity().y() >= 0) std::abort();
+            auto* capsule = static_cast<btCapsuleShape*>(ghost->getCollisionShape());
+            std::snprintf(text, sizeof text, "|character %a %a", double(capsule->getRadius()),
+                          double(capsule->getHalfHeight()));
+            object = ghost;
+        } else {
+            continue;
+        }
+        std::string part = text;
+        if (transform && transform->local == reinterpret_cast<Matrix*>(&object->getWorldTransform())) {
+            matrixFound = true;
+            part += " carries";
+        }
+        if (!carried.insert(object).second) std::abort();  // one object, one component
+        auto surface = SoundSystem::getInstance().footstepSounds.find(object);
+        if (surface != SoundSystem::getInstance().footstepSounds.end()) part += " steps " + surface->second;
+        parts.push_back(part);
+    }
+    if (!matrixFound) std::abort();
+    std::sort(parts.begin(), parts.end());
+    std::string line;
+    for (const std::string& part : parts) line += part;
+    return line;
+}
+
 // What the read made, entity by entity in the order made, without ids (they keep counting).
 std::vector<std::string> snapshot() {
+    carried.clear();
     EntityManager& entities = EntityManager::getInstance();
     std::vector<std::string> lines;
     for (int id = 0; id < EntityManager::idLimit; ++id) {
@@ -126,8 +263,27 @@ std::vector<std::string> snapshot() {
                 }
             }
         }
+        line += physicsOf(entity);
+        if (TriggerComponent* trigger = entities.getComponent<TriggerComponent>(entity)) {
+            char text[100];
+            std::snprintf(text, sizeof text, "|trigger %a %d ", double(trigger->radiusSquared), trigger->kind);
+            line += text + trigger->command;
+        }
+        FadeManager& fades = FadeManager::getInstance();
+        if (fades.signs.count(entity->id)) line += fades.signs[entity->id] ? "|sign in" : "|sign out";
         lines.push_back(line);
     }
+    // The level's player is a live character, and every sign a live entity.
+    if (Entity* player = World::getInstance()->player) {
+        if (entities.getEntityById(player->id) != player || player->tag != "PLAYER") std::abort();
+        if (!entities.getComponent<CharacterControllerComponent>(player)) std::abort();
+        lines.push_back("player " + player->name);
+    }
+    for (const auto& sign : FadeManager::getInstance().signs)
+        if (!entities.getEntityById(sign.first)) std::abort();
+    // Everything in the physics world is carried by a component of a live entity.
+    if (PhysicsSystem::getInstance().getWorld()->getNumCollisionObjects() != int(carried.size())) std::abort();
+    lines.insert(lines.end(), played.begin(), played.end());
     return lines;
 }
 
@@ -141,6 +297,15 @@ std::vector<std::string> read(const std::string& input, std::size_t chunk, bool&
     std::vector<std::string> made = snapshot();
     EntityManager::getInstance().destroyAllEntities();
     MeshCache::getInstance().clear();
+    // As the World's unload leaves them for the next level.
+    PhysicsSystem::getInstance().clear();
+    if (PhysicsSystem::getInstance().getWorld()->getNumCollisionObjects() != 0) std::abort();
+    FadeManager::getInstance().clear();
+    TriggerSystem::getInstance().clearRemovals();
+    World::getInstance()->player = nullptr;
+    // Every surface went with its body.
+    if (!SoundSystem::getInstance().footstepSounds.empty()) std::abort();
+    played.clear();
     return made;
 }
 

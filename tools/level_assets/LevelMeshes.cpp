@@ -53,6 +53,22 @@ void doorFrame(MeshBuilder& mesh, float opening, float height, float postWidth, 
     mesh.addBox({-half, 0, -0.08f}, {half, height, 0.08f});
 }
 
+// The player's stand-in figure, a dark shape of a body 1.8 high: its origin is the middle of
+// its character capsule, so its feet are 0.7 below and its head 1.1 above.
+void playerFigure(MeshBuilder& mesh) {
+    mesh.setTiling(2.0f);
+    mesh.addBox({-0.17f, -0.7f, -0.12f}, {0.17f, 0.15f, 0.12f});
+    mesh.addBox({-0.24f, 0.15f, -0.16f}, {0.24f, 0.75f, 0.16f}, true);
+    for (float side : {-1.0f, 1.0f}) {
+        float inner = side * 0.24f, outer = side * 0.3f;
+        mesh.addBox({std::fmin(inner, outer), 0.1f, -0.08f}, {std::fmax(inner, outer), 0.72f, 0.08f}, true);
+    }
+    mesh.addBox({-0.11f, 0.8f, -0.12f}, {0.11f, 1.1f, 0.12f}, true);
+}
+
+// A tutorial sign: a picture one unit wide and half a unit high, facing +z from its bottom edge.
+void tutorialSign(MeshBuilder& mesh) { mesh.addPicture(1.0f, 0.5f); }
+
 // --- cemetery ----------------------------------------------------------------------------------
 
 void cemeteryGround(MeshBuilder& mesh) {
@@ -137,6 +153,25 @@ void lantern(MeshBuilder& mesh) {
     mesh.beginGroup();
     mesh.setTiling(1.0f / 0.3f);
     mesh.addBox({-0.15f, 2.45f, -0.15f}, {0.15f, 2.8f, 0.15f}, true);
+}
+
+// A brazier: an iron bowl on three legs (group 0) holding glowing embers (group 1).
+void brazier(MeshBuilder& mesh) {
+    mesh.beginGroup();
+    mesh.setTiling(1.0f);
+    for (int i = 0; i < 3; ++i) {
+        float angle = 2 * pi * float(i) / 3;
+        float x = 0.3f * std::cos(angle), z = 0.3f * std::sin(angle);
+        mesh.addBox({x - 0.03f, 0, z - 0.03f}, {x + 0.03f, 0.8f, z + 0.03f});
+    }
+    std::vector<Vec2> outer = MeshBuilder::circle(0, 0, 0.45f, 12), inner = MeshBuilder::circle(0, 0, 0.38f, 12);
+    mesh.addRingWall(outer, 0.8f, 1.05f, true, true);
+    mesh.addRingWall(inner, 0.9f, 1.05f, false, true);
+    mesh.addRingTop(outer, inner, 1.05f);
+    mesh.addPlanCap(outer, 0.8f, false);
+    mesh.beginGroup();
+    mesh.setTiling(2.0f);
+    mesh.addPlanCap(inner, 0.95f, true);
 }
 
 // Ivy hanging flat against a wall: one face, drawn from both sides.
@@ -252,6 +287,9 @@ const std::vector<LevelMesh>& levelMeshes() {
         {"cementerio", "panteon", mausoleum},
         {"cementerio", "farol", lantern},
         {"cementerio", "hiedra", ivy},
+        {"cementerio", "brasero", brazier},
+        {"cementerio", "cartel", tutorialSign},
+        {"cementerio", "sombra", playerFigure},
         {"aldea", "suelo", villageGround},
         {"aldea", "casa", cottage},
         {"aldea", "low_casa", cottageLowDetail},
@@ -261,6 +299,8 @@ const std::vector<LevelMesh>& levelMeshes() {
         {"aldea", "valla", fence},
         {"aldea", "marco_puerta", villageDoor},
         {"aldea", "pozo", well},
+        {"aldea", "cartel", tutorialSign},
+        {"aldea", "sombra", playerFigure},
         {"patio", "suelo", courtyardGround},
         {"patio", "muro_alto", highWall},
         {"patio", "columna", column},
@@ -269,6 +309,7 @@ const std::vector<LevelMesh>& levelMeshes() {
         {"patio", "agua_fuente", fountainWater},
         {"patio", "marco_puerta", courtyardDoor},
         {"patio", "toldo", awning},
+        {"patio", "sombra", playerFigure},
     };
     return meshes;
 }

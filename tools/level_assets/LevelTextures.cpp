@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "level_assets/ProceduralTextures.h"
 
@@ -171,6 +173,67 @@ Colour lanternGlass(float u, float v) {
     return frame ? Colour{0.08f, 0.08f, 0.08f} : glow;
 }
 
+// Glowing embers: orange coals with dark cracks between them.
+Colour embers(float u, float v) {
+    CellSample coal = cellPattern(u, v, 6, 161);
+    float heat = 0.6f + 0.4f * fractalNoise(u, v, 8, 3, 162);
+    Colour glow = mix(Colour{0.55f, 0.12f, 0.02f}, Colour{1.0f, 0.62f, 0.18f}, heat * coal.cellValue);
+    return mix(Colour{0.08f, 0.04f, 0.03f}, glow, smoothStep(0.03f, 0.1f, coal.second - coal.nearest));
+}
+
+// The player's dark body: near black with a faint bluish sheen.
+Colour shadowBody(float u, float v) {
+    float sheen = fractalNoise(u, v, 8, 4, 171);
+    return mix(Colour{0.02f, 0.02f, 0.03f}, Colour{0.10f, 0.11f, 0.16f}, sheen * sheen);
+}
+
+// Tutorial signs: a pale board with a dark frame, a key cap (keyboard) or a round button
+// (controller) on the left, and the sign's number on the right in block digits.
+bool digitPixel(int digit, int column, int row) {
+    // Three by five: each digit's rows from the top, three bits each (left bit first).
+    static const unsigned char font[10][5] = {
+        {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+        {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+    };
+    return (font[digit][row] >> (2 - column)) & 1;
+}
+Colour tutorialSign(float u, float v, int number, bool pad) {
+    Colour board{0.86f, 0.82f, 0.70f}, ink{0.12f, 0.10f, 0.09f};
+    if (u < 0.03f || u > 0.97f || v < 0.06f || v > 0.94f) return ink;
+    // The control picture in the left half: x, y in units of the board's height.
+    float x = u * 2 - 0.5f, y = v - 0.5f;
+    if (pad) {
+        float r = std::hypot(x, y);
+        if (r < 0.3f && r > 0.24f) return ink;
+        if (r <= 0.24f) return Colour{0.25f, 0.55f, 0.30f};
+    } else if (std::fabs(x) < 0.3f && std::fabs(y) < 0.3f) {
+        return std::fabs(x) > 0.25f || std::fabs(y) > 0.25f ? ink : Colour{0.72f, 0.70f, 0.66f};
+    }
+    // The number in the right half, its digits four cells apart, each cell 0.08 of the height.
+    char text[8];
+    std::snprintf(text, sizeof text, "%d", number);
+    int digits = int(std::strlen(text));
+    float cell = 0.08f, left = 1.5f - digits * 2 * cell, top = 0.5f - 2.5f * cell;
+    int column = int(std::floor((u * 2 - left) / cell)), row = int(std::floor((v - top) / cell));
+    if (row >= 0 && row < 5 && column >= 0 && column < digits * 4 && column % 4 < 3)
+        if (digitPixel(text[column / 4] - '0', column % 4, row)) return ink;
+    return scaled(board, 0.92f + 0.1f * fractalNoise(u, v, 8, 3, 181));
+}
+
+// The signs the levels show: cemetery 1 to 7, village 13; each for keyboard and controller.
+void addTutorialSigns(std::vector<LevelTexture>& textures) {
+    for (int number : {1, 2, 3, 4, 5, 6, 7, 13})
+        for (bool pad : {false, true}) {
+            char name[32];
+            std::snprintf(name, sizeof name, "tutorial\\t%03d_%c", number, pad ? 'c' : 'k');
+            textures.push_back({name, [number, pad] {
+                                    return paintTexture(128, 64, [number, pad](float u, float v) {
+                                        return tutorialSign(u, v, number, pad);
+                                    });
+                                }});
+        }
+}
+
 // Masks over a ground plan (white: the second texture): a cemetery's gravel walk from the gate
 // to the mausoleum, and the village's two crossing streets.
 Colour cemeteryPath(float u, float v) {
@@ -198,25 +261,31 @@ LevelTexture painted(std::string name, Colour (*paint)(float, float), unsigned s
 }  // namespace
 
 const std::vector<LevelTexture>& levelTextures() {
-    static const std::vector<LevelTexture> textures = {
-        painted("escenario\\piedra", stone),
-        {"escenario\\piedra_n", [] { return paintNormalMap(size, stoneHeight, 4.0f); }},
-        painted("escenario\\piedra_oscura", darkStone),
-        painted("escenario\\marmol", marble),
-        painted("escenario\\cesped", grass),
-        painted("escenario\\tierra", earth),
-        painted("escenario\\hierro", iron, 128),
-        painted("escenario\\madera", wood),
-        painted("escenario\\yeso", plaster),
-        painted("escenario\\tejas", roofTiles),
-        painted("escenario\\adoquin", cobble),
-        {"escenario\\adoquin_n", [] { return paintNormalMap(size, cobbleHeight, 3.0f); }},
-        painted("escenario\\agua", water, 128),
-        painted("escenario\\tela", cloth, 128),
-        painted("escenario\\hiedra", ivy),
-        painted("farol_d", lanternGlass, 64),
-        painted("cementerio\\camino", cemeteryPath, 128),
-        painted("aldea\\camino", villageStreets, 128),
-    };
+    static const std::vector<LevelTexture> textures = [] {
+        std::vector<LevelTexture> list = {
+            painted("escenario\\piedra", stone),
+            {"escenario\\piedra_n", [] { return paintNormalMap(size, stoneHeight, 4.0f); }},
+            painted("escenario\\piedra_oscura", darkStone),
+            painted("escenario\\marmol", marble),
+            painted("escenario\\cesped", grass),
+            painted("escenario\\tierra", earth),
+            painted("escenario\\hierro", iron, 128),
+            painted("escenario\\madera", wood),
+            painted("escenario\\yeso", plaster),
+            painted("escenario\\tejas", roofTiles),
+            painted("escenario\\adoquin", cobble),
+            {"escenario\\adoquin_n", [] { return paintNormalMap(size, cobbleHeight, 3.0f); }},
+            painted("escenario\\agua", water, 128),
+            painted("escenario\\tela", cloth, 128),
+            painted("escenario\\hiedra", ivy),
+            painted("farol_d", lanternGlass, 64),
+            painted("cementerio\\camino", cemeteryPath, 128),
+            painted("aldea\\camino", villageStreets, 128),
+            painted("brasas", embers, 64),
+            painted("personajes\\sombra", shadowBody, 64),
+        };
+        addTutorialSigns(list);
+        return list;
+    }();
     return textures;
 }

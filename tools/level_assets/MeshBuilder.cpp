@@ -82,6 +82,17 @@ void MeshBuilder::addPolygon(const std::vector<Vec3>& corners) {
     for (uint32_t i = 1; i + 1 < corners.size(); ++i) addTriangle(first, first + i, first + i + 1);
 }
 
+void MeshBuilder::addPicture(float width, float height) {
+    uint32_t first = uint32_t(vertices.size());
+    float half = width / 2;
+    addQuad({-half, 0, 0}, {half, 0, 0}, {half, height, 0}, {-half, height, 0});
+    const float corners[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (uint32_t i = 0; i < 4; ++i) {
+        vertices[first + i].u = corners[i][0];
+        vertices[first + i].v = corners[i][1];
+    }
+}
+
 void MeshBuilder::expectFacing(size_t first, Vec3 inside, bool away) {
     for (size_t i = first; i < vertices.size(); ++i) {
         float side = dot(vertices[i].normal, vertices[i].position - inside);

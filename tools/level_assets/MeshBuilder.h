@@ -35,6 +35,9 @@ public:
     // A flat convex polygon, corners counter-clockwise seen from the front.
     void addPolygon(const std::vector<Vec3>& corners);
     void addQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d) { addPolygon({a, b, c, d}); }
+    // An upright rectangle facing +z, its bottom edge centred on the origin, with the whole
+    // texture spread over it once (left to right, top to bottom) whatever the tiling: a picture.
+    void addPicture(float width, float height);
     // An axis-aligned box; without a bottom face when it stands on something.
     void addBox(Vec3 min, Vec3 max, bool bottom = false);
     // A flat grid at height y over the rectangle, cells x cells.

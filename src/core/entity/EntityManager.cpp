@@ -1,5 +1,7 @@
 #include "core/entity/EntityManager.h"
 
+#include <algorithm>
+
 #include "core/World.h"
 #include "core/entity/TransformComponent.h"
 
@@ -75,6 +77,7 @@ void EntityManager::destroyEntity(Entity* entity, bool withChildren) {
     if (withChildren) {
         if (TransformComponent* transform = getComponent<TransformComponent>(entity)) transform->destroyChildren();
     }
+    for (DestroyedEntityListener* listener : destroyedEntityListeners_) listener->onEntityDestroyed(entity);
 
     // Components filed by type, in the order of their type names. Each entry is removed before
     // its component is deleted, so a destructor never finds a half-destroyed neighbour.
@@ -118,6 +121,16 @@ void EntityManager::destroyAllEntities() {
     for (auto& byType : componentsByType_) byType.second.clear();
     componentsByType_.clear();
     componentsByEntity_.clear();
+}
+
+void EntityManager::addDestroyedEntityListener(DestroyedEntityListener* listener) {
+    if (listener) destroyedEntityListeners_.push_back(listener);
+}
+
+void EntityManager::removeDestroyedEntityListener(DestroyedEntityListener* listener) {
+    destroyedEntityListeners_.erase(
+        std::remove(destroyedEntityListeners_.begin(), destroyedEntityListeners_.end(), listener),
+        destroyedEntityListeners_.end());
 }
 
 btVector3 EntityManager::getPlayerPosition() const {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/entity/Component.h"
 #include "core/entity/ComponentsOf.h"
@@ -16,6 +17,16 @@ class btVector3;
 
 class EntityManager {
 public:
+    // Told of every entity just before it is destroyed, so that what others keep about it goes
+    // with it: its id and its memory may be handed to a later entity.
+    class DestroyedEntityListener {
+    public:
+        virtual void onEntityDestroyed(Entity* entity) = 0;
+
+    protected:
+        ~DestroyedEntityListener() = default;
+    };
+
     using ComponentMap = std::map<Entity*, Component*>;
     using ComponentSet = std::set<Component*>;
 
@@ -75,6 +86,10 @@ public:
     // Destroys every entity in id order and forgets every component class; ids keep counting.
     void destroyAllEntities();
 
+    // A listener stays told until it is removed; it must be removed before it goes.
+    void addDestroyedEntityListener(DestroyedEntityListener* listener);
+    void removeDestroyedEntityListener(DestroyedEntityListener* listener);
+
 private:
     EntityManager() = default;
 
@@ -83,4 +98,5 @@ private:
     std::map<std::string, ComponentMap, std::less<>> componentsByType_;
     std::map<Entity*, ComponentSet> componentsByEntity_;
     int nextId_ = 0;
+    std::vector<DestroyedEntityListener*> destroyedEntityListeners_;
 };

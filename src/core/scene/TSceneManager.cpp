@@ -5,7 +5,11 @@
 #include "core/DebugOutput.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "core/scene/LevelSound.h"
+#include "core/scene/PhysicsElement.h"
 #include "core/scene/SceneTextParsing.h"
+#include "core/script/FadeManager.h"
+#include "core/script/TriggerComponent.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
@@ -65,10 +69,20 @@ void TSceneManager::onStartElement(const std::string& name, std::map<std::string
         currentMaterial = new Material;
     } else if (name == "disabled") {
         if (currentEntity) currentEntity->active = false;
+    } else if (name == "physics") {
+        addPhysicsBody(currentEntity, attributes);
+    } else if (name == "trigger_command") {
+        // The command is this element's text, gathered piece by piece below.
+        if (TriggerComponent* trigger = currentTrigger()) trigger->command.clear();
     }
 }
 
 void TSceneManager::onData(const std::string& text) {
+    // A command is kept exactly as written, its line feeds and indentation included.
+    if (currentTag == "trigger_command") {
+        if (TriggerComponent* trigger = currentTrigger()) trigger->appendCommand(text);
+        return;
+    }
     for (char c : text)
         if (c != '\n' && c != '\t') {
             handleText(text);
@@ -83,7 +97,21 @@ void TSceneManager::handleText(const std::string& text) {
         currentEntity->name = text;
         EntityManager::getInstance().registerName(currentEntity);
     } else if (tag == "type") {
-        if (currentEntity) currentEntity->tag = text;
+        if (!currentEntity) return;
+        currentEntity->tag = text;
+        if (text == "TRIGGER" && !currentTrigger())
+            EntityManager::getInstance().addComponent(new TriggerComponent(currentEntity), currentEntity);
+    } else if (tag == "trigger_radius") {
+        float radius = parseFloat(text);
+        if (TriggerComponent* trigger = currentTrigger()) trigger->radiusSquared = radius * radius;
+    } else if (tag == "trigger_type") {
+        if (TriggerComponent* trigger = currentTrigger()) trigger->setKind(text);
+    } else if (tag == "col_type") {
+        setCollisionType(currentEntity, text);
+    } else if (tag == "steps") {
+        setFootstepSurface(currentEntity, text);
+    } else if (tag == "sound") {
+        playLevelSound(currentEntity, text);
     } else if (tag == "transform") {
         setTransform(text);
     } else if (tag == "mesh") {
@@ -173,6 +201,11 @@ void TSceneManager::onEndElement(const std::string& name) {
     if (name == "obj") {
         currentEntity = nullptr;
     } else if (name == "model") {
+        // A tutorial sign starts invisible; the scripts fade it in when its time comes.
+        if (currentEntity && currentModel && currentEntity->tag == "TUTORIAL") {
+            FadeManager::getInstance().addSign(currentEntity);
+            currentModel->tint.w = 0.0f;
+        }
         currentModel = nullptr;
     } else if (name == "mat") {
         closeMaterial();
@@ -188,6 +221,10 @@ void TSceneManager::closeMaterial() {
     else
         delete currentMaterial;
     currentMaterial = nullptr;
+}
+
+TriggerComponent* TSceneManager::currentTrigger() const {
+    return currentEntity ? EntityManager::getInstance().getComponent<TriggerComponent>(currentEntity) : nullptr;
 }
 
 void TSceneManager::reportMissing(const char* kind, const std::string& name) {

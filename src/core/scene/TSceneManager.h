@@ -13,8 +13,19 @@
 //         (or <character>xu</character>: an animated character, drawn from its own meshes)
 //         <mat> <material_name>tech_basic</material_name> <diffuse>escenario\piedra</diffuse> </mat>
 //       </model>
+//       <physics shape="BOX" static="false"/> <col_type>VISIBLE_GEOM</col_type> <steps>grass</steps>
+//       <sound>fuego</sound>                     a looping sound at the entity
+//     </obj>
+//     <obj>
+//       <name>trigger001</name> <type>TRIGGER</type> <transform>...</transform>
+//       <trigger_radius>3</trigger_radius> <trigger_type>ONFIRSTENTER</trigger_type>
+//       <trigger_command>trigger001()</trigger_command>   kept exactly as written
 //     </obj>
 //   </scene>
+//
+// The bodies and their texts are those of PhysicsElement.h, the sounds those of LevelSound.h.
+// An entity of type "TUTORIAL" is a tutorial sign: its model starts invisible and FadeManager
+// fades it in and out.
 //
 // Every read starts with nothing open. What the loader makes belongs to the entity manager; it
 // keeps no list of it. A mesh or texture that does not load leaves its slot empty and is
@@ -28,6 +39,7 @@
 class Entity;
 class Material;
 class ModelComponent;
+class TriggerComponent;
 
 namespace platform::gfx {
 class Texture;
@@ -67,6 +79,8 @@ private:
     bool setTexture(const std::string& slot, const std::string& text);
     bool setFlag(const std::string& flag, const std::string& text);
     void closeMaterial();
+    // The trigger of the current entity, if it has one.
+    TriggerComponent* currentTrigger() const;
     // Writes the message once per name and read.
     void reportMissing(const char* kind, const std::string& name);
 

@@ -7,6 +7,7 @@
 #include "core/debug/DebugFlags.h"
 #include "core/entity/EntityManager.h"
 #include "core/input/InputManager.h"
+#include "core/script/FadeManager.h"
 #include "core/sound/SoundSystem.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraController3rd.h"
@@ -121,13 +122,11 @@ std::string LuaHelper::tutorialEntityName(const std::string& sign) {
 }
 
 void LuaHelper::disableTutorial(std::string name) {
-    if (!EntityManager::getInstance().findEntityByName(tutorialEntityName(name))) return;
-    notYet("disableTutorial", "the tutorial fades");
+    FadeManager::getInstance().fade(EntityManager::getInstance().findEntityByName(tutorialEntityName(name)), false);
 }
 
 void LuaHelper::enableTutorial(std::string name) {
-    if (!EntityManager::getInstance().findEntityByName(tutorialEntityName(name))) return;
-    notYet("enableTutorial", "the tutorial fades");
+    FadeManager::getInstance().fade(EntityManager::getInstance().findEntityByName(tutorialEntityName(name)), true);
 }
 
 void LuaHelper::enableSub(const std::string& key, float seconds) { CameraSystem::getInstance().setSubtitle(key, seconds); }

@@ -283,3 +283,38 @@ TEST_F(EntityManagerTest, PlayerPositionIsThePlayersWorldPositionAndTheOriginWit
     EXPECT_EQ(manager.getPlayerPosition(), btVector3(5, 1, -3));
     world->setPlayer(nullptr);
 }
+
+namespace {
+
+// Writes down the names of the entities it is told about, while each is still whole.
+struct DestroyedNames : EntityManager::DestroyedEntityListener {
+    void onEntityDestroyed(Entity* entity) override {
+        names.push_back(entity->name + (EntityManager::getInstance().getEntityById(entity->id) == entity ? "" : "?"));
+    }
+    std::vector<std::string> names;
+};
+
+}  // namespace
+
+TEST_F(EntityManagerTest, ListenersAreToldOfEveryEntityBeforeItGoes) {
+    DestroyedNames listener;
+    manager.addDestroyedEntityListener(&listener);
+    Entity* parent = named("parent");
+    Entity* child = named("child");
+    addTransform(child)->setParent(addTransform(parent));
+    Entity* other = named("other");
+    named("last");
+
+    manager.destroyEntity(parent, true);
+    manager.destroyEntity(other, false);
+    EXPECT_EQ(listener.names, (std::vector<std::string>{"child", "parent", "other"}));
+    manager.removeDestroyedEntityListener(&listener);
+    manager.destroyAllEntities();
+    EXPECT_EQ(listener.names.size(), 3u);  // not told once removed
+
+    manager.addDestroyedEntityListener(&listener);
+    named("level");
+    manager.destroyAllEntities();
+    manager.removeDestroyedEntityListener(&listener);
+    EXPECT_EQ(listener.names.back(), "level");
+}

@@ -11,6 +11,7 @@
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "core/scene/TSceneManager.h"
+#include "core/sound/SoundSystem.h"
 #include "graphics/GraphicsTestDevice.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
@@ -35,6 +36,11 @@ protected:
     void SetUp() override {
         GraphicsTestDevice::SetUp();
         EntityManager::getInstance().destroyAllEntities();
+        // The levels' sounds start the sound system; what it reports then is not the level's.
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        testing::internal::CaptureStderr();
+        SoundSystem::getInstance();
+        testing::internal::GetCapturedStderr();
     }
     void TearDown() override {
         EntityManager::getInstance().destroyAllEntities();
@@ -141,15 +147,15 @@ TEST_P(SampleLevels, LoadWithEveryMeshAndTextureFound) {
 INSTANTIATE_TEST_SUITE_P(
     Levels, SampleLevels,
     testing::Values(SampleLevel{"cementerio",
-                                btVector3(0, 0, -26),
+                                btVector3(0, 1, 16),
                                 {{"door", 2}, {"panteon", 3}, {"assets002_", 2}, {"lapida_01", 1}, {"cruz_01", 1},
                                  {"tumba_01", 1}, {"hiedra_01", 1}, {"suelo", 1}}},
                     SampleLevel{"aldea",
-                                btVector3(0, 0, 32),
+                                btVector3(0, 1, 32),
                                 {{"door", 2}, {"casa_01", 3}, {"casa_03", 3}, {"pozo", 2}, {"valla_paso", 1},
                                  {"muro_patio_01", 1}, {"suelo", 1}}},
                     SampleLevel{"patio",
-                                btVector3(0, 0, 15),
+                                btVector3(0, 1, 15),
                                 {{"door", 2}, {"fuente", 1}, {"agua_fuente", 1}, {"columna_01", 1}, {"viga_o1", 1},
                                  {"toldo_01", 1}, {"limite", 1}, {"suelo", 1}}}),
     [](const testing::TestParamInfo<SampleLevel>& info) { return std::string(info.param.level); });

@@ -10,8 +10,10 @@
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "core/script/LuaHelper.h"
+#include "core/script/FadeManager.h"
 #include "core/script/LuaManager.h"
 #include "core/sound/SoundSystem.h"
+#include "graphics/render/ModelComponent.h"
 #include "platform/pad/Pad.h"
 #include "platform/script/Manager.h"
 #include "support/TemporaryFolder.h"
@@ -202,14 +204,48 @@ TEST_F(LuaHelperTest, GoddessVoicesPlayOnTheGoddessChannel) {
     EXPECT_EQ(voice->targetVolume, 1.0f);
 }
 
-TEST_F(LuaHelperTest, TutorialSignsAreNamedAfterTheControllerInUse) {
+TEST_F(LuaHelperTest, TutorialSignsAreNamedAfterTheControllerInUseAndFadeIn) {
+    FadeManager& fades = FadeManager::getInstance();
+    fades.clear();
+    auto sign = [&](const std::string& name) {
+        Entity* entity = named(name, "TUTORIAL");
+        auto* model = new ModelComponent(entity);
+        model->tint.w = 0.0f;
+        entities.addComponent(model, entity);
+        entity->active = false;
+        fades.addSign(entity);
+        return model;
+    };
+    ModelComponent* keys = sign("t002_k");
+    ModelComponent* pad = sign("t002_c");
+    Entity* keysEntity = keys->owner;
+
     EXPECT_EQ(LuaHelper::tutorialEntityName("t001"), "t001_k");
-    named("t002_k", "TUTORIAL");
-    EXPECT_NE(reportOf("lh:enableTutorial('t002')").find("tutorial fades"), std::string::npos);
+    EXPECT_EQ(reportOf("lh:enableTutorial('t002')"), "");
+    EXPECT_TRUE(keysEntity->active);
+    EXPECT_TRUE(fades.signs.at(keysEntity->id));
+    for (int i = 0; i < 61; ++i) fades.update(1.0f / 60.0f);
+    EXPECT_EQ(keys->tint.w, 1.0f);
+    EXPECT_EQ(pad->tint.w, 0.0f);
+    EXPECT_FALSE(pad->owner->active);
+
+    ASSERT_TRUE(lua->runString("lh:disableTutorial('t002')"));
+    EXPECT_FALSE(fades.signs.at(keysEntity->id));
+    for (int i = 0; i < 61; ++i) fades.update(1.0f / 60.0f);
+    EXPECT_LT(keys->tint.w, 0.0f);
+    EXPECT_FALSE(keysEntity->active);
+
     // No sign of that name: nothing at all.
     EXPECT_EQ(reportOf("lh:enableTutorial('t009') lh:disableTutorial('t009')"), "");
+    EXPECT_EQ(fades.signs.size(), 2u);
+
     if (!platform::pad::attachVirtualPad()) GTEST_SKIP() << "no virtual controller support";
     EXPECT_EQ(LuaHelper::tutorialEntityName("t001"), "t001_c");
-    EXPECT_EQ(reportOf("lh:enableTutorial('t002')"), "");  // "t002_c" is not there
+    ASSERT_TRUE(lua->runString("lh:enableTutorial('t002')"));
     platform::pad::detachVirtualPad();
+    EXPECT_TRUE(pad->owner->active);
+    EXPECT_TRUE(fades.signs.at(pad->owner->id));
+    EXPECT_FALSE(keysEntity->active);
+    EXPECT_FALSE(fades.signs.at(keysEntity->id));
+    fades.clear();
 }

@@ -1,0 +1,252 @@
+// The three levels shipped with the game, loaded with their physics, triggers, signs and
+// sounds: solid scenery, a player that stands on the ground, the story's triggers and signs
+// under the names the scripts use, the fires heard where they burn, and the walk through the
+// cemetery that starts the story's sequences one after the other.
+#include <gtest/gtest.h>
+
+#include <BulletDynamics/Character/btKinematicCharacterController.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "core/World.h"
+#include "core/entity/EntityManager.h"
+#include "core/entity/TransformComponent.h"
+#include "core/physics/CharacterControllerComponent.h"
+#include "core/physics/PhysicsSystem.h"
+#include "core/physics/RigidbodyComponent.h"
+#include "core/scene/TSceneManager.h"
+#include "core/script/FadeManager.h"
+#include "core/script/LuaManager.h"
+#include "core/script/TriggerComponent.h"
+#include "core/script/TriggerSystem.h"
+#include "core/sound/SoundSystem.h"
+#include "graphics/GraphicsTestDevice.h"
+#include "graphics/render/ModelComponent.h"
+#include "support/TapCapture.h"
+
+namespace {
+
+constexpr float step = 1.0f / 60.0f;
+
+class SampleLevelPhysics : public GraphicsTestDevice {
+protected:
+    void SetUp() override {
+        GraphicsTestDevice::SetUp();
+        entities.destroyAllEntities();
+        physics.clear();
+        FadeManager::getInstance().clear();
+        World::getInstance()->player = nullptr;
+    }
+    void TearDown() override {
+        World::getInstance()->player = nullptr;
+        TriggerSystem::getInstance().clearRemovals();
+        FadeManager::getInstance().clear();
+        entities.destroyAllEntities();
+        physics.clear();
+        GraphicsTestDevice::TearDown();
+    }
+
+    void load(const std::string& level) {
+        TSceneManager* loader = TSceneManager::getInstance();
+        ASSERT_TRUE(loader->xmlParseFile("data/scenes/" + level + ".xml")) << loader->lastError;
+    }
+    Entity* named(const std::string& name) { return entities.findEntityByName(name); }
+    btKinematicCharacterController* playerController() {
+        Entity* player = World::getInstance()->player;
+        auto* character = player ? entities.getComponent<CharacterControllerComponent>(player) : nullptr;
+        return character ? character->controller : nullptr;
+    }
+    btVector3 playerPosition() { return *entities.getComponent<TransformComponent>(World::getInstance()->player)->getPosition(); }
+    // The world's fixed updates as far as they concern physics and triggers.
+    void update(int times) {
+        for (int i = 0; i < times; ++i) {
+            physics.getWorld()->stepSimulation(step, 1, step);
+            TriggerSystem::getInstance().update(step);
+        }
+    }
+
+    EntityManager& entities = EntityManager::getInstance();
+    PhysicsSystem& physics = PhysicsSystem::getInstance();
+};
+
+struct LevelContents {
+    const char* level;
+    // Models that are not solid: flat or hanging pieces, water, a fence not yet put up.
+    std::set<std::string> passable;
+    std::vector<const char*> triggers;
+    std::vector<const char*> signs;
+    // Entities with a looping sound, and its file.
+    std::vector<std::pair<const char*, const char*>> sounds;
+};
+
+void PrintTo(const LevelContents& contents, std::ostream* out) { *out << contents.level; }
+
+class SampleLevelContents : public SampleLevelPhysics, public testing::WithParamInterface<LevelContents> {};
+
+}  // namespace
+
+TEST_P(SampleLevelContents, SolidSceneryAPlayerOnTheGroundTriggersSignsAndSounds) {
+    const LevelContents& contents = GetParam();
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    load(contents.level);
+
+    // Every model but the passable ones is solid, and so is the ground under the player.
+    for (auto [entity, model] : entities.getComponents<ModelComponent>()) {
+        SCOPED_TRACE(entity->name);
+        bool solid = entities.getComponent<RigidbodyComponent>(entity) ||
+                     entities.getComponent<CharacterControllerComponent>(entity);
+        bool sign = entity->tag == "TUTORIAL";
+        EXPECT_EQ(solid, !sign && !contents.passable.count(entity->name));
+    }
+    btRigidBody* ground = entities.getComponent<RigidbodyComponent>(named("suelo"))->body;
+    EXPECT_EQ(ground->getBroadphaseHandle()->m_collisionFilterGroup, PhysicsSystem::visibleGeometryGroup);
+    EXPECT_NE(SoundSystem::getInstance().footstepSounds.count(ground), 0u);
+
+    // The player is a character the World knows, and comes to rest on the ground where it
+    // was put: it neither falls through nor rises.
+    ASSERT_EQ(World::getInstance()->player, named("player"));
+    btKinematicCharacterController* controller = playerController();
+    ASSERT_NE(controller, nullptr);
+    btVector3 start = playerPosition();
+    for (int i = 0; i < 300; ++i) physics.getWorld()->stepSimulation(step, 1, step);
+    btVector3 rest = playerPosition();
+    for (int i = 0; i < 100; ++i) physics.getWorld()->stepSimulation(step, 1, step);
+    EXPECT_TRUE(controller->onGround());
+    EXPECT_NEAR(rest.y(), 0.66f, 0.05f);
+    EXPECT_NEAR(playerPosition().y(), rest.y(), 1e-3f);
+    EXPECT_NEAR(rest.x(), start.x(), 1e-3f);
+    EXPECT_NEAR(rest.z(), start.z(), 1e-3f);
+
+    // The story's triggers, each calling its function of the start-up scripts once.
+    LuaManager* lua = LuaManager::getInstance();
+    for (const char* name : contents.triggers) {
+        SCOPED_TRACE(name);
+        TriggerComponent* trigger = entities.getComponent<TriggerComponent>(named(name));
+        ASSERT_NE(trigger, nullptr);
+        EXPECT_GT(trigger->radiusSquared, 4.0f);
+        EXPECT_EQ(trigger->kind, TriggerComponent::OnFirstEnter);
+        EXPECT_EQ(trigger->command, std::string(name) + "()");
+        EXPECT_TRUE(lua->runString(("assert(type(" + std::string(name) + ") == 'function')").c_str()));
+    }
+    EXPECT_EQ(entities.getComponents<TriggerComponent>().size(), contents.triggers.size());
+
+    // The tutorial signs under the names the scripts ask for, for keyboard and controller.
+    FadeManager& fades = FadeManager::getInstance();
+    EXPECT_EQ(fades.signs.size(), 2 * contents.signs.size());
+    for (const char* sign : contents.signs)
+        for (const char* control : {"_k", "_c"}) {
+            std::string name = std::string(sign) + control;
+            SCOPED_TRACE(name);
+            Entity* entity = named(name);
+            ASSERT_NE(entity, nullptr);
+            EXPECT_EQ(fades.signs.count(entity->id), 1u);
+            EXPECT_EQ(entities.getComponent<ModelComponent>(entity)->tint.w, 0.0f);
+        }
+
+    // The looping sounds, each under its entity's id.
+    for (auto [name, file] : contents.sounds) {
+        SCOPED_TRACE(name);
+        SoundInstance* record = SoundSystem::getInstance().findSoundInstance(std::to_string(named(name)->id));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->file, file);
+        EXPECT_NE(record->sound, nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, SampleLevelContents,
+    testing::Values(
+        LevelContents{"cementerio",
+                      {"hiedra_01", "hiedra_02"},
+                      {"trigger001", "trigger002", "trigger003", "trigger004", "trigger005", "trigger006"},
+                      {"t001", "t002", "t003", "t004", "t005", "t006", "t007"},
+                      {{"assets002_", "data/sfx/antorcha.wav"},
+                       {"farol_02", "data/sfx/antorcha.wav"},
+                       {"brasero_01", "data/sfx/antorcha.wav"},
+                       {"brasero_02", "data/sfx/antorcha.wav"}}},
+        LevelContents{"aldea",
+                      {"valla_paso"},
+                      {"trigger010", "trigger011", "trigger012"},
+                      {"t013"},
+                      {{"pozo", "data/sfx/water.ogg"},
+                       {"grillos_01", "data/sfx/grillos.wav"},
+                       {"grillos_02", "data/sfx/grillos.wav"}}},
+        LevelContents{"patio",
+                      {"agua_fuente", "toldo_01", "toldo_02"},
+                      {"trigger020"},
+                      {},
+                      {{"fuente", "data/sfx/water.ogg"},
+                       {"grillos_01", "data/sfx/grillos.wav"},
+                       {"grillos_02", "data/sfx/grillos.wav"}}}),
+    [](const testing::TestParamInfo<LevelContents>& info) { return std::string(info.param.level); });
+
+TEST_F(SampleLevelPhysics, WalkingThroughTheCemeteryStartsTheStoryInOrder) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    load("cementerio");
+    LuaManager* lua = LuaManager::getInstance();
+    // The sequences themselves are another part of the game; here they are only recorded.
+    ASSERT_TRUE(lua->runString("started = '' function startSequence(kind) started = started .. kind .. ' ' end"));
+    auto started = [&](const char* expected) {
+        return lua->runString(("assert(started == '" + std::string(expected) + "', started)").c_str());
+    };
+    TriggerSystem::getInstance().elapsed = 0;
+    // The birth comes at the first check, where the player stands.
+    update(60);
+    EXPECT_TRUE(started("1 ")) << lua->lastError;
+
+    // On down the walk to the gate, three units a second; the gate stops the player.
+    FadeManager& fades = FadeManager::getInstance();
+    lua->runString("lh:enableTutorial('t006') lh:enableTutorial('t007')");
+    playerController()->setWalkDirection(btVector3(0, 0, -0.05f));
+    update(60 * 17);
+    EXPECT_TRUE(started("1 2 3 4 5 ")) << lua->lastError;
+    EXPECT_NEAR(playerPosition().z(), -29.25f, 0.15f);
+    EXPECT_NEAR(playerPosition().x(), 0.0f, 0.01f);
+    // Past the hidden body the hints of the kill go.
+    EXPECT_FALSE(fades.signs.at(named("t006_k")->id));
+    EXPECT_FALSE(fades.signs.at(named("t007_k")->id));
+    // Every trigger fired once and went at the check after.
+    EXPECT_TRUE(entities.getComponents<TriggerComponent>().empty());
+    EXPECT_EQ(named("trigger001"), nullptr);
+}
+
+TEST_F(SampleLevelPhysics, TheCemeterysFiresAreHeardWhereTheyBurn) {
+    TapCapture capture;
+    load("cementerio");
+    SoundSystem& sound = SoundSystem::getInstance();
+    // Fixed updates of sound, each after a step of real time; returns where the mix stood
+    // before them.
+    auto run = [&](int updates) {
+        double from = capture.now();
+        for (int i = 0; i < updates; ++i) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(step));
+            sound.update(step);
+        }
+        return from;
+    };
+    // The lantern by the gate, with the listener beside it facing down the walk (-z).
+    btVector3 lantern = *entities.getComponent<TransformComponent>(named("assets002_"))->getPosition();
+    auto listenAt = [&](float dx) {
+        sound.setListener(lantern + btVector3(dx, 0, 0), btVector3(0, 0, 0), btVector3(0, 0, -1), btVector3(0, 1, 0));
+    };
+    listenAt(3);
+    run(75);  // the fires fade up from silence, a quarter of their level a second
+    double fireOnTheLeft = run(24) + 0.05;
+    double turning = capture.now();
+    listenAt(-3);
+    double fireOnTheRight = run(24) + 0.05;
+    double end = capture.now();
+
+    float left = capture.level(0, fireOnTheLeft, turning), right = capture.level(1, fireOnTheLeft, turning);
+    EXPECT_GT(left, 0.001f);
+    EXPECT_GT(left, 2 * right);
+    EXPECT_GT(capture.level(1, fireOnTheRight, end), 2 * capture.level(0, fireOnTheRight, end));
+
+    // Far from every fire, in a corner of the walls, they are barely heard (the fires play the
+    // same sound in step, so their levels add up).
+    sound.setListener(btVector3(-28, 0, -28), btVector3(0, 0, 0), btVector3(0, 0, -1), btVector3(0, 1, 0));
+    double far = run(24) + 0.05;
+    EXPECT_LT(capture.heard(far, capture.now()), 0.35f * capture.heard(fireOnTheLeft, turning));
+}
