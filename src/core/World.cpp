@@ -10,6 +10,7 @@
 #include "core/physics/PhysicsSystem.h"
 #include "core/scene/ConfigManager.h"
 #include "core/scene/TSceneManager.h"
+#include "core/script/FadeManager.h"
 #include "core/script/LuaManager.h"
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
@@ -113,7 +114,8 @@ void World::unloadLevel() {
     CameraSystem::getInstance().clearRails();
     // The light lists are cleared here, once lights exist.
     TriggerSystem::getInstance().clearRemovals();
-    // The behaviour-tree queues and the tutorial fades are cleared here, once they exist.
+    // The behaviour-tree queues are cleared here, once they exist.
+    FadeManager::getInstance().clear();
 }
 
 void World::update(float dt) {
@@ -141,10 +143,11 @@ void World::update(float dt) {
 }
 
 // The world's systems in their order. Those still to come take their places as they land: the
-// lights and the tutorial fades, then the player's automaton (timed as "AutomatSystem") and the
-// shadow volumes before the physics step, the behaviour trees (unless the AI is paused) after it.
+// lights first, the player's automaton (timed as "AutomatSystem") and the shadow volumes before
+// the physics step, the behaviour trees (unless the AI is paused) after it.
 void World::runSystems(float dt) {
     DebugFlags& flags = DebugFlags::getInstance();
+    FadeManager::getInstance().update(dt);
     PhysicsSystem::getInstance().getWorld()->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
     endLap(DebugFlags::PhysicsSystemTime);
     if (!flags.animationPaused) {
