@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/World.h"
@@ -57,12 +58,18 @@ struct FreedWatch : PhysicsSystem::FreedObjectListener {
     }
 };
 
+// Each test works in a folder of its own holding the game's data, since the World's renderer
+// writes the particle quad where it starts.
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        folder = std::make_unique<LevelFolder>();
         platform::clock::setTimerSource([this] { return now; });
     }
-    void TearDown() override { platform::clock::setTimerSource({}); }
+    void TearDown() override {
+        platform::clock::setTimerSource({});
+        folder.reset();
+    }
 
     World& world() { return *World::getInstance(); }
     void enter(const std::string& level) {
@@ -72,6 +79,7 @@ protected:
     Entity* camera(Entity* (CameraSystem::*slot)() const) { return (CameraSystem::getInstance().*slot)(); }
     Entity* named(const std::string& name) { return EntityManager::getInstance().findEntityByName(name); }
 
+    std::unique_ptr<LevelFolder> folder;
     uint32_t now = 100000;
 };
 
@@ -335,8 +343,7 @@ TEST_F(WorldTest, WhileTheDebugCameraShowsTheWorldStandsButTheCameraMoves) {
 }
 
 TEST_F(WorldTest, ALevelWithoutAPlayerLeavesTheGameplayCameraWhereItWasMade) {
-    LevelFolder folder;
-    folder.writeScene("empty_square", R"(<scene subFile="nowhere">
+    folder->writeScene("empty_square", R"(<scene subFile="nowhere">
   <obj><name>stone</name><transform>1 0 0 0 1 0 0 0 1 0 0 0</transform>
     <model><mesh>missing</mesh><mat><diffuse>missing_texture</diffuse></mat></model></obj>
   <obj><name>stone_2</name><transform>1 0 0 0 1 0 0 0 1 2 0 0</transform>
@@ -365,10 +372,9 @@ TEST_F(WorldTest, ALevelWithoutAPlayerLeavesTheGameplayCameraWhereItWasMade) {
 }
 
 TEST_F(WorldTest, ALevelFileThatCannotBeReadEndsTheProgramWithItsMessage) {
-    LevelFolder folder;
-    folder.writeScene("cut_short", "<scene subFile=\"x\"><obj><name>a</name><transform>1 0 0");
-    folder.writeScene("empty", "");
-    folder.writeScene("not_xml", "this is no level\n");
+    folder->writeScene("cut_short", "<scene subFile=\"x\"><obj><name>a</name><transform>1 0 0");
+    folder->writeScene("empty", "");
+    folder->writeScene("not_xml", "this is no level\n");
     for (const char* level : {"no_such_level", "cut_short", "empty", "not_xml"}) {
         SCOPED_TRACE(level);
         const std::string expected = std::string("box <Error  :-\\(> <No se ha encontrado el archivo scenes/") + level +

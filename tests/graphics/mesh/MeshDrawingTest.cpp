@@ -15,6 +15,7 @@
 #include "graphics/render/RendererSystem.h"
 #include "graphics/render/TextureManager.h"
 #include "platform/gfx/Effect.h"
+#include "support/LevelFolder.h"
 
 namespace gfx = platform::gfx;
 namespace fs = std::filesystem;
@@ -175,7 +176,8 @@ TEST_F(MeshDrawing, MeshCacheAddKeepsTheFirstMesh) {
 }
 
 TEST_F(MeshDrawing, TheRendererWritesTheParticleQuadAtStart) {
-    fs::create_directories("data/meshes");
+    // In a folder of its own: every start of the game, in any test, writes the file anew.
+    LevelFolder folder;
     fs::remove("data/meshes/particle.mesh");
     RendererSystem::getInstance();
     ASSERT_TRUE(fs::exists("data/meshes/particle.mesh"));
