@@ -41,6 +41,7 @@
 #include "core/script/TriggerComponent.h"
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
+#include "graphics/camera/CameraSystem.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
@@ -106,6 +107,7 @@ AnimationComponent::AnimationComponent(Entity* owner_, std::string modelName)
 AnimationComponent::~AnimationComponent() = default;
 void AnimationComponent::reset() {}
 
+World::World() {}
 World* World::getInstance() {
     static World* world = new World;
     return world;
@@ -117,6 +119,10 @@ void World::onChar(int) {}
 
 // Debug lines are drawn only when the debug view asks for them, which a read never does.
 void drawDebugLine(const Vector3&, const Vector3&, uint32_t) { std::abort(); }
+
+// A level read updates no billboard, which would face the active camera.
+CameraSystem& CameraSystem::getInstance() { std::abort(); }
+Camera* CameraSystem::getCamera(Entity*) { std::abort(); }
 
 // A level read runs no script.
 LuaManager* LuaManager::getInstance() { std::abort(); }

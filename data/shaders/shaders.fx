@@ -7,6 +7,42 @@ float4x4 World;
 float4x4 ViewProjection;
 float4 DiffuseColor = {1.0, 1.0, 1.0, 1.0};
 
+// Per frame: the screen, the time and the active camera.
+float WorldTime;
+float4x4 Projection;
+float4x4 View;
+float4x4 InvertViewProjection;
+float CameraNear = 0.25;
+float CameraFar = 300.0;
+float DistanceToTarget;
+float4 VportXformInv;
+float3 CameraPosition;
+float3 CameraLeft;
+float3 CameraUp;
+float3 CameraViewDirection;
+float PlayerLife = 100.0;
+float BloomIntensity = 1.2;
+float WiggleTime;
+texture Noise;
+texture Stereo;
+
+// The G-buffer: surface colour, world normal (n * 0.5 + 0.5), depth (the projected z / w, 1 where
+// nothing was drawn) and the light a surface gives off or has baked in.
+texture ColorRT;
+texture NormalRT;
+texture DepthRT;
+texture LightRT;
+
+// The light every surface of the composed picture receives, before the lights add theirs.
+float3 AmbientLight = {0.55, 0.55, 0.6};
+
+// A model's material textures.
+texture Diffuse2;
+texture Lightmap;
+texture Mask;
+texture Normal;
+texture Emissive;
+
 texture FinalRT;
 texture Diffuse;
 
@@ -24,6 +60,353 @@ sampler2D DiffuseSampler {
     MinFilter = Linear;
     MagFilter = Linear;
     MipFilter = Linear;
+}
+
+// The G-buffer and light targets, read texel for pixel.
+sampler2D ColorSampler {
+    Texture = ColorRT;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+}
+
+sampler2D NormalSampler {
+    Texture = NormalRT;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+}
+
+sampler2D DepthSampler {
+    Texture = DepthRT;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+}
+
+sampler2D LightSampler {
+    Texture = LightRT;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+}
+
+// The material textures: the diffuse ones and the normal map tile over the surface, the mask
+// and the lightmap are spread once over the mesh's ground plan (its second coordinates).
+sampler2D Diffuse2Sampler {
+    Texture = Diffuse2;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = Linear;
+    AddressU = Wrap;
+    AddressV = Wrap;
+}
+
+sampler2D MaskSampler {
+    Texture = Mask;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = Linear;
+    AddressU = Clamp;
+    AddressV = Clamp;
+}
+
+sampler2D LightmapSampler {
+    Texture = Lightmap;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = Linear;
+    AddressU = Clamp;
+    AddressV = Clamp;
+}
+
+sampler2D NormalMapSampler {
+    Texture = Normal;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = Linear;
+    AddressU = Wrap;
+    AddressV = Wrap;
+}
+
+sampler2D EmissiveSampler {
+    Texture = Emissive;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = Linear;
+    AddressU = Wrap;
+    AddressV = Wrap;
+}
+
+glsl {
+    // The world normal of a surface point: the vertex normal, bent by the normal map along the
+    // tangent frame. A mesh without tangents, or a material without a normal map (whose
+    // texels read as zero), keeps the vertex normal.
+    vec3 surfaceNormal(vec3 normal, vec4 tangent, vec2 uv) {
+        vec3 n = normalize(normal);
+        vec3 mapped = texture(NormalMapSampler, uv).xyz;
+        if (dot(tangent.xyz, tangent.xyz) < 1e-6 || dot(mapped, mapped) < 1e-6) return n;
+        vec3 t = normalize(tangent.xyz - n * dot(n, tangent.xyz));
+        vec3 b = cross(n, t) * (tangent.w < 0.0 ? -1.0 : 1.0);
+        vec3 m = mapped * 2.0 - 1.0;
+        return normalize(t * m.x + b * m.y + n * m.z);
+    }
+    // The diffuse texture blended into the second one where the mask is white.
+    vec4 mixedColour(vec2 uv, vec2 planUv) {
+        float mask = texture(MaskSampler, planUv).r;
+        return mix(texture(DiffuseSampler, uv), texture(Diffuse2Sampler, uv), mask);
+    }
+}
+
+// The G-buffer techniques of static models: colour, normal, depth and the light the surface
+// gives off (emissive) or has baked in (lightmap) into the four targets at once. Blending is
+// off, so every target takes the values as they are, whatever their alpha; texels less than
+// half opaque are cut out.
+technique tech_basic {
+    pass p0 {
+        AlphaBlendEnable = false;
+        AlphaTestEnable = true;
+        AlphaFunc = GreaterEqual;
+        AlphaRef = 128;
+        vertex {
+            out vec2 texCoord;
+            out vec3 normal;
+            out vec4 tangent;
+            void main() {
+                texCoord = inTexCoord0.xy;
+                normal = (vec4(inNormal.xyz, 0.0) * World).xyz;
+                tangent = vec4((vec4(inTexCoord2.xyz, 0.0) * World).xyz, inTexCoord2.w);
+                gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            in vec3 normal;
+            in vec4 tangent;
+            void main() {
+                outColor0 = texture(DiffuseSampler, texCoord) * DiffuseColor;
+                outColor1 = vec4(surfaceNormal(normal, tangent, texCoord) * 0.5 + 0.5, 1.0);
+                outColor2 = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0);
+                outColor3 = vec4(texture(EmissiveSampler, texCoord).rgb, 1.0);
+            }
+        }
+    }
+}
+
+technique tech_mix {
+    pass p0 {
+        AlphaBlendEnable = false;
+        AlphaTestEnable = true;
+        AlphaFunc = GreaterEqual;
+        AlphaRef = 128;
+        vertex {
+            out vec2 texCoord;
+            out vec2 planCoord;
+            out vec3 normal;
+            out vec4 tangent;
+            void main() {
+                texCoord = inTexCoord0.xy;
+                planCoord = inTexCoord1.xy;
+                normal = (vec4(inNormal.xyz, 0.0) * World).xyz;
+                tangent = vec4((vec4(inTexCoord2.xyz, 0.0) * World).xyz, inTexCoord2.w);
+                gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            in vec2 planCoord;
+            in vec3 normal;
+            in vec4 tangent;
+            void main() {
+                outColor0 = mixedColour(texCoord, planCoord) * DiffuseColor;
+                outColor1 = vec4(surfaceNormal(normal, tangent, texCoord) * 0.5 + 0.5, 1.0);
+                outColor2 = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0);
+                outColor3 = vec4(texture(EmissiveSampler, texCoord).rgb, 1.0);
+            }
+        }
+    }
+}
+
+technique tech_lightmap {
+    pass p0 {
+        AlphaBlendEnable = false;
+        AlphaTestEnable = true;
+        AlphaFunc = GreaterEqual;
+        AlphaRef = 128;
+        vertex {
+            out vec2 texCoord;
+            out vec2 planCoord;
+            out vec3 normal;
+            out vec4 tangent;
+            void main() {
+                texCoord = inTexCoord0.xy;
+                planCoord = inTexCoord1.xy;
+                normal = (vec4(inNormal.xyz, 0.0) * World).xyz;
+                tangent = vec4((vec4(inTexCoord2.xyz, 0.0) * World).xyz, inTexCoord2.w);
+                gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            in vec2 planCoord;
+            in vec3 normal;
+            in vec4 tangent;
+            void main() {
+                outColor0 = texture(DiffuseSampler, texCoord) * DiffuseColor;
+                outColor1 = vec4(surfaceNormal(normal, tangent, texCoord) * 0.5 + 0.5, 1.0);
+                outColor2 = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0);
+                outColor3 = vec4(texture(LightmapSampler, planCoord).rgb + texture(EmissiveSampler, texCoord).rgb, 1.0);
+            }
+        }
+    }
+}
+
+technique tech_mix_lightmap {
+    pass p0 {
+        AlphaBlendEnable = false;
+        AlphaTestEnable = true;
+        AlphaFunc = GreaterEqual;
+        AlphaRef = 128;
+        vertex {
+            out vec2 texCoord;
+            out vec2 planCoord;
+            out vec3 normal;
+            out vec4 tangent;
+            void main() {
+                texCoord = inTexCoord0.xy;
+                planCoord = inTexCoord1.xy;
+                normal = (vec4(inNormal.xyz, 0.0) * World).xyz;
+                tangent = vec4((vec4(inTexCoord2.xyz, 0.0) * World).xyz, inTexCoord2.w);
+                gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            in vec2 planCoord;
+            in vec3 normal;
+            in vec4 tangent;
+            void main() {
+                outColor0 = mixedColour(texCoord, planCoord) * DiffuseColor;
+                outColor1 = vec4(surfaceNormal(normal, tangent, texCoord) * 0.5 + 0.5, 1.0);
+                outColor2 = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0);
+                outColor3 = vec4(texture(LightmapSampler, planCoord).rgb + texture(EmissiveSampler, texCoord).rgb, 1.0);
+            }
+        }
+    }
+}
+
+// The composed picture: each surface's colour under the ambient light and the light gathered in
+// the light target. Where nothing was drawn the colour target is clear, so the picture is black.
+technique tech_composed {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+        CullMode = None;
+        fragment {
+            void main() {
+                vec3 albedo = texture(ColorSampler, vTexCoord0).rgb;
+                vec3 light = texture(LightSampler, vTexCoord0).rgb;
+                outColor0 = vec4(albedo * (AmbientLight + light), 1.0);
+            }
+        }
+    }
+}
+
+// The forward techniques: models drawn straight into the picture (draw modes 1 and 2, the
+// models flagged "forward"), unlit, blended as the frame and the model's flags set it.
+technique tech_fwd_lightmap {
+    pass p0 {
+        vertex {
+            out vec2 texCoord;
+            out vec2 planCoord;
+            void main() {
+                texCoord = inTexCoord0.xy;
+                planCoord = inTexCoord1.xy;
+                gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            in vec2 planCoord;
+            void main() {
+                vec4 colour = texture(DiffuseSampler, texCoord) * DiffuseColor;
+                outColor0 = vec4(colour.rgb * texture(LightmapSampler, planCoord).rgb, colour.a);
+            }
+        }
+    }
+}
+
+technique tech_fwd_mix {
+    pass p0 {
+        vertex {
+            out vec2 texCoord;
+            out vec2 planCoord;
+            void main() {
+                texCoord = inTexCoord0.xy;
+                planCoord = inTexCoord1.xy;
+                gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            in vec2 planCoord;
+            void main() {
+                outColor0 = mixedColour(texCoord, planCoord) * DiffuseColor;
+            }
+        }
+    }
+}
+
+technique tech_fwd_mixlightmap {
+    pass p0 {
+        vertex {
+            out vec2 texCoord;
+            out vec2 planCoord;
+            void main() {
+                texCoord = inTexCoord0.xy;
+                planCoord = inTexCoord1.xy;
+                gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            in vec2 planCoord;
+            void main() {
+                vec4 colour = mixedColour(texCoord, planCoord) * DiffuseColor;
+                outColor0 = vec4(colour.rgb * texture(LightmapSampler, planCoord).rgb, colour.a);
+            }
+        }
+    }
+}
+
+// An additive model's groups, whatever their material: the model's flag has set destination
+// blend one and no depth writes.
+technique tech_fwd_basic_forced {
+    pass p0 {
+        vertex {
+            out vec2 texCoord;
+            void main() {
+                texCoord = inTexCoord0.xy;
+                gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            void main() {
+                outColor0 = texture(DiffuseSampler, texCoord) * DiffuseColor;
+            }
+        }
+    }
 }
 
 // The finished image onto the back buffer, texel for pixel.
@@ -83,9 +466,14 @@ glsl {
     }
 }
 
-// The G-buffer of a skinned character: colour, normal, depth, and no light of its own.
+// The G-buffer of a skinned character: colour, normal, depth, and no light of its own. Like
+// the static G-buffer techniques it writes every target unblended.
 technique tech_skin {
     pass p0 {
+        AlphaBlendEnable = false;
+        AlphaTestEnable = true;
+        AlphaFunc = GreaterEqual;
+        AlphaRef = 128;
         vertex {
             out vec2 texCoord;
             out vec3 normal;
@@ -102,7 +490,7 @@ technique tech_skin {
             void main() {
                 outColor0 = texture(DiffuseSampler, texCoord) * DiffuseColor;
                 outColor1 = vec4(normalize(normal) * 0.5 + 0.5, 1.0);
-                outColor2 = vec4(gl_FragCoord.z);
+                outColor2 = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0);
                 outColor3 = vec4(0.0);
             }
         }
@@ -112,6 +500,10 @@ technique tech_skin {
 // As tech_skin, for characters the directional light reaches: its light goes into the light buffer.
 technique tech_skin_dirLight {
     pass p0 {
+        AlphaBlendEnable = false;
+        AlphaTestEnable = true;
+        AlphaFunc = GreaterEqual;
+        AlphaRef = 128;
         vertex {
             out vec2 texCoord;
             out vec3 normal;
@@ -130,7 +522,7 @@ technique tech_skin_dirLight {
                 vec3 n = normalize(normal);
                 outColor0 = colour;
                 outColor1 = vec4(n * 0.5 + 0.5, 1.0);
-                outColor2 = vec4(gl_FragCoord.z);
+                outColor2 = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0);
                 outColor3 = vec4(colour.rgb * max(dot(n, -normalize(LightDir)), 0.0), 1.0);
             }
         }
@@ -188,8 +580,64 @@ technique tech_crow {
                 float sheen = pow(max(n.y, 0.0), 4.0) * 0.25;
                 outColor0 = vec4(colour.rgb * 0.3 + vec3(0.1, 0.12, 0.2) * sheen, DiffuseColor.a);
                 outColor1 = vec4(n * 0.5 + 0.5, 1.0);
-                outColor2 = vec4(gl_FragCoord.z);
+                outColor2 = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0);
                 outColor3 = vec4(0.0);
+            }
+        }
+    }
+}
+
+// An enemy in special vision: a warm glow that grows toward its outline, seen through walls.
+technique tech_fwd_special_vision {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        vertex {
+            out vec3 normal;
+            out vec3 toEye;
+            void main() {
+                vec3 world;
+                skinVertex(inPosition, inNormal, inBlendWeight, inBlendIndices, world, normal);
+                toEye = CameraPosition - world;
+                gl_Position = vec4(world, 1.0) * ViewProjection;
+            }
+        }
+        fragment {
+            in vec3 normal;
+            in vec3 toEye;
+            void main() {
+                float facing = abs(dot(normalize(normal), normalize(toEye)));
+                float rim = 1.0 - facing;
+                outColor0 = vec4(vec3(1.0, 0.35, 0.1) * (0.4 + 0.6 * rim), 0.35 + 0.5 * rim);
+            }
+        }
+    }
+}
+
+// The player seen from closer than the camera's near framing: a dark, see-through shape, so
+// that it does not hide the view.
+technique tech_fwd_shadow_transparent {
+    pass p0 {
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        vertex {
+            out vec2 texCoord;
+            void main() {
+                vec3 world;
+                vec3 normal;
+                skinVertex(inPosition, inNormal, inBlendWeight, inBlendIndices, world, normal);
+                texCoord = inTexCoord0.xy;
+                gl_Position = vec4(world, 1.0) * ViewProjection;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            void main() {
+                vec4 colour = texture(DiffuseSampler, texCoord) * DiffuseColor;
+                outColor0 = vec4(colour.rgb * 0.15, 0.35 * colour.a);
             }
         }
     }

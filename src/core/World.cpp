@@ -1,14 +1,238 @@
 #include "core/World.h"
 
+#include <string>
+
+#include "core/Application.h"
+#include "core/DebugOutput.h"
+#include "core/debug/DebugFlags.h"
+#include "core/entity/EntityManager.h"
+#include "core/physics/CharacterControllerComponent.h"
+#include "core/physics/PhysicsSystem.h"
+#include "core/scene/ConfigManager.h"
+#include "core/scene/TSceneManager.h"
+#include "core/script/FadeManager.h"
+#include "core/script/LuaManager.h"
+#include "core/script/TriggerSystem.h"
+#include "core/sound/SoundSystem.h"
+#include "gameplay/EntityFactory.h"
+#include "graphics/character/AnimationSystem.h"
+#include "graphics/camera/Camera.h"
+#include "graphics/camera/CameraController3rd.h"
+#include "graphics/camera/CameraSystem.h"
+#include "graphics/mesh/MeshCache.h"
+#include "graphics/render/RendererSystem.h"
+#include "platform/clock/Clock.h"
+#include "platform/gfx/Device.h"
+#include "platform/gfx/Effect.h"
+
+namespace {
+
+double timerSeconds() { return platform::clock::timeGetTime() / 1000.0; }
+
+// The real seconds since `last`, which becomes now; a gap of over 2 s counts as none.
+float secondsSince(double& last) {
+    const double now = timerSeconds();
+    float elapsed = float(now - last);
+    if (elapsed > 2.0f) elapsed = 0.0f;
+    last = now;
+    return elapsed;
+}
+
+// Milliseconds since the lap began go to the system's slot, and the next lap begins.
+void endLap(DebugFlags::SystemTime slot) {
+    DebugFlags& flags = DebugFlags::getInstance();
+    flags.systemTimes[slot] = double(platform::clock::timeGetTime()) - flags.lapStart;
+    flags.markLapStart();
+}
+
+}  // namespace
+
 World* World::getInstance() {
     static World* instance = new World;
     return instance;
 }
 
-void World::enter() {}
+World::World() {
+    ConfigManager& config = ConfigManager::getInstance();
+    config.applyLauncherSettings();
+    levelName = config.initScene;
+    if (application.debug) DebugFlags::getInstance().debugAllowed = true;
+}
 
-void World::update(float dt) { (void)dt; }
+void World::enter() {
+    specialVision = false;
+    loadLevel();
+}
 
-void World::render() {}
+void World::loadLevel() {
+    player = nullptr;
+    CameraSystem& cameras = CameraSystem::getInstance();
+    cameras.setFadeInstant(true);
+    if (!TSceneManager::getInstance()->xmlParseFile("data/scenes/" + levelName + ".xml")) {
+        const std::string text = "No se ha encontrado el archivo scenes/" + levelName + ".xml o bien contiene errores";
+        fatalError(text.c_str());
+    }
 
-void World::onChar(int code) { (void)code; }
+    const float aspect = float(application.width) / float(application.height);
+    const Vector3 eye(0, 20, 30), target(0, 0, 0);
+    EntityFactory& factory = EntityFactory::getInstance();
+    Entity* gameplay = factory.createCamera(Camera::ThirdPerson, &eye, &target, 65, aspect, 0.25f, 300);
+    cameras.setGameplayCamera(gameplay);
+    cameras.setActiveCamera(gameplay);
+    if (Camera* camera = CameraSystem::getCamera(gameplay))
+        if (auto* controller = dynamic_cast<CameraController3rd*>(camera->controller)) {
+            // Without a player the camera has nobody to follow and stays where it was made.
+            controller->setTarget(player);
+            controller->reset();
+        }
+    cameras.setDebugCamera(factory.createCamera(Camera::FreeDebug, &eye, &target, 65, aspect, 0.25f, 300));
+    cameras.setRailCamera(factory.createCamera(Camera::NoController, &eye, &target, 65, aspect, 0.25f, 300));
+
+    SoundSystem& sound = SoundSystem::getInstance();
+    sound.playMusic("wind", "data/sfx/wind.wav", "wind", 0, 0.15f, true);
+    worldTime = 0;
+    lastUpdateTime = lastRenderTime = timerSeconds();
+    // The goddess is made here in "cementerio" and "cementerio_0", once she exists.
+    cameras.setLoadingScreen(false);
+    cameras.toggleFadeToBlack();
+    // The crow is made here, inactive until summoned, once it exists.
+    if (levelName == "aldea") {
+        sound.playMusic("aldea", "data/music/aldea.mp3", "aldea", 0, 0.25f, true);
+        // The village's greeting sequence starts here, once the cinematic sequences exist.
+    } else if (levelName == "patio") {
+        sound.playMusic("patio", "data/music/patio.wav", "patio", 0, 0.25f, true);
+    } else if (levelName == "cementerio") {
+        if (cemeteryTrigger) LuaManager::getInstance()->runString("trigger028()");
+        if (!DebugFlags::getInstance().debugAllowed) cameras.setIntroLock(true);
+    }
+}
+
+void World::unloadLevel() {
+    MeshCache::getInstance().clear();
+    PhysicsSystem::getInstance().clear();
+    EntityManager::getInstance().destroyAllEntities();
+    CameraSystem::getInstance().clearRails();
+    // The light lists are cleared here, once lights exist.
+    TriggerSystem::getInstance().clearRemovals();
+    // The behaviour-tree queues are cleared here, once they exist.
+    FadeManager::getInstance().clear();
+}
+
+void World::update(float dt) {
+    frameDt = secondsSince(lastUpdateTime);
+    worldTime += dt;
+    if (levelChangeRequested) {
+        unloadLevel();
+        loadLevel();
+        levelChangeRequested = false;
+    }
+    if (respawnRequested) respawn();
+
+    DebugFlags& flags = DebugFlags::getInstance();
+    flags.markFrameStart();
+    // While debugging is allowed the developer console is updated here, and while it is open
+    // nothing below runs; once the console exists.
+    CameraSystem& cameras = CameraSystem::getInstance();
+    if (!cameras.isDebugCameraActive()) runSystems(dt);
+    cameras.updateActiveCamera(dt);
+    endLap(DebugFlags::CameraSystemTime);
+    flags.systemTimes[DebugFlags::SoundSystemCpu] = SoundSystem::getInstance().getCpuUsage();
+    // The debug keys are handled here, once they exist.
+    RendererSystem::getInstance().update(dt);
+    endLap(DebugFlags::RendererSystemTime);
+}
+
+// The world's systems in their order. Those still to come take their places as they land: the
+// lights first, the player's automaton (timed as "AutomatSystem") and the shadow volumes before
+// the physics step, the behaviour trees (unless the AI is paused) after it.
+void World::runSystems(float dt) {
+    DebugFlags& flags = DebugFlags::getInstance();
+    FadeManager::getInstance().update(dt);
+    PhysicsSystem::getInstance().getWorld()->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    endLap(DebugFlags::PhysicsSystemTime);
+    if (!flags.animationPaused) {
+        AnimationSystem::getInstance().update(dt);
+        endLap(DebugFlags::AnimationSystemTime);
+    }
+    if (flags.triggersOn) {
+        TriggerSystem::getInstance().update(dt);
+        endLap(DebugFlags::TriggerSystemTime);
+    }
+}
+
+void World::render() {
+    renderDt = secondsSince(lastRenderTime);
+    if (platform::gfx::Device* device = application.device) {
+        Matrix identity;
+        device->setTransform(platform::gfx::TsWorld, matrixIdentity(&identity));
+    }
+    CameraSystem& cameras = CameraSystem::getInstance();
+    cameras.updateRails();
+    RendererSystem::getInstance().renderFrame();
+    // The developer console draws here while debugging is allowed; and, unless the rail camera
+    // is showing, the player's aim marker and the awareness compass; once they exist.
+    cameras.drawLetterbox();
+    cameras.drawFade();
+    cameras.drawTitleLogo();
+    cameras.drawCredits();
+    cameras.drawSubtitles();
+    // The debug overlay draws last, in debug mode, once it exists.
+}
+
+void World::onChar(int code) {
+    // Backspace respawns (unless the developer console is open, once it exists); Tab toggles
+    // debug mode where debugging is allowed.
+    if (code == 8) {
+        respawnRequested = true;
+    } else if (code == 9) {
+        if (DebugFlags::getInstance().debugAllowed) setDebugMode(!isDebugMode());
+    }
+}
+
+void World::respawn() {
+    EntityManager& entities = EntityManager::getInstance();
+    for (auto [entity, controller] : entities.getComponents<CharacterControllerComponent>()) {
+        (void)controller;
+        if (!entity->active) continue;
+        // Dead enemies lie where they fell.
+        const Component* enemy = entities.getComponent("EnemyDataComponent", entity);
+        if (enemy && !enemy->enabled) continue;
+        if (EntityManager::ComponentSet* components = entities.getComponentsOfEntity(entity))
+            for (Component* component : *components) component->reset();
+    }
+    CameraSystem& cameras = CameraSystem::getInstance();
+    Entity* gameplay = cameras.getGameplayCamera();
+    cameras.setActiveCamera(gameplay);
+    if (Camera* camera = CameraSystem::getCamera(gameplay))
+        if (camera->controller) camera->controller->reset();
+    // Every player-made shadow volume is destroyed here, once they exist.
+    respawnRequested = false;
+}
+
+void World::setPlayerLocked(bool locked) {
+    DebugFlags::getInstance().playerLocked = locked;
+    // The player's automaton takes the lock here, once it exists.
+}
+
+bool World::toggleDebugCamera(bool copyPose) {
+    const bool debugShowing = CameraSystem::getInstance().toggleDebugCamera(copyPose);
+    DebugFlags::getInstance().playerLocked = debugShowing;
+    return debugShowing;
+}
+
+Entity* World::toggleKillCamera() { return CameraSystem::getInstance().toggleKillCamera(); }
+
+void World::toggleDeathCamera() { CameraSystem::getInstance().toggleDeathCamera(); }
+
+void World::toggleSpecialVision() {
+    specialVision = !specialVision;
+    if (specialVision && application.effect) application.effect->setFloat("WiggleTime", worldTime);
+}
+
+void World::hideCrow() {
+    if (crow) crow->active = false;
+}
+
+bool World::isDebugMode() const { return DebugFlags::getInstance().debugMode; }
+
+bool World::setDebugMode(bool on) { return DebugFlags::getInstance().setDebugMode(on); }

@@ -1,6 +1,12 @@
 #pragma once
-// The game itself: the state that holds the loaded level, and the few values the whole game
-// shares (the player, the world time, the real seconds between updates and between renders).
+// The game itself: the state in which a level is played (game state 3). It loads and unloads
+// levels, runs every system once per fixed step in a fixed order, draws the frame in a fixed
+// order, measures the real time between its updates and between its renders, respawns the
+// player, and holds the few values the whole game shares: the player, the world time and the
+// special-vision flag. One object, made on the heap by the first getInstance and never freed.
+//
+// A level change or a respawn asked for during an update (or a script) is carried out at the
+// start of the next update, before any system runs.
 #include <string>
 
 #include "core/GameState.h"
@@ -16,6 +22,18 @@ public:
     void render() override;
     void onChar(int code) override;
 
+    // Reads "data/scenes/" + levelName + ".xml" into entities, makes the level's three cameras,
+    // starts the wind and the level's music and fades in from black. A level file that cannot
+    // be read or parsed ends the program.
+    void loadLevel();
+    // Frees the level: meshes, physics, every entity (the cameras with them), the camera rails,
+    // the trigger removal queue and the tutorial fades. Textures stay cached and sounds keep
+    // playing.
+    void unloadLevel();
+    // Puts the living characters back as the level started them and the gameplay camera behind
+    // the player.
+    void respawn();
+
     // The scene loader names the player entity of the level.
     void setPlayer(Entity* entity) { player = entity; }
     // The level is changed at the start of the next update.
@@ -23,6 +41,17 @@ public:
         levelName = name;
         levelChangeRequested = true;
     }
+    // Recorded for the debug tools; the player's automaton takes it once it exists.
+    void setPlayerLocked(bool locked);
+    // To the debug camera and back; true when the debug camera is now showing.
+    bool toggleDebugCamera(bool copyPose);
+    Entity* toggleKillCamera();
+    void toggleDeathCamera();
+    // On: the wiggle of special vision starts from the world time of this moment.
+    void toggleSpecialVision();
+    void hideCrow();
+    bool isDebugMode() const;
+    bool setDebugMode(bool on);
 
     float worldTime = 0.0f;
     bool specialVision = false;
@@ -35,9 +64,11 @@ public:
     // Real seconds between the two latest renders and updates; 0 after a gap of over 2 s.
     float renderDt = 0.0f;
     float frameDt = 0.0f;
+    // Seconds of the multimedia timer at the latest render and update.
     double lastRenderTime = 0.0;
     double lastUpdateTime = 0.0;
 
 private:
-    World() = default;
+    World();
+    void runSystems(float dt);
 };

@@ -16,7 +16,8 @@ public:
     // Either may be null (an entity without a transform or a model); that part is then left alone.
     BillboardComponent(Entity* owner, TransformComponent* transform, ModelComponent* model);
 
-    // Eases the model's alpha toward targetAlpha without passing it.
+    // Faces the active camera (when there is one), then eases the model's alpha toward
+    // targetAlpha without passing it.
     void update(float dt) override;
     // Turns the entity's front against the view direction (the camera's forward), its up toward
     // the vertical; the position stays.

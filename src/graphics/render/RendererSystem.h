@@ -1,8 +1,28 @@
 #pragma once
-// The renderer. For now it holds the one sprite through which every 2D image of the game is
-// drawn, and the three sprite operations; the frame, its render targets and passes join it here.
+// The deferred renderer. It owns the screen-size render targets, a few fixed meshes and
+// textures, the sprite through which every 2D image is drawn, the name of the effect technique
+// last set, the fog range and the stereo parameter texture, and draws everything through the
+// one effect of the application.
+//
+// A frame (draw mode 0): every render target is cleared, the per-frame effect parameters are
+// set, the models are drawn into the G-buffer (colour, normal, depth and light targets), the
+// composition pass combines them into finalRT and the final pass copies finalRT to the back
+// buffer. Draw mode 1 draws the models straight into the back buffer, mode 2 the same in
+// wireframe, mode 3 the intermediate targets as a 3 x 3 grid.
+//
+// Made on first use once the device exists (without a device it makes no device objects and
+// draws nothing); lives until the program ends. Nothing is made or released per level.
+#include <string>
+
+#include "platform/gfx/ShapeMesh.h"
 #include "platform/gfx/Sprite.h"
 #include "platform/math/Math3D.h"
+
+class Camera;
+class Entity;
+class ModelComponent;
+class World;
+struct StereoParameters;
 
 class RendererSystem {
 public:
@@ -13,8 +33,57 @@ public:
     RendererSystem(const RendererSystem&) = delete;
     RendererSystem& operator=(const RendererSystem&) = delete;
 
-    // The overlay image: additive-free alpha blending through the sprite with the caller's
-    // transform; leaves destination blend INVSRCALPHA and Z writes on.
+    // Start-up: the stereo record and texture, the particle quad file, the box, sphere, skybox
+    // and sprite, the render targets, the fixed textures, the effect and the fog range.
+    void init();
+    // Releases everything the renderer made on the device (and the effect), before the device goes.
+    void releaseDeviceObjects();
+
+    // The nine targets at the back-buffer size, and their release.
+    void createRenderTargets();
+    void releaseRenderTargets();
+    // Around a device reset: the default-pool objects go and come back.
+    void onLostDevice();
+    void onResetDevice();
+
+    // One frame, between the device's beginScene and endScene.
+    void renderFrame();
+    // One fixed update: the culling camera, then the particle effects.
+    void update(float dt);
+    // Kept until set again; a level without fog keeps the previous level's range.
+    void setFog(float start, float end);
+    // Loads the effect file again (the load retries until it compiles); true.
+    bool reloadShaders();
+    // The technique cache: the effect is told only when the name differs from the last one set
+    // in this frame.
+    void setTechnique(const std::string& name);
+    // Target 0 the back buffer, targets 1 to 3 none.
+    void restoreBackBuffer();
+
+    // The steps of a frame.
+    void clearRenderTargets();
+    void setFrameConstants();
+    void renderGBuffer();
+    void renderComposition();
+    void renderFinal();
+    // Rewrites the stereo parameter texture when the stereo values changed.
+    void updateStereoTexture(bool force);
+
+    // Model drawing: the G-buffer pass and its per-model steps.
+    void renderModelsDeferred();
+    void drawModelDeferred(Entity* entity);
+    void drawStaticModel(ModelComponent* model, bool lowDetail);
+    void drawSkinnedModel(ModelComponent* model);
+    void setModelRenderStates(ModelComponent* model);
+    void restoreModelRenderStates(ModelComponent* model);
+    // The forward passes of the post-processing chain, into finalRT.
+    void renderForwardBeforeOutline();
+    void renderForwardPass();
+    // Draw modes 1 and 2: every visible model straight into the back buffer.
+    void renderAllForward();
+
+    // The overlay image: alpha blending through the sprite with the caller's transform; leaves
+    // destination blend INVSRCALPHA and Z writes on.
     void drawSprite(platform::gfx::Texture* texture, const Matrix* transform, platform::gfx::Color colour);
     // The image scaled about the origin, then moved by translation.
     void drawSpriteScaled(Vector2 rotationCentre, Vector2 translation, platform::gfx::Texture* texture,
@@ -23,14 +92,42 @@ public:
     // of the two operations above.
     void drawSpriteAt(Vector3 centre, Vector3 position, platform::gfx::Texture* texture, platform::gfx::Color colour);
 
-    // Around a device reset.
-    void onLostDevice();
-    void onResetDevice();
-    // Releases what the renderer made on the device, before the device goes.
-    void releaseDeviceObjects();
-
+    World* world = nullptr;
+    float fogStart = 1.0f;
+    float fogEnd = 35.0f;
+    // The active camera's, taken again by every update and frame; read by every culling test.
+    Camera* camera = nullptr;
+    platform::gfx::Texture* colorRT = nullptr;
+    platform::gfx::Texture* normalRT = nullptr;
+    platform::gfx::Texture* depthRT = nullptr;
+    platform::gfx::Texture* lightRT = nullptr;
+    platform::gfx::Texture* finalRT = nullptr;
+    platform::gfx::Texture* scratchA = nullptr;
+    platform::gfx::Texture* scratchB = nullptr;
+    platform::gfx::Texture* scratchC = nullptr;
+    platform::gfx::Texture* scratchD = nullptr;
+    platform::gfx::CubeTexture* skyboxTexture = nullptr;
+    // Owned by the texture cache.
+    platform::gfx::Texture* noiseTexture = nullptr;
+    platform::gfx::Mesh* boxMesh = nullptr;
+    platform::gfx::Mesh* sphereMesh = nullptr;
     platform::gfx::Sprite* sprite = nullptr;
+    // The texture cache's, with a reference of the renderer's own.
+    platform::gfx::Texture* shadowCreationTexture = nullptr;
+    std::string currentTechnique;
+    StereoParameters* stereo = nullptr;
+    platform::gfx::Texture* stereoTexture = nullptr;
 
 private:
     RendererSystem();
+    void createStereoTexture();
+    // Whether the stereo driver reports stereo active (never without the driver).
+    bool stereoActive() const;
+    // Draw mode 3: the deferred steps with their images on the back buffer as a grid.
+    void renderTargetView();
+    void drawGridCell(platform::gfx::Texture* texture, int column, int row);
+    // A full-screen quad through the technique, into the current target 0.
+    void drawScreenPass(const char* technique);
+    // Target i = the top-level surface of the texture.
+    void setTextureTarget(unsigned index, platform::gfx::Texture* texture);
 };

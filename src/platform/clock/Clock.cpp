@@ -22,6 +22,11 @@ std::function<uint32_t()>& tickSource() {
     return source;
 }
 
+std::function<uint32_t()>& timerSource() {
+    static std::function<uint32_t()> source;
+    return source;
+}
+
 std::function<long()>& processClockSource() {
     static std::function<long()> source;
     return source;
@@ -37,7 +42,10 @@ uint32_t getTickCount() {
     return static_cast<uint32_t>(millisecondsSinceStart());
 }
 
-uint32_t timeGetTime() { return static_cast<uint32_t>(millisecondsSinceStart()); }
+uint32_t timeGetTime() {
+    if (timerSource()) return timerSource()();
+    return static_cast<uint32_t>(millisecondsSinceStart());
+}
 
 long processClock() {
     if (processClockSource()) return processClockSource()();
@@ -46,6 +54,7 @@ long processClock() {
 
 void setTickSource(std::function<uint32_t()> source) { tickSource() = std::move(source); }
 
+void setTimerSource(std::function<uint32_t()> source) { timerSource() = std::move(source); }
 void setProcessClockSource(std::function<long()> source) { processClockSource() = std::move(source); }
 
 int rand() {

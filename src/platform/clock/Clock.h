@@ -19,6 +19,8 @@ long processClock();
 // reads it; an empty function restores the real one.
 void setTickSource(std::function<uint32_t()> source);
 void setProcessClockSource(std::function<long()> source);
+// Tests replace the multimedia timer the same way, to drive what measures real time with it.
+void setTimerSource(std::function<uint32_t()> source);
 
 // The runtime's pseudo-random generator with the range 0..randMax.
 constexpr int randMax = 32767;

@@ -16,6 +16,7 @@
 #include "graphics/render/TextureManager.h"
 #include "platform/gfx/DeviceTestHooks.h"
 #include "platform/gfx/Effect.h"
+#include "support/LevelFolder.h"
 
 namespace gfx = platform::gfx;
 namespace fs = std::filesystem;
@@ -99,8 +100,9 @@ TEST_F(MeshDrawing, AResetReleasesTheMeshBuffersAndGivesThemBackWithTheirContent
     writeFile("data/meshes/test_reset_half.mesh", bytes);
     CMesh* mesh = MeshCache::getInstance().getMesh("test_reset_half");
     ASSERT_NE(mesh, nullptr);
-    RendererSystem::getInstance();
     EXPECT_EQ(gfx::defaultPoolResources(device), 2) << "the mesh's vertex and index buffers";
+    RendererSystem::getInstance();
+    EXPECT_EQ(gfx::defaultPoolResources(device), 12) << "and the renderer's nine render targets and stereo texture";
     // A render target the renderer released, still held by an effect parameter and bound to a
     // stage, as after a frame: the effect's lost-device call and the reset let go of it.
     application.loadEffect("data/shaders/shaders.fx");
@@ -175,7 +177,8 @@ TEST_F(MeshDrawing, MeshCacheAddKeepsTheFirstMesh) {
 }
 
 TEST_F(MeshDrawing, TheRendererWritesTheParticleQuadAtStart) {
-    fs::create_directories("data/meshes");
+    // In a folder of its own: every start of the game, in any test, writes the file anew.
+    LevelFolder folder;
     fs::remove("data/meshes/particle.mesh");
     RendererSystem::getInstance();
     ASSERT_TRUE(fs::exists("data/meshes/particle.mesh"));

@@ -1,9 +1,13 @@
 // Billboards ease their model's alpha toward a target without passing it, and turn to face
-// against a view direction.
+// against a view direction: at every update, the active camera's.
 #include <gtest/gtest.h>
 
 #include "core/entity/Entity.h"
+#include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "gameplay/EntityFactory.h"
+#include "graphics/camera/Camera.h"
+#include "graphics/camera/CameraSystem.h"
 #include "graphics/render/BillboardComponent.h"
 #include "graphics/render/ModelComponent.h"
 
@@ -65,4 +69,29 @@ TEST(BillboardComponent, FacesAgainstTheViewDirectionInPlace) {
     EXPECT_EQ(transform.getPosition()->x(), 3.0f);
     EXPECT_EQ(transform.getPosition()->y(), 1.0f);
     EXPECT_EQ(transform.getPosition()->z(), -2.0f);
+}
+
+TEST(BillboardComponent, EachUpdateTurnsItToTheActiveCamera) {
+    EntityManager& entities = EntityManager::getInstance();
+    const Vector3 eye(4, 2, 4), target(0, 2, 0);
+    Entity* camera = EntityFactory::getInstance().createCamera(Camera::NoController, &eye, &target, 65, 1, 0.25f, 300);
+    CameraSystem::getInstance().setActiveCamera(camera);
+    Entity* sign = entities.createEntity();
+    Matrix start;
+    matrixIdentity(&start);
+    start._41 = 1;
+    auto* transform = new TransformComponent(sign, start);
+    entities.addComponent(transform, sign);
+    BillboardComponent billboard(sign, transform, nullptr);
+    billboard.update(0.1f);
+    // The camera looks along (-1, 0, -1): the sign's front turns toward the camera, (1, 0, 1),
+    // which in the transform's layout reads with x negated; the sign stays where it was.
+    btVector3 facing;
+    transform->getFrontFlipX(facing);
+    EXPECT_NEAR(facing.x(), 0.7071f, 1e-3f);
+    EXPECT_NEAR(facing.y(), 0.0f, 1e-4f);
+    EXPECT_NEAR(facing.z(), 0.7071f, 1e-3f);
+    EXPECT_FLOAT_EQ(transform->getPosition()->x(), 1.0f);
+    CameraSystem::getInstance().setActiveCamera(nullptr);
+    entities.destroyAllEntities();
 }

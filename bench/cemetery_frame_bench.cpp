@@ -1,0 +1,69 @@
+// One frame of the cemetery at 800 x 600 as the game renders it after "Start" (the frame, the
+// overlays, presented, the back buffer read back so the drawing is done), in the deferred draw
+// mode and in the forward draw mode, in one run. Started from the build folder's bench/, it
+// works in the game's run folder.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/Application.h"
+#include "core/GameStateManager.h"
+#include "core/World.h"
+#include "core/debug/DebugFlags.h"
+#include "platform/gfx/Device.h"
+
+namespace gfx = platform::gfx;
+
+namespace {
+
+void openCemetery() {
+    static bool open = false;
+    if (open) return;
+    std::filesystem::current_path(std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "run");
+    World::getInstance()->levelName = "cementerio";
+    application.width = 800;
+    application.height = 600;
+    application.fullscreen = 0;
+    application.gameRunning = true;
+    application.initD3D();
+    if (!application.device) {
+        std::fprintf(stderr, "cemetery_frame_bench: no display or device (run under Xvfb)\n");
+        std::exit(1);
+    }
+    // The loading state enters the World, which loads the level; the camera settles behind the player.
+    for (int i = 0; i < 120; ++i) application.update(1.0f / 60.0f);
+    open = true;
+}
+
+void finish() {
+    gfx::Device* device = application.device;
+    static gfx::Surface* copy = nullptr;
+    if (!copy) device->createOffscreenPlainSurface(800, 600, gfx::FormatA8R8G8B8, gfx::PoolSystemMem, &copy, nullptr);
+    gfx::Surface* back = nullptr;
+    device->getBackBuffer(0, 0, 0, &back);
+    device->getRenderTargetData(back, copy);
+    back->release();
+}
+
+void frames(benchmark::State& state, int drawMode) {
+    openCemetery();
+    DebugFlags::getInstance().drawMode = drawMode;
+    for (auto _ : state) {
+        application.render();
+        finish();
+    }
+    state.counters["models"] = double(DebugFlags::getInstance().drawnObjects) / double(state.iterations());
+    DebugFlags::getInstance().drawnObjects = 0;
+}
+
+void deferredFrame(benchmark::State& state) { frames(state, 0); }
+void forwardFrame(benchmark::State& state) { frames(state, 1); }
+
+}  // namespace
+
+BENCHMARK(deferredFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Repetitions(3);
+BENCHMARK(forwardFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Repetitions(3);
+
+BENCHMARK_MAIN();
