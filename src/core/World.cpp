@@ -15,6 +15,7 @@
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
 #include "gameplay/EntityFactory.h"
+#include "graphics/character/AnimationComponent.h"
 #include "graphics/character/AnimationSystem.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraController3rd.h"
@@ -71,6 +72,13 @@ void World::loadLevel() {
     if (!TSceneManager::getInstance()->xmlParseFile("data/scenes/" + levelName + ".xml")) {
         const std::string text = "No se ha encontrado el archivo scenes/" + levelName + ".xml o bien contiene errores";
         fatalError(text.c_str());
+    }
+    // The player's automaton and the guards' behaviour, once they exist, start their characters'
+    // cycles; until then every character of the level stands in its level-start pose (the
+    // player and the guards idle).
+    for (auto [entity, animation] : EntityManager::getInstance().getComponents<AnimationComponent>()) {
+        (void)entity;
+        animation->reset();
     }
 
     const float aspect = float(application.width) / float(application.height);

@@ -16,6 +16,10 @@
 #include "core/script/LuaManager.h"
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
+#include "graphics/character/AnimationComponent.h"
+#include "graphics/character/CCoreModel.h"
+#include "graphics/character/CMixer.h"
+#include "graphics/character/CharacterInstance.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
 #include "graphics/mesh/MeshCache.h"
@@ -120,6 +124,31 @@ TEST_F(WorldTest, ALoadReadsTheLevelThenMakesItsCamerasStartsTheWindAndFadesIn) 
     EXPECT_FALSE(fade.fadeToBlack);
     EXPECT_EQ(fade.overlayImage, fade.blackPixel);
     EXPECT_TRUE(cameras.isIntroLocked()) << "no debugging allowed: the intro holds the camera";
+}
+
+TEST_F(WorldTest, TheCemeterysPlayerAndGuardStartTheLevelIdling) {
+    enter("cementerio");
+    EntityManager& entities = EntityManager::getInstance();
+    const struct {
+        const char* entity;
+        const char* character;
+    } characters[] = {{"player", "shadow"}, {"guard001", "xu"}};
+    world().update(step);
+    for (const auto& expected : characters) {
+        SCOPED_TRACE(expected.entity);
+        Entity* entity = named(expected.entity);
+        ASSERT_NE(entity, nullptr);
+        auto* animation = entities.getComponent<AnimationComponent>(entity);
+        ASSERT_NE(animation, nullptr);
+        EXPECT_EQ(animation->getModelName(), expected.character);
+        CMixer* mixer = animation->getCharacter()->getMixer();
+        ASSERT_NE(mixer, nullptr);
+        CalCoreAnimation* idle =
+            animation->getCoreModel()->getCoreAnimation(animation->getCoreModel()->animationId("idle"));
+        ASSERT_NE(idle, nullptr);
+        ASSERT_EQ(mixer->getAnimationCycle().size(), 1u);
+        EXPECT_EQ(mixer->getAnimationCycle().front()->getCoreAnimation(), idle);
+    }
 }
 
 TEST_F(WorldTest, EachLevelStartsWhatItsNameCallsFor) {

@@ -53,19 +53,6 @@ void doorFrame(MeshBuilder& mesh, float opening, float height, float postWidth, 
     mesh.addBox({-half, 0, -0.08f}, {half, height, 0.08f});
 }
 
-// The player's stand-in figure, a dark shape of a body 1.8 high: its origin is the middle of
-// its character capsule, so its feet are 0.7 below and its head 1.1 above.
-void playerFigure(MeshBuilder& mesh) {
-    mesh.setTiling(2.0f);
-    mesh.addBox({-0.17f, -0.7f, -0.12f}, {0.17f, 0.15f, 0.12f});
-    mesh.addBox({-0.24f, 0.15f, -0.16f}, {0.24f, 0.75f, 0.16f}, true);
-    for (float side : {-1.0f, 1.0f}) {
-        float inner = side * 0.24f, outer = side * 0.3f;
-        mesh.addBox({std::fmin(inner, outer), 0.1f, -0.08f}, {std::fmax(inner, outer), 0.72f, 0.08f}, true);
-    }
-    mesh.addBox({-0.11f, 0.8f, -0.12f}, {0.11f, 1.1f, 0.12f}, true);
-}
-
 // A tutorial sign: a picture one unit wide and half a unit high, facing +z from its bottom edge.
 void tutorialSign(MeshBuilder& mesh) { mesh.addPicture(1.0f, 0.5f); }
 
@@ -289,7 +276,6 @@ const std::vector<LevelMesh>& levelMeshes() {
         {"cementerio", "hiedra", ivy},
         {"cementerio", "brasero", brazier},
         {"cementerio", "cartel", tutorialSign},
-        {"cementerio", "sombra", playerFigure},
         {"aldea", "suelo", villageGround},
         {"aldea", "casa", cottage},
         {"aldea", "low_casa", cottageLowDetail},
@@ -300,7 +286,6 @@ const std::vector<LevelMesh>& levelMeshes() {
         {"aldea", "marco_puerta", villageDoor},
         {"aldea", "pozo", well},
         {"aldea", "cartel", tutorialSign},
-        {"aldea", "sombra", playerFigure},
         {"patio", "suelo", courtyardGround},
         {"patio", "muro_alto", highWall},
         {"patio", "columna", column},
@@ -309,7 +294,6 @@ const std::vector<LevelMesh>& levelMeshes() {
         {"patio", "agua_fuente", fountainWater},
         {"patio", "marco_puerta", courtyardDoor},
         {"patio", "toldo", awning},
-        {"patio", "sombra", playerFigure},
     };
     return meshes;
 }

@@ -187,6 +187,12 @@ Colour shadowBody(float u, float v) {
     return mix(Colour{0.02f, 0.02f, 0.03f}, Colour{0.10f, 0.11f, 0.16f}, sheen * sheen);
 }
 
+// The guards' coat: dull red cloth with darker folds.
+Colour guardCoat(float u, float v) {
+    float folds = fractalNoise(u, v, 8, 4, 172);
+    return mix(Colour{0.22f, 0.05f, 0.04f}, Colour{0.45f, 0.12f, 0.08f}, folds);
+}
+
 // Tutorial signs: a pale board with a dark frame, a key cap (keyboard) or a round button
 // (controller) on the left, and the sign's number on the right in block digits.
 bool digitPixel(int digit, int column, int row) {
@@ -283,6 +289,7 @@ const std::vector<LevelTexture>& levelTextures() {
             painted("aldea\\camino", villageStreets, 128),
             painted("brasas", embers, 64),
             painted("personajes\\sombra", shadowBody, 64),
+            painted("xu_d_2", guardCoat, 64),
         };
         addTutorialSigns(list);
         return list;

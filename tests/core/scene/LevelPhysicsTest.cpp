@@ -266,9 +266,9 @@ TEST_F(LevelPhysics, TheCharacterFallsDownAndTheLevelsPlayerIsKnown) {
     ASSERT_TRUE(load("<obj><name>suelo</name><transform>1 0 0 0 1 0 0 0 1 0 0 0</transform>"
                      "<model><mesh>suelo</mesh></model><physics/></obj>"
                      "<obj><name>guard</name><type>ENEMY</type><transform>1 0 0 0 1 0 0 0 1 5 2 0</transform>"
-                     "<model><mesh>sombra</mesh></model><physics shape=\"CHARACTER\"/></obj>"
+                     "<model><character>shadow</character></model><physics shape=\"CHARACTER\"/></obj>"
                      "<obj><name>player</name><type>PLAYER</type><transform>-1 0 0 0 1 0 0 0 -1 0 2 0</transform>"
-                     "<model><mesh>sombra</mesh><aabb>-0.3 -0.7 -0.16 0.3 1.1 0.16</aabb></model>"
+                     "<model><character>shadow</character><aabb>-0.3 -0.7 -0.16 0.3 1.1 0.16</aabb></model>"
                      "<physics shape=\"CHARACTER\"/></obj>"));
     Entity* player = named("player");
     EXPECT_EQ(World::getInstance()->player, player);  // the guard is a character but no player
@@ -302,7 +302,7 @@ TEST_F(LevelPhysics, ACharacterWalkingIntoATriggerOfTheLevelRunsItsCommand) {
     ASSERT_TRUE(load("<obj><name>suelo</name><transform>1 0 0 0 1 0 0 0 1 0 0 0</transform>"
                      "<model><mesh>suelo</mesh></model><physics/></obj>"
                      "<obj><name>player</name><type>PLAYER</type><transform>1 0 0 0 1 0 0 0 1 0 1 0</transform>"
-                     "<model><mesh>sombra</mesh><aabb>-0.3 -0.7 -0.16 0.3 1.1 0.16</aabb></model>"
+                     "<model><character>shadow</character><aabb>-0.3 -0.7 -0.16 0.3 1.1 0.16</aabb></model>"
                      "<physics shape=\"CHARACTER\"/></obj>"
                      "<obj><name>ahead</name><type>TRIGGER</type><transform>1 0 0 0 1 0 0 0 1 0 1 -6</transform>"
                      "<trigger_radius>2</trigger_radius><trigger_type>ONENTER</trigger_type>"

@@ -114,10 +114,20 @@ TEST_P(SampleLevelContents, SolidSceneryAPlayerOnTheGroundTriggersSignsAndSounds
     btVector3 rest = playerPosition();
     for (int i = 0; i < 100; ++i) physics.getWorld()->stepSimulation(step, 1, step);
     EXPECT_TRUE(controller->onGround());
-    EXPECT_NEAR(rest.y(), 0.66f, 0.05f);
+    EXPECT_NEAR(rest.y(), 0.9f, 0.05f);
     EXPECT_NEAR(playerPosition().y(), rest.y(), 1e-3f);
     EXPECT_NEAR(rest.x(), start.x(), 1e-3f);
     EXPECT_NEAR(rest.z(), start.z(), 1e-3f);
+    // Every character is drawn with its feet half its model's height below its position: at
+    // rest on the ground its feet touch the ground, neither sunk nor floating.
+    for (auto [entity, character] : entities.getComponents<CharacterControllerComponent>()) {
+        SCOPED_TRACE(entity->name);
+        ModelComponent* model = entities.getComponent<ModelComponent>(entity);
+        ASSERT_TRUE(model && model->getMesh() && model->getCharacter());
+        const btVector3 at = *entities.getComponent<TransformComponent>(entity)->getPosition();
+        EXPECT_TRUE(character->controller->onGround());
+        EXPECT_NEAR(at.y() - model->getMesh()->boundsHalfExtents.y, 0.0f, 0.03f);
+    }
 
     // The story's triggers, each calling its function of the start-up scripts once.
     LuaManager* lua = LuaManager::getInstance();
@@ -202,7 +212,7 @@ TEST_F(SampleLevelPhysics, WalkingThroughTheCemeteryStartsTheStoryInOrder) {
     playerController()->setWalkDirection(btVector3(0, 0, -0.05f));
     update(60 * 17);
     EXPECT_TRUE(started("1 2 3 4 5 ")) << lua->lastError;
-    EXPECT_NEAR(playerPosition().z(), -29.25f, 0.15f);
+    EXPECT_NEAR(playerPosition().z(), -29.0f, 0.15f);
     EXPECT_NEAR(playerPosition().x(), 0.0f, 0.01f);
     // Past the hidden body the hints of the kill go.
     EXPECT_FALSE(fades.signs.at(named("t006_k")->id));
