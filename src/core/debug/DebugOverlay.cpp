@@ -1,15 +1,17 @@
 // The debug overlay: the frame rate, the world time, the render switches, the physics view,
 // the light and bloom levels, the triggers and the share of each system in the update, as
 // text over the picture, then the debug drawings of the systems that have them. Figures of
-// systems the game does not have (the player's life, the waypoint graph, the automata and the
-// behaviour trees) are left out.
+// systems the game does not have (the player's life, the behaviour trees) are left out.
 #include <cstdint>
 
 #include "core/Application.h"
 #include "core/DrawingHelpers.h"
 #include "core/World.h"
 #include "core/debug/DebugFlags.h"
+#include "core/entity/EntityManager.h"
 #include "core/physics/PhysicsSystem.h"
+#include "gameplay/ai/WaypointGraph.h"
+#include "gameplay/player/AutomatComponent.h"
 #include "graphics/camera/CameraSystem.h"
 #include "platform/clock/Clock.h"
 
@@ -73,6 +75,10 @@ void DebugFlags::renderOverlay() {
         drawDebugText(W * 0.8f, H * (0.075f + 0.025f * float(i)), white, "%s - %.2f", systemNames[i], share);
     }
 
+    if (graphDebugDraw) WaypointGraph::getInstance().renderDebug(0xFFFFFF00, 0xFF00FF00);
+    if (automatDebugDraw)
+        if (Entity* player = World::getInstance()->player)
+            if (auto* automat = EntityManager::getInstance().getComponent<AutomatComponent>(player)) automat->renderDebug();
     CameraSystem::getInstance().drawDebugInfo();
     if (physicsDebugMode != 0)
         if (btDiscreteDynamicsWorld* world = PhysicsSystem::getInstance().getWorld()) world->debugDrawWorld();
