@@ -944,3 +944,162 @@ technique tech_vignetting {
     }
 }
 // ---- end of the post-processing chain --------------------------------------------------------
+
+// ---- Particles ------------------------------------------------------------------------------
+// Every particle is one instance of the unit quad (corners 0..1): stream 1 gives its centre
+// (inPosition1), colour (inColor1), size (inTexCoord1), atlas frame (inTexCoord2.x) and
+// rotation (inTexCoord3, the z angle turns the quad on the screen). The quad faces the camera;
+// the plain techniques place the centre with World, the "no_world" ones take it as a world
+// point. The "soft" ones fade where the particle comes near the scene's depth. The renderer
+// chooses the destination blend (one for additive effects, inverse source alpha otherwise).
+int ParticleNumFrames = 1;
+
+glsl {
+    // The world position of the quad corner about the centre.
+    vec3 particleCorner(vec3 centre, vec2 corner, vec3 size, float angle) {
+        vec2 c = (corner - 0.5) * size.xy;
+        float s = sin(angle), k = cos(angle);
+        c = vec2(c.x * k - c.y * s, c.x * s + c.y * k);
+        return centre - CameraLeft * c.x + CameraUp * c.y;
+    }
+    // The frame's column of an atlas laid out side by side.
+    vec2 particleAtlas(vec2 uv, float frame) {
+        float frames = float(max(ParticleNumFrames, 1));
+        return vec2((mod(floor(frame), frames) + uv.x) / frames, uv.y);
+    }
+    // Distance from the eye of a projected depth (0 near, 1 far).
+    float particleViewDistance(float depth) {
+        return CameraNear * CameraFar / (CameraFar - depth * (CameraFar - CameraNear));
+    }
+    // 0 where the particle meets the scene behind it, 1 half a unit in front of it.
+    float particleSoftness(vec4 clip) {
+        vec2 ndc = clip.xy / clip.w;
+        vec2 screen = vec2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
+        float scene = particleViewDistance(texture(DepthSampler, screen).r);
+        float own = particleViewDistance(clip.z / clip.w);
+        return clamp((scene - own) / 0.5, 0.0, 1.0);
+    }
+}
+
+technique tech_particles {
+    pass p0 {
+        ZEnable = true;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        AlphaTestEnable = false;
+        SrcBlend = SrcAlpha;
+        CullMode = None;
+        vertex {
+            out vec2 texCoord;
+            out vec4 colour;
+            void main() {
+                vec3 centre = (vec4(inPosition1.xyz, 1.0) * World).xyz;
+                vec3 world = particleCorner(centre, inPosition.xy, inTexCoord1.xyz, inTexCoord3.z);
+                texCoord = particleAtlas(inTexCoord0.xy, inTexCoord2.x);
+                colour = inColor1;
+                gl_Position = vec4(world, 1.0) * ViewProjection;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            in vec4 colour;
+            void main() {
+                outColor0 = clamp(texture(DiffuseSampler, texCoord) * colour, 0.0, 1.0);
+            }
+        }
+    }
+}
+
+technique tech_particles_no_world {
+    pass p0 {
+        ZEnable = true;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        AlphaTestEnable = false;
+        SrcBlend = SrcAlpha;
+        CullMode = None;
+        vertex {
+            out vec2 texCoord;
+            out vec4 colour;
+            void main() {
+                vec3 world = particleCorner(inPosition1.xyz, inPosition.xy, inTexCoord1.xyz, inTexCoord3.z);
+                texCoord = particleAtlas(inTexCoord0.xy, inTexCoord2.x);
+                colour = inColor1;
+                gl_Position = vec4(world, 1.0) * ViewProjection;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            in vec4 colour;
+            void main() {
+                outColor0 = clamp(texture(DiffuseSampler, texCoord) * colour, 0.0, 1.0);
+            }
+        }
+    }
+}
+
+technique tech_particles_soft {
+    pass p0 {
+        ZEnable = true;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        AlphaTestEnable = false;
+        SrcBlend = SrcAlpha;
+        CullMode = None;
+        vertex {
+            out vec2 texCoord;
+            out vec4 colour;
+            out vec4 clip;
+            void main() {
+                vec3 centre = (vec4(inPosition1.xyz, 1.0) * World).xyz;
+                vec3 world = particleCorner(centre, inPosition.xy, inTexCoord1.xyz, inTexCoord3.z);
+                texCoord = particleAtlas(inTexCoord0.xy, inTexCoord2.x);
+                colour = inColor1;
+                clip = vec4(world, 1.0) * ViewProjection;
+                gl_Position = clip;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            in vec4 colour;
+            in vec4 clip;
+            void main() {
+                vec4 c = clamp(texture(DiffuseSampler, texCoord) * colour, 0.0, 1.0);
+                outColor0 = vec4(c.rgb, c.a * particleSoftness(clip));
+            }
+        }
+    }
+}
+
+technique tech_particles_no_world_soft {
+    pass p0 {
+        ZEnable = true;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        AlphaTestEnable = false;
+        SrcBlend = SrcAlpha;
+        CullMode = None;
+        vertex {
+            out vec2 texCoord;
+            out vec4 colour;
+            out vec4 clip;
+            void main() {
+                vec3 world = particleCorner(inPosition1.xyz, inPosition.xy, inTexCoord1.xyz, inTexCoord3.z);
+                texCoord = particleAtlas(inTexCoord0.xy, inTexCoord2.x);
+                colour = inColor1;
+                clip = vec4(world, 1.0) * ViewProjection;
+                gl_Position = clip;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            in vec4 colour;
+            in vec4 clip;
+            void main() {
+                vec4 c = clamp(texture(DiffuseSampler, texCoord) * colour, 0.0, 1.0);
+                outColor0 = vec4(c.rgb, c.a * particleSoftness(clip));
+            }
+        }
+    }
+}
+// ---- end of particles -----------------------------------------------------------------------

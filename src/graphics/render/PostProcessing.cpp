@@ -24,7 +24,7 @@ void RendererSystem::renderPostChain() {
     renderForwardBeforeOutline();
     applyOutline();
     renderForwardPass();
-    // The particles are drawn here, once they exist.
+    renderParticles();
     applyBloom();
     applyImageEffects();
     if (world->specialVision) applyWiggle();

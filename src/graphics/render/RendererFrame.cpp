@@ -5,8 +5,10 @@
 #include "core/DrawingHelpers.h"
 #include "core/World.h"
 #include "core/debug/DebugFlags.h"
+#include "core/entity/EntityManager.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
+#include "graphics/fx/ParticleEffectComponent.h"
 #include "graphics/render/RendererSystem.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
@@ -200,6 +202,11 @@ void RendererSystem::renderTargetView() {
 
 void RendererSystem::update(float dt) {
     camera = CameraSystem::getCamera(CameraSystem::getInstance().getActiveCamera());
-    // The particle effects are updated here, once they exist.
-    (void)dt;
+    for (auto [entity, effect] : EntityManager::getInstance().getComponents<ParticleEffectComponent>()) {
+        if (!entity->active || !effect->enabled) continue;
+        effect->update(dt);
+        // A finished one-shot effect took its entity with it: the map has changed, and the
+        // effects after it are updated at the next update.
+        if (effect->destroyIfFinished()) break;
+    }
 }

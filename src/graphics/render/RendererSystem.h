@@ -80,6 +80,11 @@ public:
     // The forward passes of the post-processing chain, into finalRT.
     void renderForwardBeforeOutline();
     void renderForwardPass();
+    // The late particle effects into finalRT, after the forward pass; nothing while particles
+    // are off.
+    void renderParticles();
+    // Every effect of that pass (late or early) that is not culled, into the current target.
+    void drawParticleEffects(bool late);
     // Draw modes 1 and 2: every visible model straight into the back buffer.
     void renderAllForward();
 
