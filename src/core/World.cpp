@@ -20,6 +20,7 @@
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraController3rd.h"
 #include "graphics/camera/CameraSystem.h"
+#include "graphics/fx/LightManager.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/RendererSystem.h"
 #include "platform/clock/Clock.h"
@@ -120,7 +121,7 @@ void World::unloadLevel() {
     PhysicsSystem::getInstance().clear();
     EntityManager::getInstance().destroyAllEntities();
     CameraSystem::getInstance().clearRails();
-    // The light lists are cleared here, once lights exist.
+    LightManager::getInstance().clear();
     TriggerSystem::getInstance().clearRemovals();
     // The behaviour-tree queues are cleared here, once they exist.
     FadeManager::getInstance().clear();
@@ -151,10 +152,11 @@ void World::update(float dt) {
 }
 
 // The world's systems in their order. Those still to come take their places as they land: the
-// lights first, the player's automaton (timed as "AutomatSystem") and the shadow volumes before
-// the physics step, the behaviour trees (unless the AI is paused) after it.
+// player's automaton (timed as "AutomatSystem") and the shadow volumes before the physics step,
+// the behaviour trees (unless the AI is paused) after it.
 void World::runSystems(float dt) {
     DebugFlags& flags = DebugFlags::getInstance();
+    LightManager::getInstance().updateLights(dt);
     FadeManager::getInstance().update(dt);
     PhysicsSystem::getInstance().getWorld()->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
     endLap(DebugFlags::PhysicsSystemTime);

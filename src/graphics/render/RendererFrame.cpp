@@ -1,6 +1,6 @@
 // One rendered frame: the render targets cleared, the per-frame effect parameters, then the
-// passes of the draw mode. The light pass and the post-processing chain have their places in
-// the deferred order below; they are drawn once they exist.
+// passes of the draw mode. The post-processing chain has its place in the deferred order below;
+// it is drawn once it exists.
 #include "core/Application.h"
 #include "core/DrawingHelpers.h"
 #include "core/World.h"
@@ -45,7 +45,7 @@ void RendererSystem::renderFrame() {
     switch (flags.drawMode) {
     case 0:
         renderGBuffer();
-        // The light pass adds the lights into lightRT here, while the lights are on.
+        if (flags.lightsOn) renderLights();
         renderComposition();
         // The post-processing chain runs here, while post effects are on: fog, depth of
         // field, skybox, the forward models and particles, bloom and the image effects.
@@ -188,7 +188,7 @@ void RendererSystem::renderTargetView() {
     drawGridCell(normalRT, 1, 0);
     drawGridCell(depthRT, 2, 0);
     if (flags.lightsOn) {
-        // The light pass runs here, before its image is shown.
+        renderLights();
         drawGridCell(lightRT, 0, 1);
     }
     renderComposition();
