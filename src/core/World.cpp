@@ -15,6 +15,7 @@
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
 #include "gameplay/EntityFactory.h"
+#include "gameplay/player/AutomatSystem.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/character/AnimationSystem.h"
 #include "graphics/camera/Camera.h"
@@ -152,12 +153,14 @@ void World::update(float dt) {
 }
 
 // The world's systems in their order. Those still to come take their places as they land: the
-// player's automaton (timed as "AutomatSystem") and the shadow volumes before the physics step,
-// the behaviour trees (unless the AI is paused) after it.
+// shadow volumes before the physics step, the behaviour trees (unless the AI is paused) after
+// it. The player's automaton's lap also holds the lights and the fades before it.
 void World::runSystems(float dt) {
     DebugFlags& flags = DebugFlags::getInstance();
     LightManager::getInstance().updateLights(dt);
     FadeManager::getInstance().update(dt);
+    AutomatSystem::getInstance().update(dt);
+    endLap(DebugFlags::AutomatSystemTime);
     PhysicsSystem::getInstance().getWorld()->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
     endLap(DebugFlags::PhysicsSystemTime);
     if (!flags.animationPaused) {
@@ -221,7 +224,7 @@ void World::respawn() {
 
 void World::setPlayerLocked(bool locked) {
     DebugFlags::getInstance().playerLocked = locked;
-    // The player's automaton takes the lock here, once it exists.
+    AutomatSystem::getInstance().setPlayerLocked(locked);
 }
 
 bool World::toggleDebugCamera(bool copyPose) {
