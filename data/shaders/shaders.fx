@@ -1103,3 +1103,131 @@ technique tech_particles_no_world_soft {
     }
 }
 // ---- end of particles -----------------------------------------------------------------------
+
+// ---- Lights and shadow decals -------------------------------------------------------------
+// Each light or decal is the renderer's sphere volume drawn into the light target after the
+// G-buffer pass. Only the volume's far side is drawn (its outward faces are culled), with no
+// depth test, so every pixel it covers is shaded once, wherever the camera stands. Each pixel
+// takes the surface behind it from the depth and normal targets. The renderer sets the blend
+// operation: minimum for the decals and blob lights, which can only darken, addition for the
+// point lights.
+float4x4 InvertWVP;
+float3 LightPosition;
+float3 LightColor = {1.0, 1.0, 1.0};
+float LightRadius = 1.0;
+float LightIntensity = 1.0;
+
+glsl {
+    // The G-buffer texel under a pixel of the light target (its gl_FragCoord.xy).
+    vec2 lightTargetUv(vec2 pixel) { return pixel * vec2(ScreenWidth, ScreenHeight); }
+    // The world position of the surface seen at uv; false where nothing was drawn.
+    bool surfaceAt(vec2 uv, out vec3 world) {
+        float depth = texture(DepthSampler, uv).r;
+        if (depth >= 1.0) return false;
+        vec4 h = vec4(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0, depth, 1.0) * InvertViewProjection;
+        if (abs(h.w) < 1e-8) return false;
+        world = h.xyz / h.w;
+        return true;
+    }
+    // Light colours come as fractions or as bytes (0 to 255): a colour with a part above 1 is
+    // taken as bytes.
+    vec3 lightColour() {
+        vec3 c = max(LightColor, vec3(0.0));
+        return max(c.r, max(c.g, c.b)) > 1.0 ? c / 255.0 : c;
+    }
+    // How dark a spot makes a surface point: full at the centre, none at `across` (the spot's
+    // radius) round it, fading out over `height` above and below it, the shape of the spot
+    // texture the renderer hands over as "Diffuse".
+    float spotAmount(vec3 offset, float across, float height) {
+        float share = length(offset.xz) / max(across, 1e-6);
+        float fade = 1.0 - abs(offset.y) / max(height, 1e-6);
+        return across > 0.0 && height > 0.0 ? clamp(1.0 - share, 0.0, 1.0) * clamp(fade, 0.0, 1.0) : 0.0;
+    }
+}
+
+// The sphere volume: the renderer's sphere mesh under "World".
+technique tech_pointlights {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        AlphaTestEnable = false;
+        SrcBlend = One;
+        DestBlend = One;
+        CullMode = CW;
+        vertex {
+            void main() { gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection; }
+        }
+        fragment {
+            // The light fades with the square of the distance's share of the volume's radius
+            // (5 x "LightRadius") and falls on the faces turned toward it.
+            void main() {
+                vec2 uv = lightTargetUv(gl_FragCoord.xy);
+                vec3 world;
+                float reach = 5.0 * LightRadius;
+                if (reach <= 0.0 || LightIntensity <= 0.0 || !surfaceAt(uv, world)) discard;
+                vec3 toLight = LightPosition - world;
+                float dist = length(toLight);
+                if (dist >= reach) discard;
+                vec3 n = texture(NormalSampler, uv).xyz * 2.0 - 1.0;
+                float facing = dist > 1e-4 && dot(n, n) > 1e-6 ? max(dot(normalize(n), toLight / dist), 0.0) : 1.0;
+                float fade = 1.0 - dist / reach;
+                outColor0 = vec4(lightColour() * LightIntensity * fade * fade * facing, 0.0);
+            }
+        }
+    }
+}
+
+// A blob light: a soft spot of its colour under a character, within twice "LightRadius" across
+// and the volume's height (1.25 x "LightRadius") above and below.
+technique tech_blob {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        AlphaTestEnable = false;
+        SrcBlend = One;
+        DestBlend = One;
+        CullMode = None;
+        vertex {
+            void main() { gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection; }
+        }
+        fragment {
+            void main() {
+                vec3 world;
+                if (!surfaceAt(lightTargetUv(gl_FragCoord.xy), world)) discard;
+                vec3 d = world - LightPosition;
+                float across = clamp(1.0 - length(d.xz) / (2.0 * LightRadius), 0.0, 1.0);
+                float upDown = clamp(1.0 - abs(d.y) / (1.25 * LightRadius), 0.0, 1.0);
+                float amount = across * upDown;
+                outColor0 = vec4(mix(vec3(1.0), lightColour(), amount), 1.0);
+            }
+        }
+    }
+}
+
+// A shadow volume's decal: a soft black spot over the whole volume (5 x "LightRadius" round).
+technique tech_decal {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        AlphaTestEnable = false;
+        SrcBlend = One;
+        DestBlend = One;
+        CullMode = CW;
+        vertex {
+            void main() { gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection; }
+        }
+        fragment {
+            void main() {
+                vec3 world;
+                if (!surfaceAt(lightTargetUv(gl_FragCoord.xy), world)) discard;
+                float amount = spotAmount(world - LightPosition, 5.0 * LightRadius, 5.0 * LightRadius);
+                if (amount <= 0.0) discard;
+                outColor0 = vec4(vec3(1.0 - amount), 1.0);
+            }
+        }
+    }
+}
+// ---- End of lights and shadow decals -------------------------------------------------------

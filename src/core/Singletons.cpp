@@ -7,6 +7,7 @@
 #include "core/scene/ConfigManager.h"
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
+#include "graphics/fx/LightManager.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/TextureManager.h"
 
@@ -20,6 +21,8 @@ void createSingletons() {
     DebugFlags::getInstance();
     ConfigManager::getInstance();
     TriggerSystem::getInstance();
+    // Lights leave its lists as their entities go.
+    LightManager::getInstance();
     // The entities hand their bodies and sounds back as they go, so they go before those.
     EntityManager::getInstance();
     // The game states hold textures and music and reach the entities: destroyed first.

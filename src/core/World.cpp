@@ -22,6 +22,7 @@
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraController3rd.h"
 #include "graphics/camera/CameraSystem.h"
+#include "graphics/fx/LightManager.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/RendererSystem.h"
 #include "platform/clock/Clock.h"
@@ -122,7 +123,7 @@ void World::unloadLevel() {
     PhysicsSystem::getInstance().clear();
     EntityManager::getInstance().destroyAllEntities();
     CameraSystem::getInstance().clearRails();
-    // The light lists are cleared here, once lights exist.
+    LightManager::getInstance().clear();
     TriggerSystem::getInstance().clearRemovals();
     // The behaviour-tree queues are cleared here, once they exist.
     FadeManager::getInstance().clear();
@@ -157,10 +158,11 @@ void World::update(float dt) {
 }
 
 // The world's systems in their order. Those still to come take their places as they land: the
-// lights first, the shadow volumes before the physics step, the behaviour trees (unless the AI
-// is paused) after it. The player's automaton's lap also holds the fades before it.
+// shadow volumes before the physics step, the behaviour trees (unless the AI is paused) after
+// it. The player's automaton's lap also holds the lights and the fades before it.
 void World::runSystems(float dt) {
     DebugFlags& flags = DebugFlags::getInstance();
+    LightManager::getInstance().updateLights(dt);
     FadeManager::getInstance().update(dt);
     AutomatSystem::getInstance().update(dt);
     endLap(DebugFlags::AutomatSystemTime);

@@ -27,8 +27,8 @@ public:
     // be read or parsed ends the program.
     void loadLevel();
     // Frees the level: meshes, physics, every entity (the cameras with them), the camera rails,
-    // the trigger removal queue and the tutorial fades. Textures stay cached and sounds keep
-    // playing.
+    // the light lists, the trigger removal queue and the tutorial fades. Textures stay cached
+    // and sounds keep playing.
     void unloadLevel();
     // Puts the living characters back as the level started them and the gameplay camera behind
     // the player.

@@ -14,6 +14,7 @@
 #include "graphics/character/CCoreModel.h"
 #include "graphics/character/CMixer.h"
 #include "graphics/character/CharacterInstance.h"
+#include "graphics/fx/LightComponent.h"
 
 namespace {
 
@@ -95,8 +96,10 @@ void AnimationComponent::createLantern() {
     auto* transform = new TransformComponent(lantern_, placement);
     entities.addComponent(transform, lantern_);
     transform->setParent(guard);
-    // The lantern's point light (colour 255, 164, 98, intensity 1, radius 2.5, on) joins this
-    // entity once lights are part of the game.
+    auto* light = new LightComponent(lantern_, LightComponent::Point, Vector4(255, 164, 98, 255), 1.0f);
+    light->setRadius(2.5f);
+    light->enabled = true;
+    entities.addComponent(light, lantern_);
 }
 
 int AnimationComponent::idOf(const std::string& name) { return coreModel_->animationId(name); }

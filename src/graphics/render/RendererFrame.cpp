@@ -1,6 +1,5 @@
 // One rendered frame: the render targets cleared, the per-frame effect parameters, then the
-// passes of the draw mode. The light pass has its place in the deferred order below; it is
-// drawn once it exists.
+// passes of the draw mode.
 #include "core/Application.h"
 #include "core/DrawingHelpers.h"
 #include "core/World.h"
@@ -47,7 +46,7 @@ void RendererSystem::renderFrame() {
     switch (flags.drawMode) {
     case 0:
         renderGBuffer();
-        // The light pass adds the lights into lightRT here, while the lights are on.
+        if (flags.lightsOn) renderLights();
         renderComposition();
         if (flags.postFxOn) renderPostChain();
         renderFinal();
@@ -189,7 +188,7 @@ void RendererSystem::renderTargetView() {
     drawGridCell(normalRT, 1, 0);
     drawGridCell(depthRT, 2, 0);
     if (flags.lightsOn) {
-        // The light pass runs here, before its image is shown.
+        renderLights();
         drawGridCell(lightRT, 0, 1);
     }
     renderComposition();

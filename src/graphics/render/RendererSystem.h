@@ -21,7 +21,9 @@
 
 class Camera;
 class Entity;
+class LightComponent;
 class ModelComponent;
+class TransformComponent;
 class World;
 struct StereoParameters;
 
@@ -69,6 +71,15 @@ public:
     void renderFinal();
     // Rewrites the stereo parameter texture when the stereo values changed.
     void updateStereoTexture(bool force);
+
+    // The light pass, between the G-buffer and the composition: the blob lights darken lightRT
+    // (minimum blending), the point lights add to it, and the last directional light gives the
+    // effect its "LightDir". Ends on the back buffer.
+    void renderLights();
+    // One light of kind 4 or 3 as a sphere volume around it, unless the volume is out of view or
+    // the light has no radius. A blob light leaves the blend operation at addition.
+    void renderBlobLight(TransformComponent* transform, LightComponent* light);
+    void renderPointLight(TransformComponent* transform, LightComponent* light);
 
     // Model drawing: the G-buffer pass and its per-model steps.
     void renderModelsDeferred();
@@ -147,6 +158,10 @@ private:
     void drawGridCell(platform::gfx::Texture* texture, int column, int row);
     // A full-screen quad through the technique, into the current target 0.
     void drawScreenPass(const char* technique);
+    // Whether the box around the point is out of the camera's view (always without a camera).
+    bool volumeOutside(const Vector3& centre, const Vector3& halfExtents) const;
+    // Every pass of the current technique draws the sphere mesh.
+    void drawVolume();
     // Target i = the top-level surface of the texture.
     void setTextureTarget(unsigned index, platform::gfx::Texture* texture);
     // One screen pass of the post chain: source bound as "FinalRT", drawn into target.

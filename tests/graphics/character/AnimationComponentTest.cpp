@@ -7,6 +7,8 @@
 #include "graphics/character/CCoreModel.h"
 #include "graphics/character/CMixer.h"
 #include "graphics/character/CharacterEntityFixture.h"
+#include "graphics/fx/LightComponent.h"
+#include "graphics/fx/LightManager.h"
 #include "graphics/character/CharacterInstance.h"
 
 namespace {
@@ -241,5 +243,18 @@ TEST_F(CharacterEntities, TheLanternRidesOneUnitAboveItsGuard) {
     EXPECT_NEAR(at.x(), 2.0f, 1e-5f);
     EXPECT_NEAR(at.y(), 1.0f, 1e-5f);
     EXPECT_NEAR(at.z(), -5.0f, 1e-5f);
+    // Its warm point light is on and lights what stands within 2.5 of it, wherever the guard goes.
+    auto* lamp = EntityManager::getInstance().getComponent<LightComponent>(lantern);
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->type, 3);
+    EXPECT_TRUE(lamp->enabled);
+    EXPECT_EQ(lamp->colour, Vector4(255, 164, 98, 255));
+    EXPECT_EQ(lamp->intensity, 1.0f);
+    EXPECT_EQ(lamp->getRadius(), 2.5f);
+    LightManager& lights = LightManager::getInstance();
+    EXPECT_TRUE(lights.isLitByPointLight(btVector3(2, 1, -3), 0.0f));
+    EXPECT_FALSE(lights.isLitByPointLight(btVector3(2, 1, -2), 0.0f));
     EXPECT_EQ(makeCharacter("xu", "ENEMY")->getLantern(), nullptr);
+    EntityManager::getInstance().destroyEntity(guard->owner, true);
+    EXPECT_TRUE(lights.pointLights.empty()) << "the lantern's light goes with its guard";
 }
