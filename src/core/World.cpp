@@ -15,6 +15,7 @@
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
 #include "gameplay/EntityFactory.h"
+#include "gameplay/ai/BTSystem.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/character/AnimationSystem.h"
 #include "graphics/camera/Camera.h"
@@ -122,7 +123,7 @@ void World::unloadLevel() {
     CameraSystem::getInstance().clearRails();
     // The light lists are cleared here, once lights exist.
     TriggerSystem::getInstance().clearRemovals();
-    // The behaviour-tree queues are cleared here, once they exist.
+    BTSystem::getInstance().clear();
     FadeManager::getInstance().clear();
 }
 
@@ -152,12 +153,16 @@ void World::update(float dt) {
 
 // The world's systems in their order. Those still to come take their places as they land: the
 // lights first, the player's automaton (timed as "AutomatSystem") and the shadow volumes before
-// the physics step, the behaviour trees (unless the AI is paused) after it.
+// the physics step.
 void World::runSystems(float dt) {
     DebugFlags& flags = DebugFlags::getInstance();
     FadeManager::getInstance().update(dt);
     PhysicsSystem::getInstance().getWorld()->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
     endLap(DebugFlags::PhysicsSystemTime);
+    if (!flags.aiPaused) {
+        BTSystem::getInstance().update(dt);
+        endLap(DebugFlags::BTSystemTime);
+    }
     if (!flags.animationPaused) {
         AnimationSystem::getInstance().update(dt);
         endLap(DebugFlags::AnimationSystemTime);
