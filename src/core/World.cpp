@@ -16,6 +16,7 @@
 #include "core/sound/SoundSystem.h"
 #include "gameplay/EntityFactory.h"
 #include "gameplay/ai/BTSystem.h"
+#include "gameplay/player/AutomatSystem.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/character/AnimationSystem.h"
 #include "graphics/camera/Camera.h"
@@ -152,11 +153,13 @@ void World::update(float dt) {
 }
 
 // The world's systems in their order. Those still to come take their places as they land: the
-// lights first, the player's automaton (timed as "AutomatSystem") and the shadow volumes before
-// the physics step.
+// lights first, the shadow volumes before the physics step. The player's automaton's lap also
+// holds the fades before it.
 void World::runSystems(float dt) {
     DebugFlags& flags = DebugFlags::getInstance();
     FadeManager::getInstance().update(dt);
+    AutomatSystem::getInstance().update(dt);
+    endLap(DebugFlags::AutomatSystemTime);
     PhysicsSystem::getInstance().getWorld()->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
     endLap(DebugFlags::PhysicsSystemTime);
     if (!flags.aiPaused) {
@@ -224,7 +227,7 @@ void World::respawn() {
 
 void World::setPlayerLocked(bool locked) {
     DebugFlags::getInstance().playerLocked = locked;
-    // The player's automaton takes the lock here, once it exists.
+    AutomatSystem::getInstance().setPlayerLocked(locked);
 }
 
 bool World::toggleDebugCamera(bool copyPose) {

@@ -41,7 +41,7 @@ public:
         levelName = name;
         levelChangeRequested = true;
     }
-    // Recorded for the debug tools; the player's automaton takes it once it exists.
+    // Recorded for the debug tools, then handed to the player's automaton (AutomatSystem).
     void setPlayerLocked(bool locked);
     // To the debug camera and back; true when the debug camera is now showing.
     bool toggleDebugCamera(bool copyPose);

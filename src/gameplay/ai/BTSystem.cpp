@@ -4,6 +4,7 @@
 #include "core/entity/TransformComponent.h"
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BehaviourTree.h"
+#include "gameplay/ai/WaypointGraph.h"
 #include "graphics/render/ModelComponent.h"
 
 BTSystem& BTSystem::getInstance() {
@@ -44,7 +45,7 @@ void BTSystem::update(float seconds) {
 
     ComponentsOf<BTComponent> components = entities.getComponents<BTComponent>();
     if (components.empty()) return;
-    // The player's nearest waypoint is refreshed here once the waypoint graph exists.
+    playerWaypoint = WaypointGraph::getInstance().findNearestNode(entities.getPlayerPosition());
     for (auto [entity, component] : components) {
         if (!entity->active || !component->enabled) continue;
         component->update(seconds);

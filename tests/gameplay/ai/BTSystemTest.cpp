@@ -10,6 +10,7 @@
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BTSystem.h"
 #include "gameplay/ai/BehaviourTree.h"
+#include "gameplay/ai/WaypointGraph.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ModelComponent.h"
 
@@ -82,8 +83,12 @@ TEST_F(BTSystemTest, TicksEveryEnabledTreeOfAnActiveEntityInRegistryOrder) {
     std::vector<std::string> expected;
     for (auto [entity, component] : EntityManager::getInstance().getComponents<BTComponent>())
         if (entity == a || entity == d) expected.push_back(entity->name);
+    WaypointGraph::getInstance().clear();
+    WaypointGraph::getInstance().addNode(42, btVector3(0.5f, 0.0f, 0.0f));
     BTSystem::getInstance().update(1.0f / 60.0f);
     EXPECT_EQ(ticked, expected);
+    EXPECT_EQ(BTSystem::getInstance().playerWaypoint, 42) << "the node nearest the player, at the origin";
+    WaypointGraph::getInstance().clear();
     BTSystem::getInstance().update(1.0f / 60.0f);
     EXPECT_EQ(ticked.size(), 4u);
 }
