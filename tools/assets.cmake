@@ -55,3 +55,13 @@ add_custom_target(character_assets ALL DEPENDS ${CHARACTERS_WRITTEN})
 add_dependencies(character_assets sample_data)
 cmake_language(DEFER CALL add_dependencies duskwend_tests character_assets)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests character_assets)
+
+# The particle effects' textures.
+add_custom_target(particle_textures ALL
+  COMMAND make_particle_textures ${RUN_DIR}
+  DEPENDS make_particle_textures
+  WORKING_DIRECTORY ${RUN_DIR}
+  COMMENT "Writing the particle textures")
+add_dependencies(particle_textures sample_data)
+cmake_language(DEFER CALL add_dependencies duskwend_tests particle_textures)
+cmake_language(DEFER CALL add_dependencies duskwend_display_tests particle_textures)

@@ -33,8 +33,10 @@ texture NormalRT;
 texture DepthRT;
 texture LightRT;
 
-// The light every surface of the composed picture receives, before the lights add theirs.
+// The light every surface of the composed picture receives, before the lights add theirs; the
+// debug keys divide it by the reduction factor.
 float3 AmbientLight = {0.55, 0.55, 0.6};
+float AmbientReductionFactor = 1.0;
 
 // A model's material textures.
 texture Diffuse2;
@@ -316,7 +318,7 @@ technique tech_composed {
             void main() {
                 vec3 albedo = texture(ColorSampler, vTexCoord0).rgb;
                 vec3 light = texture(LightSampler, vTexCoord0).rgb;
-                outColor0 = vec4(albedo * (AmbientLight + light), 1.0);
+                outColor0 = vec4(albedo * (AmbientLight / max(AmbientReductionFactor, 1e-3) + light), 1.0);
             }
         }
     }
@@ -642,3 +644,462 @@ technique tech_fwd_shadow_transparent {
         }
     }
 }
+
+// ---- The post-processing chain ---------------------------------------------------------------
+// Fog, depth of field, sky, outline, bloom, image effects, the special-vision wiggle and
+// vignetting, on the finished picture. A pass whose target is the picture itself never samples
+// it: it blends its result over it. The blurs read one scratch target and write another.
+float FogDensity = 0.04;
+float FogStart = 1.0;
+float FogEnd = 35.0;
+float3 FogColor = {0.1, 0.2, 0.25};
+float RTWidth = 0.00125;
+float RTHeight = 0.0016667;
+texture BlurRT;
+texture BloomRT;
+texture SkyBoxTexture;
+
+sampler2D BlurSampler {
+    Texture = BlurRT;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+}
+
+sampler2D BloomSampler {
+    Texture = BloomRT;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+}
+
+samplerCube SkyBoxSampler {
+    Texture = SkyBoxTexture;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = Linear;
+}
+
+glsl {
+    // The distance from the camera plane of the surface under a pixel (the far plane where
+    // nothing was drawn).
+    float viewDistance(vec2 uv) {
+        float d = texture(DepthSampler, uv).r;
+        return CameraNear * CameraFar / max(CameraFar - d * (CameraFar - CameraNear), 1e-4);
+    }
+    // Nine weights of a Gaussian over -4..4 texels.
+    float blurWeight(int i) {
+        const float w[5] = float[5](0.2270270, 0.1945946, 0.1216216, 0.0540541, 0.0162162);
+        return w[abs(i)];
+    }
+}
+
+// Fog: nothing before FogStart, growing with the distance to full fog at FogEnd.
+technique tech_fog {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+        BlendOp = Add;
+        AlphaTestEnable = false;
+        CullMode = None;
+        fragment {
+            void main() {
+                float dist = viewDistance(vTexCoord0);
+                float ramp = clamp((dist - FogStart) / max(FogEnd - FogStart, 1e-3), 0.0, 1.0);
+                float thickness = (1.0 - exp(-FogDensity * dist)) / max(1.0 - exp(-FogDensity * max(FogEnd, 1e-3)), 1e-4);
+                outColor0 = vec4(FogColor, ramp * clamp(thickness, 0.0, 1.0));
+            }
+        }
+    }
+}
+
+technique tech_blur_hor {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+        CullMode = None;
+        fragment {
+            void main() {
+                vec3 sum = vec3(0.0);
+                for (int i = -4; i <= 4; ++i)
+                    sum += blurWeight(i) * texture(FinalSampler, vTexCoord0 + vec2(float(i) * RTWidth, 0.0)).rgb;
+                outColor0 = vec4(sum, 1.0);
+            }
+        }
+    }
+}
+
+technique tech_blur_ver {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+        CullMode = None;
+        fragment {
+            void main() {
+                vec3 sum = vec3(0.0);
+                for (int i = -4; i <= 4; ++i)
+                    sum += blurWeight(i) * texture(FinalSampler, vTexCoord0 + vec2(0.0, float(i) * RTHeight)).rgb;
+                outColor0 = vec4(sum, 1.0);
+            }
+        }
+    }
+}
+
+// Depth of field: what lies well beyond the camera's target is drawn from the blurred picture.
+technique tech_dof {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+        BlendOp = Add;
+        AlphaTestEnable = false;
+        CullMode = None;
+        fragment {
+            void main() {
+                float dist = viewDistance(vTexCoord0);
+                float amount = smoothstep(DistanceToTarget + 10.0, DistanceToTarget + 60.0, dist) * 0.8;
+                outColor0 = vec4(texture(BlurSampler, vTexCoord0).rgb, amount);
+            }
+        }
+    }
+}
+
+// The sky: a box around the eye, pushed onto the far plane, drawn only where the scene left
+// the depth at its cleared far value.
+technique tech_skybox {
+    pass p0 {
+        ZEnable = true;
+        ZFunc = LessEqual;
+        ZWriteEnable = false;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+        CullMode = None;
+        vertex {
+            out vec3 direction;
+            void main() {
+                direction = inPosition.xyz;
+                vec4 p = vec4(inPosition.xyz, 1.0) * World * ViewProjection;
+                gl_Position = p.xyww;
+            }
+        }
+        fragment {
+            in vec3 direction;
+            void main() {
+                outColor0 = vec4(texture(SkyBoxSampler, direction).rgb, 1.0);
+            }
+        }
+    }
+}
+
+// A dark line where the depth jumps between neighbouring pixels.
+technique tech_outline {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+        BlendOp = Add;
+        AlphaTestEnable = false;
+        CullMode = None;
+        fragment {
+            void main() {
+                float here = viewDistance(vTexCoord0);
+                float nearest = here;
+                nearest = min(nearest, viewDistance(vTexCoord0 + vec2(ScreenWidth, 0.0)));
+                nearest = min(nearest, viewDistance(vTexCoord0 - vec2(ScreenWidth, 0.0)));
+                nearest = min(nearest, viewDistance(vTexCoord0 + vec2(0.0, ScreenHeight)));
+                nearest = min(nearest, viewDistance(vTexCoord0 - vec2(0.0, ScreenHeight)));
+                float jump = (here - nearest) / max(nearest, 1e-3);
+                outColor0 = vec4(0.0, 0.0, 0.0, smoothstep(0.15, 0.4, jump) * 0.7);
+            }
+        }
+    }
+}
+
+// Bloom: the bright part of the picture, blurred and added back.
+technique tech_bloom {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+        CullMode = None;
+        fragment {
+            void main() {
+                vec3 c = texture(FinalSampler, vTexCoord0).rgb;
+                float brightness = max(c.r, max(c.g, c.b));
+                outColor0 = vec4(c * max(brightness - 0.6, 0.0) / 0.4 * BloomIntensity, 1.0);
+            }
+        }
+    }
+}
+
+technique tech_simple_blur {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+        CullMode = None;
+        fragment {
+            void main() {
+                vec2 d = vec2(ScreenWidth, ScreenHeight) * 1.5;
+                vec3 sum = texture(FinalSampler, vTexCoord0 + vec2(d.x, d.y)).rgb;
+                sum += texture(FinalSampler, vTexCoord0 + vec2(-d.x, d.y)).rgb;
+                sum += texture(FinalSampler, vTexCoord0 + vec2(d.x, -d.y)).rgb;
+                sum += texture(FinalSampler, vTexCoord0 + vec2(-d.x, -d.y)).rgb;
+                outColor0 = vec4(sum * 0.25, 1.0);
+            }
+        }
+    }
+}
+
+technique tech_bloom_composed {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        SrcBlend = One;
+        DestBlend = One;
+        BlendOp = Add;
+        AlphaTestEnable = false;
+        CullMode = None;
+        fragment {
+            void main() {
+                outColor0 = vec4(texture(BloomSampler, vTexCoord0).rgb * 0.5, 0.0);
+            }
+        }
+    }
+}
+
+// The picture tinted toward red as the player's life runs low (no change at full life).
+technique tech_image_effects {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        SrcBlend = DestColor;
+        DestBlend = Zero;
+        BlendOp = Add;
+        AlphaTestEnable = false;
+        CullMode = None;
+        fragment {
+            void main() {
+                float life = clamp(PlayerLife / 100.0, 0.0, 1.0);
+                outColor0 = vec4(mix(vec3(1.0, 0.45, 0.45), vec3(1.0), life), 1.0);
+            }
+        }
+    }
+}
+
+// Special vision: the picture (a copy of it) wavers with the time since the vision came on.
+technique tech_wiggle {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+        CullMode = None;
+        fragment {
+            void main() {
+                float t = WorldTime - WiggleTime;
+                vec2 offset = vec2(sin(vTexCoord0.y * 40.0 + t * 6.0), cos(vTexCoord0.x * 30.0 + t * 5.0)) * 0.004;
+                outColor0 = vec4(texture(FinalSampler, vTexCoord0 + offset).rgb, 1.0);
+            }
+        }
+    }
+}
+
+// The picture darkened toward its corners.
+technique tech_vignetting {
+    pass p0 {
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+        BlendOp = Add;
+        AlphaTestEnable = false;
+        CullMode = None;
+        fragment {
+            void main() {
+                float edge = length(vTexCoord0 - vec2(0.5)) * 1.41421;
+                outColor0 = vec4(0.0, 0.0, 0.0, smoothstep(0.5, 1.0, edge) * 0.75);
+            }
+        }
+    }
+}
+// ---- end of the post-processing chain --------------------------------------------------------
+
+// ---- Particles ------------------------------------------------------------------------------
+// Every particle is one instance of the unit quad (corners 0..1): stream 1 gives its centre
+// (inPosition1), colour (inColor1), size (inTexCoord1), atlas frame (inTexCoord2.x) and
+// rotation (inTexCoord3, the z angle turns the quad on the screen). The quad faces the camera;
+// the plain techniques place the centre with World, the "no_world" ones take it as a world
+// point. The "soft" ones fade where the particle comes near the scene's depth. The renderer
+// chooses the destination blend (one for additive effects, inverse source alpha otherwise).
+int ParticleNumFrames = 1;
+
+glsl {
+    // The world position of the quad corner about the centre.
+    vec3 particleCorner(vec3 centre, vec2 corner, vec3 size, float angle) {
+        vec2 c = (corner - 0.5) * size.xy;
+        float s = sin(angle), k = cos(angle);
+        c = vec2(c.x * k - c.y * s, c.x * s + c.y * k);
+        return centre - CameraLeft * c.x + CameraUp * c.y;
+    }
+    // The frame's column of an atlas laid out side by side.
+    vec2 particleAtlas(vec2 uv, float frame) {
+        float frames = float(max(ParticleNumFrames, 1));
+        return vec2((mod(floor(frame), frames) + uv.x) / frames, uv.y);
+    }
+    // Distance from the eye of a projected depth (0 near, 1 far).
+    float particleViewDistance(float depth) {
+        return CameraNear * CameraFar / (CameraFar - depth * (CameraFar - CameraNear));
+    }
+    // 0 where the particle meets the scene behind it, 1 half a unit in front of it.
+    float particleSoftness(vec4 clip) {
+        vec2 ndc = clip.xy / clip.w;
+        vec2 screen = vec2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
+        float scene = particleViewDistance(texture(DepthSampler, screen).r);
+        float own = particleViewDistance(clip.z / clip.w);
+        return clamp((scene - own) / 0.5, 0.0, 1.0);
+    }
+}
+
+technique tech_particles {
+    pass p0 {
+        ZEnable = true;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        AlphaTestEnable = false;
+        SrcBlend = SrcAlpha;
+        CullMode = None;
+        vertex {
+            out vec2 texCoord;
+            out vec4 colour;
+            void main() {
+                vec3 centre = (vec4(inPosition1.xyz, 1.0) * World).xyz;
+                vec3 world = particleCorner(centre, inPosition.xy, inTexCoord1.xyz, inTexCoord3.z);
+                texCoord = particleAtlas(inTexCoord0.xy, inTexCoord2.x);
+                colour = inColor1;
+                gl_Position = vec4(world, 1.0) * ViewProjection;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            in vec4 colour;
+            void main() {
+                outColor0 = clamp(texture(DiffuseSampler, texCoord) * colour, 0.0, 1.0);
+            }
+        }
+    }
+}
+
+technique tech_particles_no_world {
+    pass p0 {
+        ZEnable = true;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        AlphaTestEnable = false;
+        SrcBlend = SrcAlpha;
+        CullMode = None;
+        vertex {
+            out vec2 texCoord;
+            out vec4 colour;
+            void main() {
+                vec3 world = particleCorner(inPosition1.xyz, inPosition.xy, inTexCoord1.xyz, inTexCoord3.z);
+                texCoord = particleAtlas(inTexCoord0.xy, inTexCoord2.x);
+                colour = inColor1;
+                gl_Position = vec4(world, 1.0) * ViewProjection;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            in vec4 colour;
+            void main() {
+                outColor0 = clamp(texture(DiffuseSampler, texCoord) * colour, 0.0, 1.0);
+            }
+        }
+    }
+}
+
+technique tech_particles_soft {
+    pass p0 {
+        ZEnable = true;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        AlphaTestEnable = false;
+        SrcBlend = SrcAlpha;
+        CullMode = None;
+        vertex {
+            out vec2 texCoord;
+            out vec4 colour;
+            out vec4 clip;
+            void main() {
+                vec3 centre = (vec4(inPosition1.xyz, 1.0) * World).xyz;
+                vec3 world = particleCorner(centre, inPosition.xy, inTexCoord1.xyz, inTexCoord3.z);
+                texCoord = particleAtlas(inTexCoord0.xy, inTexCoord2.x);
+                colour = inColor1;
+                clip = vec4(world, 1.0) * ViewProjection;
+                gl_Position = clip;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            in vec4 colour;
+            in vec4 clip;
+            void main() {
+                vec4 c = clamp(texture(DiffuseSampler, texCoord) * colour, 0.0, 1.0);
+                outColor0 = vec4(c.rgb, c.a * particleSoftness(clip));
+            }
+        }
+    }
+}
+
+technique tech_particles_no_world_soft {
+    pass p0 {
+        ZEnable = true;
+        ZWriteEnable = false;
+        AlphaBlendEnable = true;
+        AlphaTestEnable = false;
+        SrcBlend = SrcAlpha;
+        CullMode = None;
+        vertex {
+            out vec2 texCoord;
+            out vec4 colour;
+            out vec4 clip;
+            void main() {
+                vec3 world = particleCorner(inPosition1.xyz, inPosition.xy, inTexCoord1.xyz, inTexCoord3.z);
+                texCoord = particleAtlas(inTexCoord0.xy, inTexCoord2.x);
+                colour = inColor1;
+                clip = vec4(world, 1.0) * ViewProjection;
+                gl_Position = clip;
+            }
+        }
+        fragment {
+            in vec2 texCoord;
+            in vec4 colour;
+            in vec4 clip;
+            void main() {
+                vec4 c = clamp(texture(DiffuseSampler, texCoord) * colour, 0.0, 1.0);
+                outColor0 = vec4(c.rgb, c.a * particleSoftness(clip));
+            }
+        }
+    }
+}
+// ---- end of particles -----------------------------------------------------------------------

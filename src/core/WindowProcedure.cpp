@@ -2,6 +2,7 @@
 
 #include "core/Application.h"
 #include "core/DebugOutput.h"
+#include "core/debug/DeveloperConsole.h"
 #include "core/input/InputManager.h"
 #include "platform/window/KeyCodes.h"
 
@@ -23,7 +24,13 @@ window::LResult windowProcedure(window::Handle hwnd, unsigned message, window::W
         case window::MsgKeyDown:
             if (wParam == window::key::Escape) window::destroyWindow(hwnd);
             return 0;
+        case window::MsgKeyUp:
+            // The console takes the release of the arrow keys once the game's device exists.
+            if (application.device && (wParam == window::key::Up || wParam == window::key::Down))
+                DeveloperConsole::getInstance().setPendingArrowKey(static_cast<int>(wParam));
+            break;
         case window::MsgChar:
+            if (application.device) DeveloperConsole::getInstance().setPendingKey(static_cast<int>(wParam));
             application.onChar(static_cast<int>(wParam));
             break;
         case window::MsgCommand:

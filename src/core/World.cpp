@@ -5,6 +5,7 @@
 #include "core/Application.h"
 #include "core/DebugOutput.h"
 #include "core/debug/DebugFlags.h"
+#include "core/debug/DeveloperConsole.h"
 #include "core/entity/EntityManager.h"
 #include "core/physics/CharacterControllerComponent.h"
 #include "core/physics/PhysicsSystem.h"
@@ -140,14 +141,18 @@ void World::update(float dt) {
 
     DebugFlags& flags = DebugFlags::getInstance();
     flags.markFrameStart();
-    // While debugging is allowed the developer console is updated here, and while it is open
-    // nothing below runs; once the console exists.
+    // While the developer console is open nothing below runs.
+    if (flags.debugAllowed) {
+        DeveloperConsole& console = DeveloperConsole::getInstance();
+        console.update();
+        if (console.open) return;
+    }
     CameraSystem& cameras = CameraSystem::getInstance();
     if (!cameras.isDebugCameraActive()) runSystems(dt);
     cameras.updateActiveCamera(dt);
     endLap(DebugFlags::CameraSystemTime);
     flags.systemTimes[DebugFlags::SoundSystemCpu] = SoundSystem::getInstance().getCpuUsage();
-    // The debug keys are handled here, once they exist.
+    flags.handleDebugKeys(dt);
     RendererSystem::getInstance().update(dt);
     endLap(DebugFlags::RendererSystemTime);
 }
@@ -185,21 +190,23 @@ void World::render() {
     CameraSystem& cameras = CameraSystem::getInstance();
     cameras.updateRails();
     RendererSystem::getInstance().renderFrame();
-    // The developer console draws here while debugging is allowed; and, unless the rail camera
-    // is showing, the player's aim marker and the awareness compass; once they exist.
+    DebugFlags& flags = DebugFlags::getInstance();
+    if (flags.debugAllowed) DeveloperConsole::getInstance().render();
+    // Unless the rail camera is showing, the player's aim marker and the awareness compass draw
+    // here, once they exist.
     cameras.drawLetterbox();
     cameras.drawFade();
     cameras.drawTitleLogo();
     cameras.drawCredits();
     cameras.drawSubtitles();
-    // The debug overlay draws last, in debug mode, once it exists.
+    flags.renderOverlay();
 }
 
 void World::onChar(int code) {
-    // Backspace respawns (unless the developer console is open, once it exists); Tab toggles
+    // Backspace respawns, unless the developer console is open (it erases there); Tab toggles
     // debug mode where debugging is allowed.
     if (code == 8) {
-        respawnRequested = true;
+        if (!DebugFlags::getInstance().debugAllowed || !DeveloperConsole::getInstance().open) respawnRequested = true;
     } else if (code == 9) {
         if (DebugFlags::getInstance().debugAllowed) setDebugMode(!isDebugMode());
     }

@@ -1,5 +1,6 @@
 #pragma once
-// The global block of debug switches and the per-system timings the debug overlay shows.
+// The global block of debug switches and the per-system timings the debug overlay shows, with
+// the debug keys that change them and the overlay that shows them while debug mode is on.
 
 class DebugFlags {
 public:
@@ -15,6 +16,17 @@ public:
 
     void markFrameStart();
     void markLapStart();
+
+    // The physics view: off, wireframe and boxes, wireframe, boxes.
+    void cycleBulletDebugMode();
+    // Once per World update, in debug mode: the first debug key that passes its test acts.
+    void handleDebugKeys(float seconds);
+    // From the World's render in debug mode, after the other overlays: the statistics, the
+    // update times and the debug drawings.
+    void renderOverlay();
+
+    // A float of the game's effect, 1.0 where the effect cannot give it.
+    static float effectFloat(const char* name);
 
     // Indices into systemTimes.
     enum SystemTime {

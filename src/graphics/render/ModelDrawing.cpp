@@ -243,7 +243,7 @@ void RendererSystem::renderForwardBeforeOutline() {
     gfx::Effect* effect = application.effect;
     device->setRenderState(gfx::RsCullMode, gfx::CullClockwise);
     setTextureTarget(0, finalRT);
-    // The early particle effects are drawn here, while particles are on.
+    if (DebugFlags::getInstance().particlesOn) drawParticleEffects(false);
     std::string technique;
     for (auto [entity, model] : EntityManager::getInstance().getComponents<ModelComponent>()) {
         if (!entity->active || !model->enabled || !drawable(*model)) continue;

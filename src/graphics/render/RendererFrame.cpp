@@ -1,12 +1,14 @@
 // One rendered frame: the render targets cleared, the per-frame effect parameters, then the
-// passes of the draw mode. The light pass and the post-processing chain have their places in
-// the deferred order below; they are drawn once they exist.
+// passes of the draw mode. The light pass has its place in the deferred order below; it is
+// drawn once it exists.
 #include "core/Application.h"
 #include "core/DrawingHelpers.h"
 #include "core/World.h"
 #include "core/debug/DebugFlags.h"
+#include "core/entity/EntityManager.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
+#include "graphics/fx/ParticleEffectComponent.h"
 #include "graphics/render/RendererSystem.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
@@ -47,8 +49,7 @@ void RendererSystem::renderFrame() {
         renderGBuffer();
         // The light pass adds the lights into lightRT here, while the lights are on.
         renderComposition();
-        // The post-processing chain runs here, while post effects are on: fog, depth of
-        // field, skybox, the forward models and particles, bloom and the image effects.
+        if (flags.postFxOn) renderPostChain();
         renderFinal();
         break;
     case 1:
@@ -193,13 +194,19 @@ void RendererSystem::renderTargetView() {
     }
     renderComposition();
     drawGridCell(finalRT, 1, 1);
-    // While post effects are on, the post chain runs here and shows the depth of field, outline
-    // and bloom images in the cells (2, 1), (0, 2) and (2, 2).
+    // The chain shows its depth of field, outline and bloom images in the cells (2, 1), (0, 2)
+    // and (2, 2).
+    if (flags.postFxOn) renderPostChain();
     drawGridCell(stereoTexture, 1, 2);
 }
 
 void RendererSystem::update(float dt) {
     camera = CameraSystem::getCamera(CameraSystem::getInstance().getActiveCamera());
-    // The particle effects are updated here, once they exist.
-    (void)dt;
+    for (auto [entity, effect] : EntityManager::getInstance().getComponents<ParticleEffectComponent>()) {
+        if (!entity->active || !effect->enabled) continue;
+        effect->update(dt);
+        // A finished one-shot effect took its entity with it: the map has changed, and the
+        // effects after it are updated at the next update.
+        if (effect->destroyIfFinished()) break;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "core/Application.h"
 #include "core/World.h"
+#include "graphics/fx/ParticleEffectComponent.h"
 #include "graphics/mesh/DataSaver.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/render/StereoParameters.h"
@@ -88,7 +89,7 @@ void RendererSystem::releaseDeviceObjects() {
         stereo = nullptr;
     }
     stereo::unload();
-    // The particle effects' vertex declaration goes here once particles are drawn.
+    releaseParticleDeclaration();
 }
 
 void RendererSystem::createRenderTargets() {
@@ -119,12 +120,14 @@ void RendererSystem::releaseRenderTargets() {
 void RendererSystem::onLostDevice() {
     releaseRenderTargets();
     releaseAndNull(stereoTexture);
+    ParticleEffectComponent::releaseAllBuffers();
     if (sprite) sprite->onLostDevice();
 }
 
 void RendererSystem::onResetDevice() {
     createRenderTargets();
     createStereoTexture();
+    ParticleEffectComponent::restoreAllBuffers();
     if (sprite) sprite->onResetDevice();
 }
 

@@ -6,9 +6,10 @@
 //
 // A frame (draw mode 0): every render target is cleared, the per-frame effect parameters are
 // set, the models are drawn into the G-buffer (colour, normal, depth and light targets), the
-// composition pass combines them into finalRT and the final pass copies finalRT to the back
-// buffer. Draw mode 1 draws the models straight into the back buffer, mode 2 the same in
-// wireframe, mode 3 the intermediate targets as a 3 x 3 grid.
+// composition pass combines them into finalRT, the post-processing chain (while post effects
+// are on) works on finalRT and the final pass copies finalRT to the back buffer. Draw mode 1
+// draws the models straight into the back buffer, mode 2 the same in wireframe, mode 3 the
+// intermediate targets as a 3 x 3 grid.
 //
 // Made on first use once the device exists (without a device it makes no device objects and
 // draws nothing); lives until the program ends. Nothing is made or released per level.
@@ -79,8 +80,26 @@ public:
     // The forward passes of the post-processing chain, into finalRT.
     void renderForwardBeforeOutline();
     void renderForwardPass();
+    // The late particle effects into finalRT, after the forward pass; nothing while particles
+    // are off.
+    void renderParticles();
+    // Every effect of that pass (late or early) that is not culled, into the current target.
+    void drawParticleEffects(bool late);
     // Draw modes 1 and 2: every visible model straight into the back buffer.
     void renderAllForward();
+
+    // The post-processing chain, on finalRT after the composition while post effects are on:
+    // fog, depth of field, sky, the forward models around the outline, bloom, the image
+    // effects, the special-vision wiggle and vignetting, in this order.
+    void renderPostChain();
+    void applyFog();
+    void applyDepthOfField();
+    void renderSkybox();
+    void applyOutline();
+    void applyBloom();
+    void applyImageEffects();
+    void applyWiggle();
+    void applyVignetting();
 
     // The overlay image: alpha blending through the sprite with the caller's transform; leaves
     // destination blend INVSRCALPHA and Z writes on.
@@ -130,4 +149,6 @@ private:
     void drawScreenPass(const char* technique);
     // Target i = the top-level surface of the texture.
     void setTextureTarget(unsigned index, platform::gfx::Texture* texture);
+    // One screen pass of the post chain: source bound as "FinalRT", drawn into target.
+    void screenStep(platform::gfx::Texture* target, platform::gfx::Texture* source, const char* technique);
 };

@@ -1,5 +1,6 @@
 // The cemetery as the game draws it after "Start", from the level's gameplay camera, in the
-// four draw modes, and again after a device reset.
+// four draw modes, and again after a device reset; with post effects off, so that the picture
+// is the composition itself.
 #include <gtest/gtest.h>
 
 #include "core/Application.h"
@@ -17,7 +18,12 @@ class CemeteryDrawing : public GameFrames {
 protected:
     void SetUp() override {
         GameFrames::SetUp();
+        DebugFlags::getInstance().postFxOn = false;
         ASSERT_TRUE(start("cementerio"));
+    }
+    void TearDown() override {
+        DebugFlags::getInstance().postFxOn = true;
+        GameFrames::TearDown();
     }
     RendererSystem& renderer() { return RendererSystem::getInstance(); }
 
@@ -79,7 +85,7 @@ TEST_F(CemeteryDrawing, RenderTargetViewShowsTheTargetsAsAGridWithoutTheFinalPas
             ASSERT_EQ(channel(depth, 8), 255);
             if (rgb(cell(0, 0, x, y)) != 0) ++colourShown;
             if (rgb(cell(1, 1, x, y)) != 0) ++composedShown;
-            // No post chain has drawn its images, and no stereo texture reaches these cells.
+            // Without post effects no chain has drawn its images, and no stereo texture reaches these cells.
             ASSERT_EQ(rgb(cell(2, 1, x, y)), 0u) << x << "," << y;
             ASSERT_EQ(rgb(cell(0, 2, x, y)), 0u) << x << "," << y;
             ASSERT_EQ(rgb(cell(2, 2, x, y)), 0u) << x << "," << y;

@@ -53,7 +53,8 @@ TEST_F(EffectTechniques, EveryTechniqueTheLevelsAndTheRendererNameCompiles) {
     for (const char* name : gBufferTechniques) names.insert(name);
     for (const char* name : {"tech_composed", "tech_final", "tech_fwd_basic", "tech_fwd_lightmap", "tech_fwd_mixlightmap",
                              "tech_fwd_mix", "tech_fwd_basic_forced", "tech_fwd_skin", "tech_fwd_special_vision",
-                             "tech_fwd_shadow_transparent"})
+                             "tech_fwd_shadow_transparent", "tech_particles", "tech_particles_soft",
+                             "tech_particles_no_world", "tech_particles_no_world_soft"})
         names.insert(name);
     for (const std::string& name : names) EXPECT_NE(effect->getTechniqueByName(name.c_str()), nullptr) << name;
     application.releaseEffect();

@@ -76,6 +76,8 @@ protected:
 
 // With a camera 20 up and 30 back looking at the origin, the centre pixel sees the origin.
 TEST_F(GBuffer, TheFourTargetsHoldTheObjectsColourNormalDepthAndLightUnblended) {
+    // Without post effects the picture is the composition, and the forward model is not drawn.
+    DebugFlags::getInstance().postFxOn = false;
     Camera* view = camera();
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->eye, Vector4(0, 20, 30, 0));

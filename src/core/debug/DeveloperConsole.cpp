@@ -1,0 +1,68 @@
+#include "core/debug/DeveloperConsole.h"
+
+#include "core/Application.h"
+#include "core/DrawingHelpers.h"
+#include "core/input/InputManager.h"
+#include "core/script/LuaManager.h"
+#include "graphics/camera/CameraSystem.h"
+#include "platform/window/KeyCodes.h"
+
+namespace key = platform::window::key;
+
+DeveloperConsole& DeveloperConsole::getInstance() {
+    static DeveloperConsole console;
+    return console;
+}
+
+DeveloperConsole::DeveloperConsole() : textY(int(0.95 * application.height)) {}
+
+void DeveloperConsole::update() {
+    InputManager& input = *InputManager::getInstance();
+    CameraSystem& cameras = CameraSystem::getInstance();
+    if (!open) {
+        if (input.isKeyPressedRepeat(toggleKey)) {
+            open = true;
+            if (cameras.isRailCameraActive()) cameras.setRailPaused(true);
+        }
+    } else {
+        updateOpen();
+    }
+    pendingChar = none;
+    pendingArrowKey = none;
+}
+
+void DeveloperConsole::updateOpen() {
+    InputManager& input = *InputManager::getInstance();
+    CameraSystem& cameras = CameraSystem::getInstance();
+    if (input.isKeyPressedRepeat(executeKey)) {
+        execute();
+    } else if (input.isKeyPressedRepeat(eraseKey)) {
+        if (!lines[0].empty()) lines[0].pop_back();
+    } else if (input.isKeyPressedRepeat(toggleKey)) {
+        open = false;
+        lines[0].clear();
+        if (cameras.isRailCameraActive()) cameras.setRailPaused(false);
+    } else if (input.isKeyDown(key::Menu)) {
+        lines[0].clear();
+    } else if (pendingArrowKey == key::Up) {
+        if (historyIndex < lineCount - 1) ++historyIndex;
+        lines[0] = lines[historyIndex];
+    } else if (pendingChar >= firstChar && pendingChar <= lastChar) {
+        lines[0] += char(pendingChar);
+        historyIndex = 0;
+    }
+}
+
+// The oldest line goes; the edit line runs and the result becomes the new line 0 above it.
+void DeveloperConsole::execute() {
+    const bool ran = LuaManager::getInstance()->runString(lines[0].c_str());
+    for (int i = lineCount - 1; i > 0; --i) lines[i] = lines[i - 1];
+    lines[0] = ran ? "OK" : "NOT OK";
+}
+
+void DeveloperConsole::render() {
+    if (!open) return;
+    for (int i = 0; i < lineCount; ++i)
+        drawDebugText(float(textX), float(textY - i * lineSpacing), textColour, i == 0 ? "> %s" : "%s",
+                      lines[i].c_str());
+}

@@ -1,0 +1,201 @@
+// The debug keys and the developer console, driven as a player drives them: keys and typed text
+// into the game window of the cemetery, with debugging allowed from the launcher, and the main
+// loop's passes on a clock the test moves (the key-repeat guard reads the same clock).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/Application.h"
+#include "core/World.h"
+#include "core/debug/DebugFlags.h"
+#include "core/debug/DeveloperConsole.h"
+#include "core/script/LuaManager.h"
+#include "platform/clock/Clock.h"
+#include "platform/gfx/Effect.h"
+#include "platform/window/KeyCodes.h"
+#include "platform/window/Window.h"
+#include "support/GameFrames.h"
+
+namespace window = platform::window;
+namespace key = platform::window::key;
+
+namespace {
+
+class DebugTools : public GameFrames {
+protected:
+    void SetUp() override {
+        GameFrames::SetUp();
+        platform::clock::setProcessClockSource([this] { return long(now); });
+        application.debug = 1;
+        ASSERT_TRUE(start("cementerio"));
+        ASSERT_TRUE(DebugFlags::getInstance().debugAllowed);
+    }
+    void TearDown() override {
+        platform::clock::setProcessClockSource({});
+        GameFrames::TearDown();
+    }
+    // A key pressed, held for one pass (100 ms, six updates) and released; the next press of
+    // the same key comes over 250 ms later, past the repeat guard.
+    void press(int vk) {
+        window::simulateKey(vk, true);
+        pass();
+        window::simulateKey(vk, false);
+        pass();
+        pass();
+    }
+    // One character per pass: the console takes the latest typed character at each update.
+    void type(const std::string& text) {
+        for (char c : text) {
+            window::simulateText(std::string(1, c));
+            pass();
+        }
+    }
+    static float effectFloat(const char* name) {
+        float value = 0;
+        application.effect->getFloat(name, &value);
+        return value;
+    }
+};
+
+TEST_F(DebugTools, TheNumberKeysSwitchDrawModeAndEffectsOnlyInDebugMode) {
+    DebugFlags& flags = DebugFlags::getInstance();
+    press('1');
+    press('3');
+    EXPECT_EQ(flags.drawMode, 0) << "debug mode is off at the start";
+    EXPECT_TRUE(flags.postFxOn);
+
+    press(key::Tab);
+    ASSERT_TRUE(flags.debugMode);
+    // Held over three passes (300 ms of updates): counted at once and again after 250 ms.
+    window::simulateKey('1', true);
+    pass();
+    EXPECT_EQ(flags.drawMode, 1);
+    pass();
+    pass();
+    EXPECT_EQ(flags.drawMode, 1) << "not again within 250 ms";
+    pass();
+    EXPECT_EQ(flags.drawMode, 2);
+    window::simulateKey('1', false);
+    pass();
+    pass();
+    press('1');
+    press('1');
+    EXPECT_EQ(flags.drawMode, 0) << "four presses come back to the deferred mode";
+
+    const struct {
+        int vk;
+        bool DebugFlags::*flag;
+    } switches[] = {{'3', &DebugFlags::postFxOn}, {'4', &DebugFlags::lightsOn},
+                    {'5', &DebugFlags::particlesOn}, {'6', &DebugFlags::automatDebugDraw}};
+    for (const auto& s : switches) {
+        const bool before = flags.*s.flag;
+        press(s.vk);
+        EXPECT_EQ(flags.*s.flag, !before) << "key " << char(s.vk);
+        press(s.vk);
+        EXPECT_EQ(flags.*s.flag, before) << "key " << char(s.vk);
+    }
+    for (int expected : {1, 2, 3, 0}) {
+        press('2');
+        EXPECT_EQ(flags.physicsDebugMode, expected);
+    }
+
+    press(key::Tab);
+    press('1');
+    EXPECT_EQ(flags.drawMode, 0) << "debug mode off again";
+}
+
+TEST_F(DebugTools, TheOverlayDrawsItsTextOnlyInDebugMode) {
+    // "DEBUG MODE" in red at the top left, "UPDATE TIMES" in cyan at the top right.
+    auto count = [&](const std::vector<uint32_t>& pixels, int x0, int x1, auto test) {
+        int n = 0;
+        for (int y = 0; y < H / 10; ++y)
+            for (int x = x0; x < x1; ++x) n += test(pixels[size_t(y) * W + size_t(x)]);
+        return n;
+    };
+    auto reddish = [](uint32_t p) { return channel(p, 16) > 80 && channel(p, 16) > 2 * channel(p, 8) + 20; };
+    auto cyanish = [](uint32_t p) { return channel(p, 0) > 80 && channel(p, 8) > 80 && channel(p, 16) < 60; };
+    const std::vector<uint32_t> plain = frame();
+    press(key::Tab);
+    const std::vector<uint32_t> debug = frame();
+    EXPECT_EQ(count(plain, 0, W / 3, reddish), 0);
+    EXPECT_GT(count(debug, 0, W / 3, reddish), 20);
+    EXPECT_EQ(count(plain, W * 3 / 4, W, cyanish), 0);
+    EXPECT_GT(count(debug, W * 3 / 4, W, cyanish), 20);
+    EXPECT_GT(DebugFlags::getInstance().fps, 0.0);
+    EXPECT_EQ(DebugFlags::getInstance().drawnObjects, 0) << "counted afresh for every frame";
+}
+
+TEST_F(DebugTools, HoldingPLowersTheAmbientFactorButNeverToZero) {
+    press(key::Tab);
+    ASSERT_EQ(effectFloat("AmbientReductionFactor"), 1.0f);
+    window::simulateKey('P', true);
+    pass();
+    EXPECT_NEAR(effectFloat("AmbientReductionFactor"), 0.9f, 1e-4f) << "six updates of 1/60 s";
+    for (int i = 0; i < 12; ++i) {
+        pass();
+        const float value = effectFloat("AmbientReductionFactor");
+        ASSERT_GT(value, 0.0f) << i;
+        ASSERT_LE(value, 0.9f) << i;
+    }
+    EXPECT_LE(effectFloat("AmbientReductionFactor"), 0.1f);
+    window::simulateKey('P', false);
+    pass();
+    window::simulateKey('O', true);
+    const float low = effectFloat("AmbientReductionFactor");
+    pass();
+    EXPECT_NEAR(effectFloat("AmbientReductionFactor"), low + 0.1f, 1e-4f);
+    window::simulateKey('O', false);
+    pass();
+}
+
+TEST_F(DebugTools, TheConsoleRunsATypedLineAndSurvivesABadOne) {
+    DeveloperConsole& console = DeveloperConsole::getInstance();
+    press(key::Oem5);
+    ASSERT_TRUE(console.open);
+    const float worldTimeOpen = World::getInstance()->worldTime;
+
+    type("answer = 40 + 2");
+    EXPECT_EQ(console.lines[0], "answer = 40 + 2");
+    press(key::Return);
+    EXPECT_EQ(console.lines[0], "OK");
+    EXPECT_EQ(console.lines[1], "answer = 40 + 2");
+    EXPECT_TRUE(LuaManager::getInstance()->runString("assert(answer == 42)"));
+
+    press(key::Menu);
+    EXPECT_EQ(console.lines[0], "") << "Alt empties the edit line";
+    type("answer = = 1");
+    press(key::Return);
+    EXPECT_EQ(console.lines[0], "NOT OK");
+    EXPECT_EQ(console.lines[1], "answer = = 1");
+    EXPECT_EQ(console.lines[2], "answer = 40 + 2") << "the emptied edit line left no result behind";
+    EXPECT_TRUE(LuaManager::getInstance()->runString("assert(answer == 42)")) << "the bad line changed nothing";
+    EXPECT_TRUE(application.gameRunning);
+
+    // Up brings back older lines, one more each release; Down does nothing.
+    press(key::Up);
+    EXPECT_EQ(console.lines[0], "answer = = 1");
+    press(key::Down);
+    EXPECT_EQ(console.lines[0], "answer = = 1");
+    press(key::Up);
+    EXPECT_EQ(console.historyIndex, 2);
+    EXPECT_EQ(console.lines[0], "answer = 40 + 2");
+    press(key::Back);
+    EXPECT_EQ(console.lines[0], "answer = 40 + ");
+    type("7");
+    EXPECT_EQ(console.historyIndex, 0);
+    press(key::Return);
+    EXPECT_EQ(console.lines[0], "OK");
+    EXPECT_TRUE(LuaManager::getInstance()->runString("assert(answer == 47)"));
+
+    // Backspace erases here instead of respawning; frames draw with the console open.
+    EXPECT_FALSE(World::getInstance()->respawnRequested);
+    EXPECT_FALSE(frame().empty());
+
+    press(key::Oem5);
+    EXPECT_FALSE(console.open);
+    EXPECT_EQ(console.lines[0], "");
+    EXPECT_EQ(console.lines[1], "answer = 40 + 7");
+    EXPECT_GT(World::getInstance()->worldTime, worldTimeOpen);
+}
+
+}  // namespace
