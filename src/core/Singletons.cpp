@@ -7,6 +7,7 @@
 #include "core/scene/ConfigManager.h"
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/ai/BTSystem.h"
 #include "graphics/fx/LightManager.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/TextureManager.h"
@@ -25,6 +26,9 @@ void createSingletons() {
     LightManager::getInstance();
     // The entities hand their bodies and sounds back as they go, so they go before those.
     EntityManager::getInstance();
+    // Queued trees and entities: kept until after the entities' manager is made, and told
+    // of every entity it destroys.
+    BTSystem::getInstance();
     // The game states hold textures and music and reach the entities: destroyed first.
     GameStateManager::getInstance();
 }

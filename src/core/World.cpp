@@ -16,6 +16,7 @@
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
 #include "gameplay/EntityFactory.h"
+#include "gameplay/ai/BTSystem.h"
 #include "gameplay/player/AutomatSystem.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/character/AnimationSystem.h"
@@ -125,7 +126,7 @@ void World::unloadLevel() {
     CameraSystem::getInstance().clearRails();
     LightManager::getInstance().clear();
     TriggerSystem::getInstance().clearRemovals();
-    // The behaviour-tree queues are cleared here, once they exist.
+    BTSystem::getInstance().clear();
     FadeManager::getInstance().clear();
 }
 
@@ -158,8 +159,8 @@ void World::update(float dt) {
 }
 
 // The world's systems in their order. Those still to come take their places as they land: the
-// shadow volumes before the physics step, the behaviour trees (unless the AI is paused) after
-// it. The player's automaton's lap also holds the lights and the fades before it.
+// shadow volumes before the physics step. The player's automaton's lap also holds the lights and
+// the fades before it.
 void World::runSystems(float dt) {
     DebugFlags& flags = DebugFlags::getInstance();
     LightManager::getInstance().updateLights(dt);
@@ -168,6 +169,10 @@ void World::runSystems(float dt) {
     endLap(DebugFlags::AutomatSystemTime);
     PhysicsSystem::getInstance().getWorld()->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
     endLap(DebugFlags::PhysicsSystemTime);
+    if (!flags.aiPaused) {
+        BTSystem::getInstance().update(dt);
+        endLap(DebugFlags::BTSystemTime);
+    }
     if (!flags.animationPaused) {
         AnimationSystem::getInstance().update(dt);
         endLap(DebugFlags::AnimationSystemTime);

@@ -13,6 +13,7 @@
 #include "core/sound/SoundInstance.h"
 #include "core/sound/SoundSystem.h"
 #include "graphics/fx/LightComponent.h"
+#include "graphics/fx/ParticleEffectComponent.h"
 
 namespace {
 
@@ -96,8 +97,9 @@ void LightManager::putOutTorch(std::string lightName, std::string fireAName, std
             light->fadeRadiusTo(0.0f, 1.0f);
             light->fadeIntensityTo(0.0f, 1.0f);
         }
-    // The fires A and B stop emitting here, once particle effects are part of the game.
-    (void)fireBName;
+    for (const std::string& fire : {fireAName, fireBName})
+        if (Entity* entity = entities.findEntityByName(fire))
+            if (auto* effect = entities.getComponent<ParticleEffectComponent>(entity)) effect->stopEmitting();
     // Fire A's id is taken first: the entity destroyed next may carry the fire among its children.
     Entity* fireA = entities.findEntityByName(fireAName);
     const int fireId = fireA ? fireA->id : -1;

@@ -7,6 +7,7 @@
 #include "core/physics/PhysicsTestWorld.h"
 #include "graphics/fx/LightComponent.h"
 #include "graphics/fx/LightManager.h"
+#include "graphics/fx/ParticleEffectComponent.h"
 
 namespace {
 
@@ -164,7 +165,22 @@ TEST_F(Lights, PuttingOutATorchFadesItsLightAndTakesTheNamedEntityWithItsChildre
     childTransform->setParent(volumeTransform);
     const int childId = child->id;
 
+    // Its two fires, burning.
+    ParticleEffectComponent* fires[2];
+    const char* fireNames[2] = {"fire_008", "fire_014"};
+    for (int i = 0; i < 2; ++i) {
+        Entity* fire = entities.createEntity();
+        fire->name = fireNames[i];
+        entities.registerName(fire);
+        entities.addComponent(new TransformComponent(fire, identity), fire);
+        fires[i] = new ParticleEffectComponent(fire, 0, nullptr, Vector3(0, 0, 0), Vector3(0, 0, 0));
+        entities.addComponent(fires[i], fire);
+        ASSERT_TRUE(fires[i]->emitting);
+    }
+
     lights.putOutTorch("point light025", "fire_008", "fire_014", "volume_light022", 1.0f);
+    EXPECT_FALSE(fires[0]->emitting) << "its fires die out";
+    EXPECT_FALSE(fires[1]->emitting);
     EXPECT_EQ(entities.findEntityByName("volume_light022"), nullptr);
     EXPECT_EQ(entities.getEntityById(childId), nullptr);
     for (int i = 0; i < 60; ++i) lights.updateLights(1.0f / 60.0f);
