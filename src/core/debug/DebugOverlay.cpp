@@ -1,7 +1,7 @@
 // The debug overlay: the frame rate, the world time, the render switches, the physics view,
 // the light and bloom levels, the triggers and the share of each system in the update, as
 // text over the picture, then the debug drawings of the systems that have them. Figures of
-// systems the game does not have (the player's life, the behaviour trees) are left out.
+// systems the game does not have (the player's life) are left out.
 #include <cstdint>
 
 #include "core/Application.h"
@@ -10,6 +10,7 @@
 #include "core/debug/DebugFlags.h"
 #include "core/entity/EntityManager.h"
 #include "core/physics/PhysicsSystem.h"
+#include "gameplay/ai/BTSystem.h"
 #include "gameplay/ai/WaypointGraph.h"
 #include "gameplay/player/AutomatComponent.h"
 #include "graphics/camera/CameraSystem.h"
@@ -79,6 +80,7 @@ void DebugFlags::renderOverlay() {
     if (automatDebugDraw)
         if (Entity* player = World::getInstance()->player)
             if (auto* automat = EntityManager::getInstance().getComponent<AutomatComponent>(player)) automat->renderDebug();
+    if (aiDebugDraw) BTSystem::getInstance().renderDebug();
     CameraSystem::getInstance().drawDebugInfo();
     if (physicsDebugMode != 0)
         if (btDiscreteDynamicsWorld* world = PhysicsSystem::getInstance().getWorld()) world->debugDrawWorld();
