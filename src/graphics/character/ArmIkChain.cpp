@@ -52,47 +52,15 @@ bool ArmIkChain::init(CalModel* model, Entity* owner, const std::string& handBon
     return true;
 }
 
-void ArmIkChain::fadeIn(float duration) {
-    duration_ = duration;
-    elapsed_ = 0.0f;
-    startAmount_ = fadingOut_ ? amount_ : 0.0f;
-    fadingOut_ = false;
-    fadingIn_ = true;
-}
+void ArmIkChain::fadeIn(float duration) { fade_.fadeIn(duration); }
 
-void ArmIkChain::fadeOut(float duration) {
-    duration_ = duration;
-    elapsed_ = 0.0f;
-    startAmount_ = fadingIn_ ? amount_ : 1.0f;
-    fadingIn_ = false;
-    fadingOut_ = true;
-}
+void ArmIkChain::fadeOut(float duration) { fade_.fadeOut(duration); }
 
-void ArmIkChain::updateFade(float dt) {
-    if (fadingIn_) {
-        if (amount_ < 1.0f && duration_ > 0.0f) {
-            elapsed_ += dt;
-            amount_ = elapsed_ / duration_ + startAmount_;
-        } else {
-            amount_ = 1.0f;
-            elapsed_ = 0.0f;
-            fadingIn_ = false;
-        }
-    } else if (fadingOut_) {
-        if (amount_ > 0.0f && duration_ > 0.0f) {
-            elapsed_ += dt;
-            amount_ = startAmount_ - elapsed_ / duration_;
-        } else {
-            amount_ = 0.0f;
-            elapsed_ = 0.0f;
-            fadingOut_ = false;
-        }
-    }
-}
+void ArmIkChain::updateFade(float dt) { fade_.stepFade(dt); }
 
 void ArmIkChain::update(float dt, const btVector3* viewDirection) {
-    if (fadingIn_ || fadingOut_) updateFade(dt);
-    if (!(amount_ > 0.0f) || !hand_) return;
+    if (fade_.isFading()) updateFade(dt);
+    if (!(fade_.amount > 0.0f) || !hand_) return;
 
     if (!holdTarget_ && viewDirection) {
         CalVector shoulder = upperArm_->getTranslationAbsolute();
@@ -130,5 +98,5 @@ void ArmIkChain::aim(const std::string& boneName, const CalVector& point) {
     bone.localAxis = CalVector(1.0f, 0.0f, 0.0f);
     bone.weight = 1.0f;
     bone.target = point;
-    bone.apply(amount_);
+    bone.apply(fade_.amount);
 }

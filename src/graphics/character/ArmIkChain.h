@@ -5,6 +5,7 @@
 // While the target is held the arm keeps aiming where it last aimed.
 #include <string>
 
+#include "graphics/character/AmountFade.h"
 #include "graphics/character/TwoBoneIkSolver.h"
 
 class CalBone;
@@ -32,7 +33,7 @@ public:
     void releaseTarget() { holdTarget_ = false; }
 
     bool isReady() const { return hand_ != nullptr; }
-    float getAmount() const { return amount_; }
+    float getAmount() const { return fade_.amount; }
     const TwoBoneIkSolver& getSolver() const { return solver_; }
 
 private:
@@ -46,11 +47,6 @@ private:
     CalBone* hand_ = nullptr;
     TwoBoneIkSolver solver_;
     bool solved_ = false;
-    float amount_ = 0.0f;
-    float elapsed_ = 0.0f;
-    float duration_ = 0.0f;
-    bool fadingIn_ = false;
-    bool fadingOut_ = false;
-    float startAmount_ = 0.0f;
+    AmountFade fade_;
     bool holdTarget_ = false;
 };
