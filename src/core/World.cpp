@@ -18,6 +18,7 @@
 #include "gameplay/EntityFactory.h"
 #include "gameplay/ai/BTSystem.h"
 #include "gameplay/player/AutomatSystem.h"
+#include "gameplay/player/ShadowSystem.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/character/AnimationSystem.h"
 #include "graphics/camera/Camera.h"
@@ -158,15 +159,16 @@ void World::update(float dt) {
     endLap(DebugFlags::RendererSystemTime);
 }
 
-// The world's systems in their order. Those still to come take their places as they land: the
-// shadow volumes before the physics step. The player's automaton's lap also holds the lights and
-// the fades before it.
+// The world's systems in their order. The player's automaton's lap also holds the lights and the
+// fades before it.
 void World::runSystems(float dt) {
     DebugFlags& flags = DebugFlags::getInstance();
     LightManager::getInstance().updateLights(dt);
     FadeManager::getInstance().update(dt);
     AutomatSystem::getInstance().update(dt);
     endLap(DebugFlags::AutomatSystemTime);
+    ShadowSystem::getInstance().update(dt);
+    endLap(DebugFlags::ShadowSystemTime);
     PhysicsSystem::getInstance().getWorld()->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
     endLap(DebugFlags::PhysicsSystemTime);
     if (!flags.aiPaused) {
@@ -230,7 +232,7 @@ void World::respawn() {
     cameras.setActiveCamera(gameplay);
     if (Camera* camera = CameraSystem::getCamera(gameplay))
         if (camera->controller) camera->controller->reset();
-    // Every player-made shadow volume is destroyed here, once they exist.
+    ShadowSystem::getInstance().clear();
     respawnRequested = false;
 }
 

@@ -4,11 +4,13 @@
 // kind has a name or tag, and files its components in a fixed order; the entity manager owns
 // the entity from then on, and it is destroyed with the level. The factory holds no state.
 //
-// The cameras come first; the other kinds (cinematic sequences, crow, goddess, guard, shadow
-// volumes, particle effects, lights) join as their components exist.
+// The cameras, shadow volumes, particle effects and lights are here; the other kinds (cinematic
+// sequences, crow, goddess, guard) join as their components exist.
 #include "platform/math/Vectors.h"
 
 class Entity;
+class ModelComponent;
+class TransformComponent;
 
 class EntityFactory {
 public:
@@ -19,6 +21,22 @@ public:
     // debug, 3 none (Camera::ControllerKind).
     Entity* createCamera(int controllerKind, const Vector3* eye, const Vector3* target, float fovDegrees, float aspect,
                          float nearPlane, float farPlane);
+
+    // A shadow volume at the position: a transform there and a growing ShadowComponent of
+    // radius 0 with the surface's normal and the creation number.
+    Entity* createShadow(const Vector3& position, const Vector3& surfaceNormal, int id);
+    // A particle effect of the kind at the position, bound to the source model's character when
+    // one is given; the kind gives a and b their meaning.
+    Entity* createParticleEffect(const Vector3& position, int kind, ModelComponent* source, const Vector3& a,
+                                 const Vector3& b);
+    // The level's moon: a directional light shining along direction, with an orthographic
+    // projection of the screen's size.
+    Entity* createDirectionalLight(const Vector3& direction, const Vector4& colour, float intensity);
+    // A point light at the position (x, y, z), flickering or steady.
+    Entity* createPointLight(const Vector4& position, const Vector4& colour, float intensity, float radius,
+                             bool flicker);
+    // A soft dark spot at the position under parent's transform, moving with it.
+    Entity* createBlobLight(const Vector3& position, TransformComponent* parent, float radius);
 
 private:
     EntityFactory() = default;

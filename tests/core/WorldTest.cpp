@@ -16,6 +16,8 @@
 #include "core/script/LuaManager.h"
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/player/ShadowComponent.h"
+#include "gameplay/player/ShadowSystem.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/character/CCoreModel.h"
 #include "graphics/character/CMixer.h"
@@ -321,6 +323,22 @@ TEST_F(WorldTest, RespawnAtTheNextUpdateResetsLivingCharactersAndTheGameplayCame
     EXPECT_EQ(dead->resets, 0) << "dead enemies lie where they fell";
     EXPECT_EQ(notACharacter->resets, 0);
     EXPECT_EQ(CameraSystem::getInstance().getActiveCamera(), camera(&CameraSystem::getGameplayCamera));
+}
+
+TEST_F(WorldTest, ShadowVolumesGrowInTheUpdateBeforeThePhysicsStepAndGoAtRespawn) {
+    enter("patio");
+    EntityManager& entities = EntityManager::getInstance();
+    Entity* volume = ShadowSystem::getInstance().createShadow(Vector3(0, 1, 0), Vector3(0, 1, 0));
+    ShadowComponent* shadow = entities.getComponent<ShadowComponent>(volume);
+    world().update(step);
+    EXPECT_NEAR(shadow->radius, 0.03f, 1e-6f);
+    world().toggleDebugCamera(false);
+    world().update(step);
+    EXPECT_NEAR(shadow->radius, 0.03f, 1e-6f) << "the world stands while the debug camera shows";
+    world().toggleDebugCamera(false);
+    world().onChar(8);
+    world().update(step);
+    EXPECT_TRUE(entities.getComponents<ShadowComponent>().empty());
 }
 
 TEST_F(WorldTest, TabTogglesDebugModeOnlyWhereDebuggingIsAllowed) {
