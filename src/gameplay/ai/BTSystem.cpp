@@ -113,6 +113,8 @@ void BTSystem::queueTreeDeletion(BehaviourTree* tree) {
     if (tree) treeDeletionQueue.insert(tree);
 }
 
+void BTSystem::cancelTreeDeletion(BehaviourTree* tree) { treeDeletionQueue.erase(tree); }
+
 void BTSystem::disableEnemy(Entity* entity) {
     if (!entity) return;
     EntityManager& entities = EntityManager::getInstance();
@@ -136,6 +138,7 @@ void BTSystem::clear() {
     alerts.clear();
     deadBodies.clear();
     entityDeletionQueue.clear();
+    for (BehaviourTree* tree : treeDeletionQueue) delete tree;
     treeDeletionQueue.clear();
 }
 
