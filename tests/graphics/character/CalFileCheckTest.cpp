@@ -100,6 +100,8 @@ TEST(CalFileCheck, IndicesOutsideWhatTheyIndexAreRejected) {
         {0, 86, 2, "names another parent"},
         {0, 4, 2000, "unsupported file version"},
         // Animation: magic, version, duration, track count, then the first track's bone.
+        {1, 4, 1300, "tracks may carry no translation of their own, which cannot be honoured"},
+        {1, 4, 600, "unsupported file version"},
         {1, 8, 0, "bad duration"},
         {1, 12, -1, "bad track count"},
         {1, 16, 3, "bone outside the skeleton"},
