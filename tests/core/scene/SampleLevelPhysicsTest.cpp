@@ -6,9 +6,7 @@
 
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
-#include <chrono>
 #include <set>
-#include <thread>
 
 #include "core/World.h"
 #include "core/entity/EntityManager.h"
