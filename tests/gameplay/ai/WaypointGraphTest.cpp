@@ -125,6 +125,14 @@ TEST_F(WaypointGraphTest, ABlockedLineGoesOverTheGraphFromTheNearestNodesToTheGo
     EXPECT_EQ(path.front(), btVector3(99, 99, 99));
     graph.requestPath(from, btVector3(60, 0, 0), path);
     EXPECT_EQ(path.size(), 1u) << "nor near the goal";
+
+    // Both ends nearest to one node: that node, then the goal.
+    graph.clear();
+    node(3, 5, 0);
+    path = {btVector3(99, 99, 99)};
+    graph.requestPath(from, to, path);
+    EXPECT_EQ(ids(path), (std::vector<int>{3, -1}));
+    EXPECT_EQ(path.back(), to);
 }
 
 TEST_F(WaypointGraphTest, TheNearestNodeIsWithin25GroundUnitsAndPrefersOneInSight) {
