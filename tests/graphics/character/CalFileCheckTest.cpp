@@ -8,6 +8,7 @@
 #include "graphics/character/CalFileCheck.h"
 #include "graphics/character/CharacterAnimationLists.h"
 #include "graphics/character/CharacterTestData.h"
+#include "graphics/character/CoreAnimationTracks.h"
 #include "support/TemporaryFolder.h"
 
 namespace fs = std::filesystem;
@@ -26,6 +27,7 @@ SmallFiles smallFiles() {
     CalCoreAnimationPtr animation = makeAnimation(
         1.0f, {{0, {{0, {0, 0, 0}, CalQuaternion()}, {1, {0, 0, 1}, CalQuaternion()}}}, {2, {{0, {0, 1, 0}, CalQuaternion()}}}});
     CalSaver::saveCoreAnimation("a.caf", animation.get());
+    releaseCoreAnimationTracks(animation.get());
     CalCoreMeshPtr mesh = makeMesh({{{0, 0, 0}, {0, 0, 1}, {{0, 1.0f}}},
                                     {{1, 0, 0}, {0, 0, 1}, {{1, 0.5f}, {2, 0.5f}}},
                                     {{1, 1, 0}, {0, 0, 1}, {{2, 1.0f}}},
