@@ -1106,8 +1106,10 @@ technique tech_particles_no_world_soft {
 
 // ---- Lights and shadow decals -------------------------------------------------------------
 // Each light or decal is the renderer's sphere volume drawn into the light target after the
-// G-buffer pass. Only the volume's far side is drawn (its outward faces are culled), with no
-// depth test, so every pixel it covers is shaded once, wherever the camera stands. Each pixel
+// G-buffer pass. Only the volume's far side is drawn, with no depth test, so every pixel it
+// covers is shaded once, wherever the camera stands: the sphere mesh's outward faces run
+// clockwise for a left-handed view, so under the game's right-handed cameras they run
+// counter-clockwise on the screen, and culling those faces drops the near side. Each pixel
 // takes the surface behind it from the depth and normal targets. The renderer sets the blend
 // operation: minimum for the decals and blob lights, which can only darken, addition for the
 // point lights.
@@ -1154,7 +1156,7 @@ technique tech_pointlights {
         AlphaTestEnable = false;
         SrcBlend = One;
         DestBlend = One;
-        CullMode = CW;
+        CullMode = CCW;
         vertex {
             void main() { gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection; }
         }
@@ -1215,7 +1217,7 @@ technique tech_decal {
         AlphaTestEnable = false;
         SrcBlend = One;
         DestBlend = One;
-        CullMode = CW;
+        CullMode = CCW;
         vertex {
             void main() { gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection; }
         }
