@@ -1142,14 +1142,6 @@ glsl {
         vec3 c = max(LightColor, vec3(0.0));
         return max(c.r, max(c.g, c.b)) > 1.0 ? c / 255.0 : c;
     }
-    // How dark a spot makes a surface point: full at the centre, none at `across` (the spot's
-    // radius) round it, fading out over `height` above and below it, the shape of the spot
-    // texture the renderer hands over as "Diffuse".
-    float spotAmount(vec3 offset, float across, float height) {
-        float share = length(offset.xz) / max(across, 1e-6);
-        float fade = 1.0 - abs(offset.y) / max(height, 1e-6);
-        return across > 0.0 && height > 0.0 ? clamp(1.0 - share, 0.0, 1.0) * clamp(fade, 0.0, 1.0) : 0.0;
-    }
     // What a dark spot lets through, for the minimum blend: the light it leaves in colour, and
     // as the ambient share the brightest part of that light.
     vec4 spotLevel(vec3 light) { return vec4(light, max(light.r, max(light.g, light.b))); }
@@ -1218,7 +1210,8 @@ technique tech_blob {
     }
 }
 
-// A shadow volume's decal: a soft black spot over the whole volume (5 x "LightRadius" round).
+// A shadow volume's decal: the surfaces inside the volume's sphere ("LightRadius" round, the
+// radius within which the volume hides) go black, softly toward its rim.
 technique tech_decal {
     pass p0 {
         ZEnable = false;
@@ -1235,9 +1228,10 @@ technique tech_decal {
             void main() {
                 vec3 world;
                 if (!surfaceAt(lightTargetUv(gl_FragCoord.xy), world)) discard;
-                float amount = spotAmount(world - LightPosition, 5.0 * LightRadius, 5.0 * LightRadius);
-                if (amount <= 0.0) discard;
-                outColor0 = vec4(vec3(1.0 - amount), 1.0);
+                float dist = length(world - LightPosition);
+                if (LightRadius <= 0.0 || dist >= LightRadius) discard;
+                float amount = 1.0 - smoothstep(0.6 * LightRadius, LightRadius, dist);
+                outColor0 = spotLevel(vec3(1.0 - amount));
             }
         }
     }

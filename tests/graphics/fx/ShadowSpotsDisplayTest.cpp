@@ -1,10 +1,12 @@
-// Dark spots in the light pass of a real frame: a character's blob light darkens the ground
-// under its feet, over the ambient light as well as the glow; it does not show while the lights
-// are off.
+// Dark spots in the light pass of a real frame: a shadow volume's decal blackens the ground
+// within the volume's radius, and a character's blob light darkens the ground under its feet,
+// both over the ambient light as well as the glow; neither shows while the lights are off.
 #include <gtest/gtest.h>
 
 #include "core/Application.h"
 #include "gameplay/EntityFactory.h"
+#include "gameplay/player/ShadowComponent.h"
+#include "gameplay/player/ShadowSystem.h"
 #include "graphics/fx/LightPassFixture.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
@@ -28,6 +30,92 @@ protected:
         return darkest;
     }
 };
+
+TEST_F(ShadowSpots, AShadowVolumeBlackensTheGroundWithinItsRadius) {
+    const Vector3 centre(-3, 0, -2);
+    const std::vector<uint32_t> unlit = frame();
+    Entity* volume = ShadowSystem::getInstance().createShadow(centre, Vector3(0, 1, 0));
+    auto* shadow = EntityManager::getInstance().getComponent<ShadowComponent>(volume);
+    ASSERT_NE(shadow, nullptr);
+    // The World grows the volume as it runs.
+    for (int i = 0; i < 100 && shadow->radius < 1.5f; ++i) pass();
+    ASSERT_GE(shadow->radius, 1.5f);
+    shadow->stopGrowing();
+    const float r = shadow->radius;
+
+    const std::vector<uint32_t> shaded = frame();
+    unsigned op = 0;
+    application.device->getRenderState(gfx::RsBlendOp, &op);
+    EXPECT_EQ(op, unsigned(gfx::BlendOpAdd));
+    // Out of view, a decal is not drawn and the blend is put back all the same.
+    Entity* away = EntityFactory::getInstance().createShadow(Vector3(0, 0, 500), Vector3(0, 1, 0), 99);
+    auto* awayShadow = EntityManager::getInstance().getComponent<ShadowComponent>(away);
+    awayShadow->radius = 1.0f;
+    gfx::Device* device = application.device;
+    device->beginScene();
+    device->setRenderState(gfx::RsBlendOp, gfx::BlendOpMax);
+    RendererSystem::getInstance().renderShadowDecal(EntityManager::getInstance().getComponent<TransformComponent>(away),
+                                                    awayShadow);
+    device->endScene();
+    device->getRenderState(gfx::RsBlendOp, &op);
+    EXPECT_EQ(op, unsigned(gfx::BlendOpAdd));
+    awayShadow->enabled = false;
+
+    const uint32_t middle = lightTarget()[pixelOf(centre)];
+    EXPECT_EQ(middle, 0u) << std::hex << middle << ": no glow and no share of the ambient light";
+    // Where the volume hides a point the ground is dark; beyond its radius it is as it was.
+    struct Place {
+        const char* name;
+        Vector3 point;
+        bool dark;
+    };
+    const Place places[] = {
+        {"centre", centre, true},
+        {"half the radius aside", Vector3(centre.x + 0.5f * r, 0, centre.z), true},
+        {"half the radius nearer", Vector3(centre.x, 0, centre.z + 0.5f * r), true},
+        {"beyond the radius", Vector3(centre.x + 1.3f * r, 0, centre.z), false},
+        {"far away", Vector3(4, 0, 4), false},
+    };
+    for (const Place& p : places) {
+        const size_t pixel = pixelOf(p.point);
+        const btVector3 point(p.point.x, p.point.y, p.point.z);
+        EXPECT_EQ(ShadowSystem::getInstance().isPointInShadow(point, 0), p.dark) << p.name;
+        if (p.dark) {
+            EXPECT_LT(brightness(shaded[pixel]), brightness(unlit[pixel]) / 5) << p.name << std::hex << " " << shaded[pixel];
+        } else {
+            EXPECT_EQ(shaded[pixel], unlit[pixel]) << p.name;
+        }
+    }
+
+    // A disabled volume is not drawn; an enabled one on an inactive entity is.
+    const size_t pixel = pixelOf(centre);
+    shadow->enabled = false;
+    EXPECT_EQ(frame()[pixel], unlit[pixel]);
+    shadow->enabled = true;
+    volume->active = false;
+    EXPECT_EQ(frame()[pixel], shaded[pixel]);
+    DebugFlags::getInstance().lightsOn = false;
+    EXPECT_EQ(frame()[pixel], unlit[pixel]) << "no decals while the lights are off";
+}
+
+TEST_F(ShadowSpots, ADecalDarkensWhetherTheCameraIsOutsideOrInsideItsDrawnVolume) {
+    const std::vector<uint32_t> unlit = frame();
+    const btVector3 at(0, 1, 0);
+    const Vector4& eye = camera()->eye;
+    const float distance = at.distance(btVector3(eye.x, eye.y, eye.z));
+    // The drawn sphere is 5 x the radius round: 34.5 leaves the camera outside, 36.5 takes it in.
+    for (float radius : {6.9f, 7.3f}) {
+        ASSERT_EQ(5 * radius > distance, radius > 7) << radius;
+        Entity* volume = EntityFactory::getInstance().createShadow(Vector3(at.x(), at.y(), at.z()), Vector3(0, 1, 0), 0);
+        EntityManager::getInstance().getComponent<ShadowComponent>(volume)->radius = radius;
+        const std::vector<uint32_t> shaded = frame();
+        for (const Vector3& point : {Vector3(0, 0, 0), Vector3(2, 0, -2), Vector3(-3, 0, 1)}) {
+            const size_t pixel = pixelOf(point);
+            EXPECT_LT(brightness(shaded[pixel]), brightness(unlit[pixel]) / 5) << radius << " " << point.x;
+        }
+        EntityManager::getInstance().destroyEntity(volume, true);
+    }
+}
 
 TEST_F(ShadowSpots, ACharactersBlobDarkensTheGroundUnderItsFeetAndMovesWithIt) {
     const Vector3 feet(3, 0, 2), elsewhere(-3, 0, 2);
