@@ -69,8 +69,10 @@ void RendererSystem::renderFrame() {
 
 void RendererSystem::clearRenderTargets() {
     gfx::Device* device = application.device;
+    // The light target's alpha is the share of the ambient light a surface receives: whole until
+    // a decal or blob spot lowers it, also under what the G-buffer pass only blends over.
     const std::pair<gfx::Texture*, gfx::Color> fills[] = {
-        {colorRT, 0x00000000}, {normalRT, 0xFF7F7F7F}, {depthRT, 0xFFFFFFFF}, {lightRT, 0x00000000},
+        {colorRT, 0x00000000}, {normalRT, 0xFF7F7F7F}, {depthRT, 0xFFFFFFFF}, {lightRT, 0xFF000000},
         {finalRT, 0x00000000}, {scratchA, 0x00000000}, {scratchB, 0x00000000}, {scratchC, 0x00000000},
         {scratchD, 0x00000000},
     };
