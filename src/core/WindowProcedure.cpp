@@ -2,6 +2,7 @@
 
 #include "core/Application.h"
 #include "core/DebugOutput.h"
+#include "core/debug/DebugFlags.h"
 #include "core/debug/DeveloperConsole.h"
 #include "core/input/InputManager.h"
 #include "platform/window/KeyCodes.h"
@@ -63,7 +64,8 @@ window::LResult windowProcedure(window::Handle hwnd, unsigned message, window::W
             break;
         case window::MsgMouseWheel: {
             const int delta = window::highWordSigned(wParam);
-            debugPrintf("current_mouse_wheel = %d\n", delta);
+            // A developer's trace, kept out of the output of a game played without debugging.
+            if (DebugFlags::getInstance().debugAllowed) debugPrintf("current_mouse_wheel = %d\n", delta);
             InputManager::getInstance()->setWheel(delta);
             break;
         }
