@@ -23,6 +23,7 @@ window::LResult windowProcedure(window::Handle hwnd, unsigned message, window::W
             InputManager::getInstance()->onFocusLost();
             break;
         case window::MsgKeyDown:
+            InputManager::getInstance()->onKeyPressed(static_cast<int>(wParam));
             if (wParam == window::key::Escape) window::destroyWindow(hwnd);
             return 0;
         case window::MsgKeyUp:
