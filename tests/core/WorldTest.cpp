@@ -125,7 +125,27 @@ TEST_F(WorldTest, ALoadReadsTheLevelThenMakesItsCamerasStartsTheWindAndFadesIn) 
     EXPECT_EQ(fade.fadeAlpha, 255.0f);
     EXPECT_FALSE(fade.fadeToBlack);
     EXPECT_EQ(fade.overlayImage, fade.blackPixel);
-    EXPECT_TRUE(cameras.isIntroLocked()) << "no debugging allowed: the intro holds the camera";
+    EXPECT_FALSE(cameras.isIntroLocked()) << "no intro sequence runs, so nothing holds the camera";
+}
+
+// The intro lock belongs to the intro sequence: it holds the camera from the sequence's start,
+// unless debugging is allowed, and no level starts with it held.
+TEST_F(WorldTest, TheIntroLockIsHeldOnlyOnceTheIntroAsksForItAndALoadFreesIt) {
+    CameraSystem& cameras = CameraSystem::getInstance();
+    DebugFlags::getInstance().debugAllowed = false;
+    enter("cementerio");
+    EXPECT_FALSE(cameras.isIntroLocked());
+    world().lockCameraForIntro();
+    EXPECT_TRUE(cameras.isIntroLocked());
+    // A level change during the intro ends the sequence with the level.
+    world().requestLevel("patio");
+    world().update(step);
+    EXPECT_FALSE(cameras.isIntroLocked());
+
+    DebugFlags::getInstance().debugAllowed = true;
+    world().lockCameraForIntro();
+    EXPECT_FALSE(cameras.isIntroLocked()) << "debugging allowed: no intro lock";
+    DebugFlags::getInstance().debugAllowed = false;
 }
 
 TEST_F(WorldTest, TheCemeterysPlayerAndGuardStartTheLevelIdling) {
@@ -176,14 +196,13 @@ TEST_F(WorldTest, EachLevelStartsWhatItsNameCallsFor) {
     ASSERT_NE(sound.findSoundInstance("patio"), nullptr);
     EXPECT_FLOAT_EQ(sound.findSoundInstance("patio")->targetVolume, 0.25f);
 
-    // Back in the cemetery after the courtyard: the closing scene, and the intro lock once
-    // debugging is not allowed.
+    // Back in the cemetery after the courtyard: the closing scene.
     DebugFlags::getInstance().debugAllowed = false;
     world().cemeteryTrigger = true;
     world().requestLevel("cementerio");
     world().update(step);
     EXPECT_TRUE(closings());
-    EXPECT_TRUE(cameras.isIntroLocked());
+    EXPECT_FALSE(cameras.isIntroLocked());
 }
 
 TEST_F(WorldTest, UnloadGoesInItsOrderAndLeavesTheRailQueue) {
