@@ -76,7 +76,10 @@ void World::loadLevel() {
     cameras.setFadeInstant(true);
     // No intro sequence runs yet in a level that is just loading, so nothing holds the camera.
     cameras.setIntroLock(false);
-    if (!TSceneManager::getInstance()->xmlParseFile("data/scenes/" + levelName + ".xml")) {
+    TSceneManager* loader = TSceneManager::getInstance();
+    if (!loader->xmlParseFile("data/scenes/" + levelName + ".xml")) {
+        // The message box says only that the level is missing or broken; this says which, and where.
+        debugPrintf("%s\n", loader->lastErrorPlace.c_str());
         const std::string text = "No se ha encontrado el archivo scenes/" + levelName + ".xml o bien contiene errores";
         fatalError(text.c_str());
     }

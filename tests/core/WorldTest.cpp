@@ -437,14 +437,28 @@ TEST_F(WorldTest, ALevelWithoutAPlayerLeavesTheGameplayCameraWhereItWasMade) {
     EXPECT_EQ(view->target, Vector4(0, 0, 0, 0));
 }
 
+// The box keeps its one line for every kind of fault; the debugger output beside it tells a
+// missing file from a broken one, and where and why a broken one stops.
 TEST_F(WorldTest, ALevelFileThatCannotBeReadEndsTheProgramWithItsMessage) {
     folder->writeScene("cut_short", "<scene subFile=\"x\"><obj><name>a</name><transform>1 0 0");
     folder->writeScene("empty", "");
     folder->writeScene("not_xml", "this is no level\n");
-    for (const char* level : {"no_such_level", "cut_short", "empty", "not_xml"}) {
+    folder->writeScene("not_utf8", "<scene>\n  <obj>\xff\xfe</obj>\n</scene>\n");
+    const struct {
+        const char* level;
+        const char* place;
+    } cases[] = {
+        {"no_such_level", "data/scenes/no_such_level\\.xml: the file cannot be opened"},
+        {"cut_short", "data/scenes/cut_short\\.xml:1:55: no element found"},
+        {"empty", "data/scenes/empty\\.xml:1:1: no element found"},
+        {"not_xml", "data/scenes/not_xml\\.xml:1:1: syntax error"},
+        {"not_utf8", "data/scenes/not_utf8\\.xml:2:8: not well-formed \\(invalid token\\)"},
+    };
+    for (const auto& c : cases) {
+        const char* level = c.level;
         SCOPED_TRACE(level);
-        const std::string expected = std::string("box <Error  :-\\(> <No se ha encontrado el archivo scenes/") + level +
-                                     "\\.xml o bien contiene errores>";
+        const std::string expected = std::string(c.place) + "\n.*box <Error  :-\\(> <No se ha encontrado el archivo scenes/" +
+                                     level + "\\.xml o bien contiene errores>";
         EXPECT_EXIT(
             {
                 platform::window::setMessageBoxHook([](const std::string& text, const std::string& caption) {
