@@ -102,8 +102,10 @@ void TSceneManager::handleText(const std::string& text) {
         if (text == "TRIGGER" && !currentTrigger())
             EntityManager::getInstance().addComponent(new TriggerComponent(currentEntity), currentEntity);
     } else if (tag == "trigger_radius") {
-        float radius = parseFloat(text);
-        if (TriggerComponent* trigger = currentTrigger()) trigger->radiusSquared = radius * radius;
+        // A radius that is refused leaves the trigger without one; a text that is no number is 0.
+        float radius = 0.0f;
+        TriggerComponent* trigger = currentTrigger();
+        if (trigger && parseFloats(text, &radius, 1) >= 0) trigger->radiusSquared = radius * radius;
     } else if (tag == "trigger_type") {
         if (TriggerComponent* trigger = currentTrigger()) trigger->setKind(text);
     } else if (tag == "col_type") {
@@ -132,7 +134,8 @@ void TSceneManager::handleText(const std::string& text) {
 void TSceneManager::setTransform(const std::string& text) {
     if (!currentEntity) return;
     Matrix placement;
-    parseMatrix(text, placement);
+    // A refused placement makes no transform, as if the element were not there.
+    if (parseMatrix(text, placement) < 0) return;
     auto* transform = new TransformComponent(currentEntity, placementToTransformLayout(placement));
     EntityManager::getInstance().addComponent(transform, currentEntity);
 }
@@ -161,11 +164,15 @@ void TSceneManager::setCharacter(const std::string& name) {
 
 void TSceneManager::setBounds(const std::string& text) {
     if (!currentModel || !currentModel->getMesh()) return;
-    float lo[3], hi[3];
-    if (std::sscanf(text.c_str(), "%f %f %f %f %f %f ", &lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]) != 6) {
+    float bounds[6];
+    const int read = parseFloats(text, bounds, 6);
+    if (read < 0) return;
+    if (read != 6) {
         debugPrintf("aabb \"%s\" needs six numbers: minimum x y z, maximum x y z\n", text.c_str());
         return;
     }
+    const float* lo = bounds;
+    const float* hi = bounds + 3;
     // The mesh is shared: every model that uses it sees these bounds.
     CMesh* mesh = currentModel->getMesh();
     for (int i = 0; i < 3; ++i) {

@@ -149,3 +149,20 @@ TEST_F(SceneResources, MissingMeshesAndTexturesAreReportedOncePerReadAndTheLevel
     ASSERT_TRUE(load(xml));
     EXPECT_EQ(count("could not be loaded"), 2u) << messages;
 }
+
+// Numbers a float cannot hold are refused with the element's name, and the element keeps its
+// default: a placement at infinity makes no transform, bounds stay as they were.
+TEST_F(SceneResources, NonFiniteNumbersAreRefusedAndTheElementKeepsItsDefault) {
+    addMesh("patio/columna");
+    ASSERT_TRUE(load("<scene subFile=\"patio\">"
+                     "<obj><name>a</name><model><mesh>columna</mesh><aabb>-1 0 -2 1 4 2</aabb>"
+                     "<aabb>-1 0 -2 1 1e39 2</aabb><aabb>nan 0 0 1 1 1</aabb></model></obj>"
+                     "</scene>"));
+    CMesh* mesh = model("a")->getMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->boundsCentre, Vector3(0, 2, 0));
+    EXPECT_EQ(mesh->boundsHalfExtents, Vector3(1, 2, 2));
+    EXPECT_EQ(count("Level element <aabb>"), 2u) << messages;
+    EXPECT_EQ(count("not finite"), 2u) << messages;
+    EXPECT_EQ(count("needs six numbers"), 0u) << messages;
+}

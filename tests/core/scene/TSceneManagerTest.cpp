@@ -273,3 +273,26 @@ TEST_F(SceneLoaderTest, AMissingLevelFileFailsWithItsName) {
     EXPECT_TRUE(loader.xmlParseFile("data\\scenes\\tiny.xml")) << loader.lastError;
     EXPECT_NE(entities.findEntityByName("only"), nullptr);
 }
+
+// A number a float cannot hold is refused, naming the element: a placement at infinity (or
+// not a number) makes no transform, and the next good one does.
+TEST_F(SceneLoaderTest, APlacementWithNumbersThatAreNotFiniteMakesNoTransform) {
+    ASSERT_TRUE(load("<scene>"
+                     "<obj><name>far</name><transform>1 0 0 0 1 0 0 0 1 1e39 0 0</transform></obj>"
+                     "<obj><name>odd</name><transform>1 0 0 0 1 0 0 0 1 0 nan 0</transform></obj>"
+                     "<obj><name>huge</name><transform>1 0 0 0 1 0 0 0 1 -inf 0 0</transform>"
+                     "<transform>1 0 0 0 1 0 0 0 1 3e38 2 1</transform></obj>"
+                     "</scene>"));
+    EXPECT_EQ(transformOf(entities.findEntityByName("far")), nullptr);
+    EXPECT_EQ(transformOf(entities.findEntityByName("odd")), nullptr);
+    TransformComponent* huge = transformOf(entities.findEntityByName("huge"));
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->local->_41, 3e38f);
+    EXPECT_EQ(huge->local->_42, 2.0f);
+    EXPECT_EQ(entities.getComponentsOfEntity(entities.findEntityByName("huge"))->size(), 1u);
+    std::istringstream in(messages);
+    int refusals = 0;
+    for (std::string line; std::getline(in, line);)
+        refusals += line.rfind("Level element <transform>: ", 0) == 0 && line.find("not finite") != std::string::npos;
+    EXPECT_EQ(refusals, 3) << messages;
+}
