@@ -7,6 +7,7 @@
 #include "core/entity/TransformComponent.h"
 #include "core/scene/LevelSound.h"
 #include "core/scene/PhysicsElement.h"
+#include "core/scene/SceneElements.h"
 #include "core/scene/SceneTextParsing.h"
 #include "core/script/FadeManager.h"
 #include "core/script/TriggerComponent.h"
@@ -52,6 +53,7 @@ void TSceneManager::onParseStart() {
 
 void TSceneManager::onStartElement(const std::string& name, std::map<std::string, std::string>& attributes) {
     currentTag = name;
+    reportUnhandled(name, attributes);
     EntityManager& entities = EntityManager::getInstance();
     if (name == "scene") {
         auto subFile = attributes.find("subFile");
@@ -232,6 +234,18 @@ void TSceneManager::closeMaterial() {
 
 TriggerComponent* TSceneManager::currentTrigger() const {
     return currentEntity ? EntityManager::getInstance().getComponent<TriggerComponent>(currentEntity) : nullptr;
+}
+
+void TSceneManager::reportUnhandled(const std::string& name, const std::map<std::string, std::string>& attributes) {
+    const SceneElement* element = findSceneElement(name);
+    if (!element) {
+        if (reported.insert("element:" + name).second)
+            debugPrintf("Level element <%s> is not handled yet; skipped\n", name.c_str());
+        return;
+    }
+    for (const auto& entry : attributes)
+        if (!readsAttribute(*element, entry.first) && reported.insert("attribute:" + name + " " + entry.first).second)
+            debugPrintf("Level attribute %s of <%s> is not handled yet; skipped\n", entry.first.c_str(), name.c_str());
 }
 
 void TSceneManager::reportMissing(const char* kind, const std::string& name) {

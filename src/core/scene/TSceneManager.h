@@ -29,7 +29,8 @@
 //
 // Every read starts with nothing open. What the loader makes belongs to the entity manager; it
 // keeps no list of it. A mesh or texture that does not load leaves its slot empty and is
-// reported once per read on the debugger output; the level loads on.
+// reported once per read on the debugger output, and so is an element or attribute the loader
+// does not read; the level loads on.
 #include <map>
 #include <set>
 #include <string>
@@ -83,6 +84,8 @@ private:
     TriggerComponent* currentTrigger() const;
     // Writes the message once per name and read.
     void reportMissing(const char* kind, const std::string& name);
+    // An element or an attribute the loader does not read, reported once per name and read.
+    void reportUnhandled(const std::string& name, const std::map<std::string, std::string>& attributes);
 
     Entity* currentEntity = nullptr;
     std::string currentTag;

@@ -274,6 +274,36 @@ TEST_F(SceneLoaderTest, AMissingLevelFileFailsWithItsName) {
     EXPECT_NE(entities.findEntityByName("only"), nullptr);
 }
 
+// Until every element has its handler, what the reader skips is said once per read: each
+// element it does not read, and each attribute it does not read of an element it does.
+TEST_F(SceneLoaderTest, ElementsAndAttributesNotReadAreReportedOncePerRead) {
+    const std::string level =
+        "<scene subFile=\"patio\" nav=\"patio.nav\">"
+        "<obj><name>guard</name><ai type=\"patroller\"/><waypoint pos_x=\"1\"/><waypoint pos_x=\"2\"/>"
+        "<light/><light_radius>3</light_radius><physics shape=\"BOX\" mass=\"2\"/></obj>"
+        "<obj><name>lamp</name><light/><light_radius>4</light_radius></obj>"
+        "<respawn id=\"r001\"/><cam_pos id=\"1\"/>"
+        "</scene>";
+    auto lines = [this](const std::string& part) {
+        std::istringstream in(messages);
+        int n = 0;
+        for (std::string line; std::getline(in, line);) n += line.find(part) != std::string::npos;
+        return n;
+    };
+    for (int read = 0; read < 2; ++read) {
+        entities.destroyAllEntities();
+        ASSERT_TRUE(load(level));
+        for (const char* element : {"ai", "waypoint", "light", "light_radius", "respawn", "cam_pos"})
+            EXPECT_EQ(lines(std::string("Level element <") + element + "> is not handled yet"), 1)
+                << element << "\n" << messages;
+        EXPECT_EQ(lines("Level attribute nav of <scene> is not handled yet"), 1) << messages;
+        EXPECT_EQ(lines("Level attribute mass of <physics> is not handled yet"), 1) << messages;
+        // Six elements and two attributes: nothing about what is read.
+        EXPECT_EQ(lines("not handled yet"), 8) << messages;
+        EXPECT_NE(entities.findEntityByName("lamp"), nullptr) << "the level reads on";
+    }
+}
+
 // A number a float cannot hold is refused, naming the element: a placement at infinity (or
 // not a number) makes no transform, and the next good one does.
 TEST_F(SceneLoaderTest, APlacementWithNumbersThatAreNotFiniteMakesNoTransform) {
