@@ -49,6 +49,7 @@ void TSceneManager::onParseStart() {
     currentTag.clear();
     meshFolder.clear();
     reported.clear();
+    failedMeshes.clear();
 }
 
 void TSceneManager::onStartElement(const std::string& name, std::map<std::string, std::string>& attributes) {
@@ -144,13 +145,20 @@ void TSceneManager::setTransform(const std::string& text) {
 
 void TSceneManager::setMesh(const std::string& text) {
     if (!currentModel) return;
-    MeshCache& meshes = MeshCache::getInstance();
     std::string name = meshFolder + "\\" + text;
-    CMesh* mesh = meshes.getMesh(name);
+    CMesh* mesh = loadMesh(name);
     if (!mesh) reportMissing("Mesh", name);
     currentModel->setMesh(mesh);
     // Most meshes have no low-detail version; that is not worth a message.
-    if (CMesh* low = meshes.getMesh(meshFolder + "\\low_" + text)) currentModel->setLowDetailMesh(low);
+    if (CMesh* low = loadMesh(meshFolder + "\\low_" + text)) currentModel->setLowDetailMesh(low);
+}
+
+CMesh* TSceneManager::loadMesh(const std::string& name) {
+    // A mesh that did not load is not tried again for the other objects of this level.
+    if (failedMeshes.count(name)) return nullptr;
+    CMesh* mesh = MeshCache::getInstance().getMesh(name);
+    if (!mesh) failedMeshes.insert(name);
+    return mesh;
 }
 
 void TSceneManager::setCharacter(const std::string& name) {
