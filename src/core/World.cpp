@@ -74,7 +74,12 @@ void World::loadLevel() {
     player = nullptr;
     CameraSystem& cameras = CameraSystem::getInstance();
     cameras.setFadeInstant(true);
-    if (!TSceneManager::getInstance()->xmlParseFile("data/scenes/" + levelName + ".xml")) {
+    // No intro sequence runs yet in a level that is just loading, so nothing holds the camera.
+    cameras.setIntroLock(false);
+    TSceneManager* loader = TSceneManager::getInstance();
+    if (!loader->xmlParseFile("data/scenes/" + levelName + ".xml")) {
+        // The message box says only that the level is missing or broken; this says which, and where.
+        debugPrintf("%s\n", loader->lastErrorPlace.c_str());
         const std::string text = "No se ha encontrado el archivo scenes/" + levelName + ".xml o bien contiene errores";
         fatalError(text.c_str());
     }
@@ -116,8 +121,14 @@ void World::loadLevel() {
         sound.playMusic("patio", "data/music/patio.wav", "patio", 0, 0.25f, true);
     } else if (levelName == "cementerio") {
         if (cemeteryTrigger) LuaManager::getInstance()->runString("trigger028()");
-        if (!DebugFlags::getInstance().debugAllowed) cameras.setIntroLock(true);
+        // The camera is held still only while the intro sequence runs: the sequence takes the
+        // lock when it starts (lockCameraForIntro) and frees it at the player's birth. Without
+        // the sequence the level is played with the camera free.
     }
+}
+
+void World::lockCameraForIntro() {
+    if (!DebugFlags::getInstance().debugAllowed) CameraSystem::getInstance().setIntroLock(true);
 }
 
 void World::unloadLevel() {

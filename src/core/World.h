@@ -43,6 +43,9 @@ public:
     }
     // Recorded for the debug tools, then handed to the player's automaton (AutomatSystem).
     void setPlayerLocked(bool locked);
+    // The intro sequence holds the gameplay camera still (no mouse or stick) from its start
+    // until it frees the camera itself, unless debugging is allowed. A level load frees it.
+    void lockCameraForIntro();
     // To the debug camera and back; true when the debug camera is now showing.
     bool toggleDebugCamera(bool copyPose);
     Entity* toggleKillCamera();

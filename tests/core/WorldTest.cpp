@@ -125,7 +125,27 @@ TEST_F(WorldTest, ALoadReadsTheLevelThenMakesItsCamerasStartsTheWindAndFadesIn) 
     EXPECT_EQ(fade.fadeAlpha, 255.0f);
     EXPECT_FALSE(fade.fadeToBlack);
     EXPECT_EQ(fade.overlayImage, fade.blackPixel);
-    EXPECT_TRUE(cameras.isIntroLocked()) << "no debugging allowed: the intro holds the camera";
+    EXPECT_FALSE(cameras.isIntroLocked()) << "no intro sequence runs, so nothing holds the camera";
+}
+
+// The intro lock belongs to the intro sequence: it holds the camera from the sequence's start,
+// unless debugging is allowed, and no level starts with it held.
+TEST_F(WorldTest, TheIntroLockIsHeldOnlyOnceTheIntroAsksForItAndALoadFreesIt) {
+    CameraSystem& cameras = CameraSystem::getInstance();
+    DebugFlags::getInstance().debugAllowed = false;
+    enter("cementerio");
+    EXPECT_FALSE(cameras.isIntroLocked());
+    world().lockCameraForIntro();
+    EXPECT_TRUE(cameras.isIntroLocked());
+    // A level change during the intro ends the sequence with the level.
+    world().requestLevel("patio");
+    world().update(step);
+    EXPECT_FALSE(cameras.isIntroLocked());
+
+    DebugFlags::getInstance().debugAllowed = true;
+    world().lockCameraForIntro();
+    EXPECT_FALSE(cameras.isIntroLocked()) << "debugging allowed: no intro lock";
+    DebugFlags::getInstance().debugAllowed = false;
 }
 
 TEST_F(WorldTest, TheCemeterysPlayerAndGuardStartTheLevelIdling) {
@@ -176,14 +196,13 @@ TEST_F(WorldTest, EachLevelStartsWhatItsNameCallsFor) {
     ASSERT_NE(sound.findSoundInstance("patio"), nullptr);
     EXPECT_FLOAT_EQ(sound.findSoundInstance("patio")->targetVolume, 0.25f);
 
-    // Back in the cemetery after the courtyard: the closing scene, and the intro lock once
-    // debugging is not allowed.
+    // Back in the cemetery after the courtyard: the closing scene.
     DebugFlags::getInstance().debugAllowed = false;
     world().cemeteryTrigger = true;
     world().requestLevel("cementerio");
     world().update(step);
     EXPECT_TRUE(closings());
-    EXPECT_TRUE(cameras.isIntroLocked());
+    EXPECT_FALSE(cameras.isIntroLocked());
 }
 
 TEST_F(WorldTest, UnloadGoesInItsOrderAndLeavesTheRailQueue) {
@@ -418,14 +437,28 @@ TEST_F(WorldTest, ALevelWithoutAPlayerLeavesTheGameplayCameraWhereItWasMade) {
     EXPECT_EQ(view->target, Vector4(0, 0, 0, 0));
 }
 
+// The box keeps its one line for every kind of fault; the debugger output beside it tells a
+// missing file from a broken one, and where and why a broken one stops.
 TEST_F(WorldTest, ALevelFileThatCannotBeReadEndsTheProgramWithItsMessage) {
     folder->writeScene("cut_short", "<scene subFile=\"x\"><obj><name>a</name><transform>1 0 0");
     folder->writeScene("empty", "");
     folder->writeScene("not_xml", "this is no level\n");
-    for (const char* level : {"no_such_level", "cut_short", "empty", "not_xml"}) {
+    folder->writeScene("not_utf8", "<scene>\n  <obj>\xff\xfe</obj>\n</scene>\n");
+    const struct {
+        const char* level;
+        const char* place;
+    } cases[] = {
+        {"no_such_level", "data/scenes/no_such_level\\.xml: the file cannot be opened"},
+        {"cut_short", "data/scenes/cut_short\\.xml:1:55: no element found"},
+        {"empty", "data/scenes/empty\\.xml:1:1: no element found"},
+        {"not_xml", "data/scenes/not_xml\\.xml:1:1: syntax error"},
+        {"not_utf8", "data/scenes/not_utf8\\.xml:2:8: not well-formed \\(invalid token\\)"},
+    };
+    for (const auto& c : cases) {
+        const char* level = c.level;
         SCOPED_TRACE(level);
-        const std::string expected = std::string("box <Error  :-\\(> <No se ha encontrado el archivo scenes/") + level +
-                                     "\\.xml o bien contiene errores>";
+        const std::string expected = std::string(c.place) + "\n.*box <Error  :-\\(> <No se ha encontrado el archivo scenes/" +
+                                     level + "\\.xml o bien contiene errores>";
         EXPECT_EXIT(
             {
                 platform::window::setMessageBoxHook([](const std::string& text, const std::string& caption) {

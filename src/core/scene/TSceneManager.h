@@ -29,13 +29,15 @@
 //
 // Every read starts with nothing open. What the loader makes belongs to the entity manager; it
 // keeps no list of it. A mesh or texture that does not load leaves its slot empty and is
-// reported once per read on the debugger output; the level loads on.
+// reported once per read on the debugger output (a mesh that failed is not read again in that
+// read), and so is an element or attribute the loader does not read; the level loads on.
 #include <map>
 #include <set>
 #include <string>
 
 #include "core/scene/CXMLParser.h"
 
+class CMesh;
 class Entity;
 class Material;
 class ModelComponent;
@@ -81,8 +83,12 @@ private:
     void closeMaterial();
     // The trigger of the current entity, if it has one.
     TriggerComponent* currentTrigger() const;
+    // The cached mesh, or null; a name that failed to load once in this read is not tried again.
+    CMesh* loadMesh(const std::string& name);
     // Writes the message once per name and read.
     void reportMissing(const char* kind, const std::string& name);
+    // An element or an attribute the loader does not read, reported once per name and read.
+    void reportUnhandled(const std::string& name, const std::map<std::string, std::string>& attributes);
 
     Entity* currentEntity = nullptr;
     std::string currentTag;
@@ -91,4 +97,5 @@ private:
     Material* currentMaterial = nullptr;
     std::string meshFolder;
     std::set<std::string> reported;
+    std::set<std::string> failedMeshes;
 };

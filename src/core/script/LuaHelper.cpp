@@ -9,6 +9,7 @@
 #include "core/input/InputManager.h"
 #include "core/script/FadeManager.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/ai/BTSystem.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraController3rd.h"
 #include "graphics/camera/CameraSystem.h"
@@ -29,7 +30,7 @@ Entity* playerFor(const char* method) {
 
 }  // namespace
 
-void LuaHelper::tdc() { notYet("tdc", "the World's debug camera toggle"); }
+void LuaHelper::tdc() { World::getInstance()->toggleDebugCamera(true); }
 
 void LuaHelper::setCamDist(float distance) {
     Camera* gameplay = CameraSystem::getCamera(CameraSystem::getInstance().getGameplayCamera());
@@ -57,7 +58,7 @@ void LuaHelper::destroyEnemy(int id) {
         debugPrintf("luaMgr:destroyEnemy: entity %d (%s) is no guard; nothing done\n", id, entity->name.c_str());
         return;
     }
-    notYet("destroyEnemy", "the behaviour-tree system");
+    BTSystem::getInstance().disableEnemy(entity);
 }
 
 void LuaHelper::loadScene(const std::string& name) {

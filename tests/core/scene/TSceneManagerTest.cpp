@@ -273,3 +273,56 @@ TEST_F(SceneLoaderTest, AMissingLevelFileFailsWithItsName) {
     EXPECT_TRUE(loader.xmlParseFile("data\\scenes\\tiny.xml")) << loader.lastError;
     EXPECT_NE(entities.findEntityByName("only"), nullptr);
 }
+
+// Until every element has its handler, what the reader skips is said once per read: each
+// element it does not read, and each attribute it does not read of an element it does.
+TEST_F(SceneLoaderTest, ElementsAndAttributesNotReadAreReportedOncePerRead) {
+    const std::string level =
+        "<scene subFile=\"patio\" nav=\"patio.nav\">"
+        "<obj><name>guard</name><ai type=\"patroller\"/><waypoint pos_x=\"1\"/><waypoint pos_x=\"2\"/>"
+        "<light/><light_radius>3</light_radius><physics shape=\"BOX\" mass=\"2\"/></obj>"
+        "<obj><name>lamp</name><light/><light_radius>4</light_radius></obj>"
+        "<respawn id=\"r001\"/><cam_pos id=\"1\"/>"
+        "</scene>";
+    auto lines = [this](const std::string& part) {
+        std::istringstream in(messages);
+        int n = 0;
+        for (std::string line; std::getline(in, line);) n += line.find(part) != std::string::npos;
+        return n;
+    };
+    for (int read = 0; read < 2; ++read) {
+        entities.destroyAllEntities();
+        ASSERT_TRUE(load(level));
+        for (const char* element : {"ai", "waypoint", "light", "light_radius", "respawn", "cam_pos"})
+            EXPECT_EQ(lines(std::string("Level element <") + element + "> is not handled yet"), 1)
+                << element << "\n" << messages;
+        EXPECT_EQ(lines("Level attribute nav of <scene> is not handled yet"), 1) << messages;
+        EXPECT_EQ(lines("Level attribute mass of <physics> is not handled yet"), 1) << messages;
+        // Six elements and two attributes: nothing about what is read.
+        EXPECT_EQ(lines("not handled yet"), 8) << messages;
+        EXPECT_NE(entities.findEntityByName("lamp"), nullptr) << "the level reads on";
+    }
+}
+
+// A number a float cannot hold is refused, naming the element: a placement at infinity (or
+// not a number) makes no transform, and the next good one does.
+TEST_F(SceneLoaderTest, APlacementWithNumbersThatAreNotFiniteMakesNoTransform) {
+    ASSERT_TRUE(load("<scene>"
+                     "<obj><name>far</name><transform>1 0 0 0 1 0 0 0 1 1e39 0 0</transform></obj>"
+                     "<obj><name>odd</name><transform>1 0 0 0 1 0 0 0 1 0 nan 0</transform></obj>"
+                     "<obj><name>huge</name><transform>1 0 0 0 1 0 0 0 1 -inf 0 0</transform>"
+                     "<transform>1 0 0 0 1 0 0 0 1 3e38 2 1</transform></obj>"
+                     "</scene>"));
+    EXPECT_EQ(transformOf(entities.findEntityByName("far")), nullptr);
+    EXPECT_EQ(transformOf(entities.findEntityByName("odd")), nullptr);
+    TransformComponent* huge = transformOf(entities.findEntityByName("huge"));
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->local->_41, 3e38f);
+    EXPECT_EQ(huge->local->_42, 2.0f);
+    EXPECT_EQ(entities.getComponentsOfEntity(entities.findEntityByName("huge"))->size(), 1u);
+    std::istringstream in(messages);
+    int refusals = 0;
+    for (std::string line; std::getline(in, line);)
+        refusals += line.rfind("Level element <transform>: ", 0) == 0 && line.find("not finite") != std::string::npos;
+    EXPECT_EQ(refusals, 3) << messages;
+}

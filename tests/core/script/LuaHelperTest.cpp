@@ -183,16 +183,26 @@ TEST_F(LuaHelperTest, PlayerMethodsDoNothingInALevelWithoutAPlayer) {
 }
 
 TEST_F(LuaHelperTest, DestroyEnemyLeavesEntitiesThatAreNoGuardsAlone) {
+    Matrix placement;
+    matrixIdentity(&placement);
+    placement._41 = 4;
     Entity* crate = named("crate");
+    entities.addComponent(new TransformComponent(crate, placement), crate);
     Entity* guard = named("guard", "ENEMY");
+    auto* guardPlace = new TransformComponent(guard, placement);
+    entities.addComponent(guardPlace, guard);
     std::string report = reportOf("lh:destroyEnemy(" + std::to_string(crate->id) + ")");
     EXPECT_NE(report.find("is no guard"), std::string::npos) << report;
     EXPECT_TRUE(crate->active);
+    EXPECT_EQ(entities.getComponent<TransformComponent>(crate)->local->_41, 4.0f);
     EXPECT_NE(reportOf("lh:destroyEnemy(9998)").find("no entity has the id 9998"), std::string::npos);
-    // A guard waits for the system that disables guards.
-    report = reportOf("lh:destroyEnemy(" + std::to_string(guard->id) + ")");
-    EXPECT_NE(report.find("behaviour-tree system is not in the game yet"), std::string::npos) << report;
+    // A guard is switched off and put out of the world, there to stay at a respawn.
+    EXPECT_EQ(reportOf("lh:destroyEnemy(" + std::to_string(guard->id) + ")"), "");
     EXPECT_EQ(entities.getEntityById(guard->id), guard);
+    EXPECT_FALSE(guard->active);
+    EXPECT_EQ(guardPlace->local->_41, 0.0f);
+    EXPECT_EQ(guardPlace->local->_42, -1000.0f);
+    EXPECT_EQ(guardPlace->initial._42, -1000.0f);
 }
 
 TEST_F(LuaHelperTest, GoddessVoicesPlayOnTheGoddessChannel) {

@@ -1,0 +1,57 @@
+#include "core/scene/SceneElements.h"
+
+namespace {
+
+// As start elements or as the tags of texts.
+const SceneElement elements[] = {
+    // The scene and its objects.
+    {"scene", {"subFile"}},
+    {"obj", {}},
+    {"name", {}},
+    {"type", {}},
+    {"transform", {}},
+    {"disabled", {}},
+    // Models and their materials.
+    {"model", {}},
+    {"mesh", {}},
+    {"character", {}},
+    {"aabb", {}},
+    {"visible", {}},
+    {"no_cull", {}},
+    {"additive", {}},
+    {"forward", {}},
+    {"before_outline", {}},
+    {"mat", {}},
+    {"mix", {}},
+    {"material_name", {}},
+    {"diffuse", {}},
+    {"diffuse2", {}},
+    {"diffuse3", {}},
+    {"mask", {}},
+    {"normalmap", {}},
+    {"bumpmap", {}},
+    {"emissive", {}},
+    {"lightmap", {}},
+    // Physics, sounds and triggers.
+    {"physics", {"shape", "static", "kinematic"}},
+    {"col_type", {}},
+    {"steps", {}},
+    {"sound", {}},
+    {"trigger_radius", {}},
+    {"trigger_type", {}},
+    {"trigger_command", {}},
+};
+
+}  // namespace
+
+const SceneElement* findSceneElement(const std::string& name) {
+    for (const SceneElement& element : elements)
+        if (name == element.name) return &element;
+    return nullptr;
+}
+
+bool readsAttribute(const SceneElement& element, const std::string& attribute) {
+    for (const char* name : element.attributes)
+        if (name && attribute == name) return true;
+    return false;
+}
