@@ -4,6 +4,7 @@
 
 #include "core/math/BulletConversions.h"
 #include "platform/math/Matrix.h"
+#include "platform/math/Vectors.h"
 
 int parseMatrix(const std::string& text, Matrix& m) {
     m = Matrix();
@@ -18,6 +19,13 @@ float parseFloat(const std::string& text) {
     float value = 0.0f;
     if (std::sscanf(text.c_str(), "%f", &value) != 1) return 0.0f;
     return value;
+}
+
+int parseVector3(const std::string& text, Vector3& v) {
+    Matrix m;
+    const int read = parseMatrix(text, m);
+    v = Vector3(m.m[0][0], m.m[0][1], m.m[0][2]);
+    return read < 3 ? read : 3;
 }
 
 Matrix placementToTransformLayout(const Matrix& placement) {

@@ -23,13 +23,16 @@
 //     </obj>
 //   </scene>
 //
-// The bodies and their texts are those of PhysicsElement.h, the sounds those of LevelSound.h.
+// The bodies and their texts are those of PhysicsElement.h, the sounds those of LevelSound.h,
+// the lights, moon and fog those of LightElement.h, the particles and billboards those of
+// EffectElement.h.
 // An entity of type "TUTORIAL" is a tutorial sign: its model starts invisible and FadeManager
 // fades it in and out.
 //
 // Every read starts with nothing open. What the loader makes belongs to the entity manager; it
 // keeps no list of it. A mesh or texture that does not load leaves its slot empty and is
-// reported once per read on the debugger output; the level loads on.
+// reported once per read on the debugger output, as is an unknown particle kind or light type;
+// the level loads on.
 #include <map>
 #include <set>
 #include <string>
@@ -37,6 +40,7 @@
 #include "core/scene/CXMLParser.h"
 
 class Entity;
+class LightComponent;
 class Material;
 class ModelComponent;
 class TriggerComponent;
@@ -62,6 +66,7 @@ public:
     Entity* getCurrentEntity() const { return currentEntity; }
     ModelComponent* getCurrentModel() const { return currentModel; }
     Material* getCurrentMaterial() const { return currentMaterial; }
+    LightComponent* getCurrentLight() const { return currentLight; }
     const std::string& getCurrentTag() const { return currentTag; }
     // The "subFile" of the latest "scene" element: the folder under "data/meshes/" its meshes
     // are read from.
@@ -83,12 +88,15 @@ private:
     TriggerComponent* currentTrigger() const;
     // Writes the message once per name and read.
     void reportMissing(const char* kind, const std::string& name);
+    void reportOnce(const std::string& problem, const std::string& text);
 
     Entity* currentEntity = nullptr;
     std::string currentTag;
     ModelComponent* currentModel = nullptr;
     // Owned until its element ends and it is handed to the model.
     Material* currentMaterial = nullptr;
+    // The light of the open "light" element.
+    LightComponent* currentLight = nullptr;
     std::string meshFolder;
     std::set<std::string> reported;
 };
