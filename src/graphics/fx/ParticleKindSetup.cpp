@@ -81,7 +81,8 @@ void ParticleEffectComponent::setupKind() {
     duration = setup->duration;
     emitting = setup->emitting;
     createBuffers(setup->pool);
-    // Each firefly carries a small steady light, dark until the firefly's rule lights it.
+    // Each firefly carries a small steady light; the firefly's rule keeps it on the firefly and as
+    // bright as the firefly shows.
     if (kind == 1)
         for (size_t i = 0; i < particles.size(); ++i)
             lights.push_back(EntityFactory::getInstance().createPointLight(Vector4(0, 0, 0, 0),
