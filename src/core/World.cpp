@@ -110,13 +110,16 @@ void World::loadLevel() {
     sound.playMusic("wind", "data/sfx/wind.wav", "wind", 0, 0.15f, true);
     worldTime = 0;
     lastUpdateTime = lastRenderTime = timerSeconds();
-    // The goddess is made here in "cementerio" and "cementerio_0", once she exists.
+    // The goddess waits in the cemetery, before the fade-in; the crow waits everywhere until
+    // the player summons it.
+    if (levelName == "cementerio" || levelName == "cementerio_0") factory.createGoddess();
     cameras.setLoadingScreen(false);
     cameras.toggleFadeToBlack();
-    // The crow is made here, inactive until summoned, once it exists.
+    crow = factory.createCrow();
+    crow->active = false;
     if (levelName == "aldea") {
         sound.playMusic("aldea", "data/music/aldea.mp3", "aldea", 0, 0.25f, true);
-        // The village's greeting sequence starts here, once the cinematic sequences exist.
+        factory.createCinematicSequence(52);
     } else if (levelName == "patio") {
         sound.playMusic("patio", "data/music/patio.wav", "patio", 0, 0.25f, true);
     } else if (levelName == "cementerio") {
@@ -135,6 +138,7 @@ void World::unloadLevel() {
     MeshCache::getInstance().clear();
     PhysicsSystem::getInstance().clear();
     EntityManager::getInstance().destroyAllEntities();
+    crow = nullptr;
     CameraSystem::getInstance().clearRails();
     LightManager::getInstance().clear();
     TriggerSystem::getInstance().clearRemovals();

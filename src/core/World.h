@@ -23,8 +23,9 @@ public:
     void onChar(int code) override;
 
     // Reads "data/scenes/" + levelName + ".xml" into entities, makes the level's three cameras,
-    // starts the wind and the level's music and fades in from black. A level file that cannot
-    // be read or parsed ends the program.
+    // starts the wind, makes the goddess (in the cemetery), fades in from black, makes the crow
+    // (inactive) and starts the level's music and opening. A level file that cannot be read or
+    // parsed ends the program.
     void loadLevel();
     // Frees the level: meshes, physics, every entity (the cameras with them), the camera rails,
     // the light lists, the trigger removal queue and the tutorial fades. Textures stay cached

@@ -205,6 +205,40 @@ TEST_F(WorldTest, EachLevelStartsWhatItsNameCallsFor) {
     EXPECT_FALSE(cameras.isIntroLocked());
 }
 
+TEST_F(WorldTest, TheCemeteryMakesItsGoddessAfterTheCamerasAndEveryLevelAnInactiveCrow) {
+    // "cementerio_0" is the cemetery without its opening: the goddess is made there too.
+    folder->writeScene("cementerio_0", R"(<scene subFile="cementerio">
+  <obj><name>goddess_crow</name><transform>1 0 0 0 1 0 0 0 1 3 2 -4</transform></obj>
+</scene>)");
+    enter("cementerio_0");
+    Entity* goddess = named("goddess");
+    Entity* companion = named("goddess_bt");
+    Entity* crow = named("crow");
+    ASSERT_TRUE(goddess && companion && crow);
+    EXPECT_FALSE(goddess->active);
+    EXPECT_TRUE(companion->active);
+    EXPECT_EQ(world().crow, crow);
+    EXPECT_FALSE(crow->active) << "until the player summons it";
+    EXPECT_LT(camera(&CameraSystem::getRailCamera)->id, goddess->id) << "the cameras come first";
+    EXPECT_LT(companion->id, crow->id) << "the goddess before the fade-in, the crow after it";
+    EXPECT_FLOAT_EQ((*EntityManager::getInstance().getComponent<TransformComponent>(named("goddess_crow"))->getPosition()).y(),
+                    2.8f);
+    EXPECT_FALSE(CameraSystem::getInstance().isIntroLocked()) << "no opening here";
+
+    // The crow goes with the level; the village has no goddess, its crow, and its greeting's entity.
+    world().unloadLevel();
+    EXPECT_EQ(world().crow, nullptr);
+    enter("aldea");
+    EXPECT_EQ(named("goddess"), nullptr);
+    ASSERT_NE(world().crow, nullptr);
+    EXPECT_EQ(world().crow, named("crow"));
+    EXPECT_FALSE(world().crow->active);
+    int sequences = 0;
+    for (int id = 0; id < EntityManager::idLimit; ++id)
+        if (Entity* entity = EntityManager::getInstance().getEntityById(id)) sequences += entity->tag == "CINE_SEQ";
+    EXPECT_EQ(sequences, 1);
+}
+
 TEST_F(WorldTest, UnloadGoesInItsOrderAndLeavesTheRailQueue) {
     enter("cementerio");
     CameraSystem& cameras = CameraSystem::getInstance();

@@ -11,6 +11,7 @@
 #include "core/physics/PhysicsSystem.h"
 #include "core/physics/RigidbodyComponent.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/EntityFactory.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/render/ModelComponent.h"
 #include "platform/math/Matrix.h"
@@ -46,6 +47,8 @@ void addCharacter(Entity* entity, TransformComponent* transform, const btTransfo
     carry(transform, controller->getGhostObject());
     // The character set-up: the level's player is known from here on.
     if (entity->tag == "PLAYER") World::getInstance()->setPlayer(entity);
+    // Every character casts a soft dark spot a unit below its middle, and carries it along.
+    EntityFactory::getInstance().createBlobLight(Vector3(0, -1, 0), transform, 0.5f);
 }
 
 }  // namespace

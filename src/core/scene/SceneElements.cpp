@@ -40,6 +40,18 @@ const SceneElement elements[] = {
     {"trigger_radius", {}},
     {"trigger_type", {}},
     {"trigger_command", {}},
+    // Lights, the moon, the fog, particle effects and billboards.
+    {"light", {}},
+    {"light_type", {}},
+    {"light_color", {}},
+    {"light_direction", {}},
+    {"light_intensity", {}},
+    {"light_radius", {}},
+    {"moon", {"x", "y", "z"}},
+    {"fog", {"start", "end"}},
+    {"particles", {}},
+    {"component", {}},
+    {"billboard", {}},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/math/BulletConversions.h"
 #include "core/scene/TSceneManager.h"
 #include "platform/math/Matrix.h"
+#include "platform/math/Vectors.h"
 
 namespace {
 
@@ -54,6 +55,14 @@ int parseFloats(const std::string& text, float* values, int count) {
     const int got = readNumbers(text, read, count);
     for (int i = 0; i < got; ++i) values[i] = read[i];
     return got;
+}
+
+int parseVector3(const std::string& text, Vector3& v) {
+    Matrix m;
+    const int read = parseMatrix(text, m);
+    if (read < 0) return -1;
+    v = Vector3(m.m[0][0], m.m[0][1], m.m[0][2]);
+    return read < 3 ? read : 3;
 }
 
 Matrix placementToTransformLayout(const Matrix& placement) {

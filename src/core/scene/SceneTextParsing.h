@@ -8,6 +8,7 @@
 #include <string>
 
 struct Matrix;
+struct Vector3;
 
 // Reads up to 12 numbers, three per row, into rows 0 to 3 of m (m[0][0], m[0][1], m[0][2],
 // m[1][0], ... m[3][2]); the fourth column becomes 0, 0, 0, 1 and values not given are 0.
@@ -18,6 +19,9 @@ float parseFloat(const std::string& text, float fallback = 0.0f);
 // Up to `count` numbers (at most 16) from the start of the text into values; returns how many
 // were read, or -1 for a refused text, which leaves values as they were.
 int parseFloats(const std::string& text, float* values, int count);
+// Up to three numbers into x, y and z, read as parseMatrix reads its first row (values not given
+// are 0). Returns how many were read, or -1 for a refused text, which leaves v as it was.
+int parseVector3(const std::string& text, Vector3& v);
 // A level file's placement (a row-vector matrix: side, up, front, position) in the layout an
 // entity's transform keeps: the rotation rows of the physics transform (the transpose of the
 // placement's 3 x 3) with fourth column 0, then the position with 1.

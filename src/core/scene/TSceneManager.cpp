@@ -5,7 +5,9 @@
 #include "core/DebugOutput.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "core/scene/EffectElement.h"
 #include "core/scene/LevelSound.h"
+#include "core/scene/LightElement.h"
 #include "core/scene/PhysicsElement.h"
 #include "core/scene/SceneElements.h"
 #include "core/scene/SceneTextParsing.h"
@@ -46,6 +48,7 @@ void TSceneManager::onParseStart() {
     currentMaterial = nullptr;
     currentEntity = nullptr;
     currentModel = nullptr;
+    currentLight = nullptr;
     currentTag.clear();
     meshFolder.clear();
     reported.clear();
@@ -74,6 +77,12 @@ void TSceneManager::onStartElement(const std::string& name, std::map<std::string
         if (currentEntity) currentEntity->active = false;
     } else if (name == "physics") {
         addPhysicsBody(currentEntity, attributes);
+    } else if (name == "light") {
+        currentLight = addLevelLight(currentEntity);
+    } else if (name == "moon") {
+        addMoon(attributes);
+    } else if (name == "fog") {
+        setLevelFog(attributes);
     } else if (name == "trigger_command") {
         // The command is this element's text, gathered piece by piece below.
         if (TriggerComponent* trigger = currentTrigger()) trigger->command.clear();
@@ -117,6 +126,10 @@ void TSceneManager::handleText(const std::string& text) {
         setFootstepSurface(currentEntity, text);
     } else if (tag == "sound") {
         playLevelSound(currentEntity, text);
+    } else if (tag == "particles") {
+        if (!addLevelParticles(currentEntity, text)) reportOnce("names no particle kind", text);
+    } else if (tag == "component" || tag == "billboard") {
+        setBillboardText(currentEntity, tag, text);
     } else if (tag == "transform") {
         setTransform(text);
     } else if (tag == "mesh") {
@@ -129,8 +142,9 @@ void TSceneManager::handleText(const std::string& text) {
         if (currentMaterial) currentMaterial->technique = text == "undefined" ? "tech_basic" : text;
     } else if (tag == "aabb") {
         setBounds(text);
-    } else if (!setTexture(tag, text)) {
-        setFlag(tag, text);
+    } else if (!setTexture(tag, text) && !setFlag(tag, text)) {
+        std::string problem;
+        if (setLightText(currentLight, tag, text, problem) && !problem.empty()) reportOnce(problem, text);
     }
 }
 
@@ -226,6 +240,8 @@ void TSceneManager::onEndElement(const std::string& name) {
         currentModel = nullptr;
     } else if (name == "mat") {
         closeMaterial();
+    } else if (name == "light") {
+        currentLight = nullptr;
     }
     currentTag.clear();
 }
@@ -259,4 +275,9 @@ void TSceneManager::reportUnhandled(const std::string& name, const std::map<std:
 void TSceneManager::reportMissing(const char* kind, const std::string& name) {
     if (!reported.insert(std::string(kind) + ":" + name).second) return;
     debugPrintf("%s %s could not be loaded\n", kind, name.c_str());
+}
+
+void TSceneManager::reportOnce(const std::string& problem, const std::string& text) {
+    if (!reported.insert(problem + ":" + text).second) return;
+    debugPrintf("Level text \"%s\": %s; ignored\n", text.c_str(), problem.c_str());
 }

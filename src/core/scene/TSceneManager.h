@@ -23,14 +23,17 @@
 //     </obj>
 //   </scene>
 //
-// The bodies and their texts are those of PhysicsElement.h, the sounds those of LevelSound.h.
+// The bodies and their texts are those of PhysicsElement.h, the sounds those of LevelSound.h,
+// the lights, moon and fog those of LightElement.h, the particles and billboards those of
+// EffectElement.h.
 // An entity of type "TUTORIAL" is a tutorial sign: its model starts invisible and FadeManager
 // fades it in and out.
 //
 // Every read starts with nothing open. What the loader makes belongs to the entity manager; it
 // keeps no list of it. A mesh or texture that does not load leaves its slot empty and is
 // reported once per read on the debugger output (a mesh that failed is not read again in that
-// read), and so is an element or attribute the loader does not read; the level loads on.
+// read), and so is an element or attribute the loader does not read and an unknown particle kind
+// or light type; the level loads on.
 #include <map>
 #include <set>
 #include <string>
@@ -39,6 +42,7 @@
 
 class CMesh;
 class Entity;
+class LightComponent;
 class Material;
 class ModelComponent;
 class TriggerComponent;
@@ -64,6 +68,7 @@ public:
     Entity* getCurrentEntity() const { return currentEntity; }
     ModelComponent* getCurrentModel() const { return currentModel; }
     Material* getCurrentMaterial() const { return currentMaterial; }
+    LightComponent* getCurrentLight() const { return currentLight; }
     const std::string& getCurrentTag() const { return currentTag; }
     // The "subFile" of the latest "scene" element: the folder under "data/meshes/" its meshes
     // are read from.
@@ -89,12 +94,16 @@ private:
     void reportMissing(const char* kind, const std::string& name);
     // An element or an attribute the loader does not read, reported once per name and read.
     void reportUnhandled(const std::string& name, const std::map<std::string, std::string>& attributes);
+    // A problem with a text, reported once per problem, text and read.
+    void reportOnce(const std::string& problem, const std::string& text);
 
     Entity* currentEntity = nullptr;
     std::string currentTag;
     ModelComponent* currentModel = nullptr;
     // Owned until its element ends and it is handed to the model.
     Material* currentMaterial = nullptr;
+    // The light of the open "light" element.
+    LightComponent* currentLight = nullptr;
     std::string meshFolder;
     std::set<std::string> reported;
     std::set<std::string> failedMeshes;

@@ -6,9 +6,11 @@
 #include "core/World.h"
 #include "core/debug/DebugFlags.h"
 #include "core/entity/EntityManager.h"
+#include "core/entity/TransformComponent.h"
 #include "core/input/InputManager.h"
 #include "core/script/FadeManager.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/EntityFactory.h"
 #include "gameplay/ai/BTSystem.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraController3rd.h"
@@ -42,10 +44,18 @@ void LuaHelper::setCamDist(float distance) {
     controller->setDistance(distance);
 }
 
-int LuaHelper::createEnemy(float /*distance*/) {
-    if (!playerFor("createEnemy")) return -1;
-    notYet("createEnemy", "the entity factory");
-    return -1;
+int LuaHelper::createEnemy(float distance) {
+    Entity* player = playerFor("createEnemy");
+    TransformComponent* placed = player ? EntityManager::getInstance().getComponent<TransformComponent>(player) : nullptr;
+    if (!placed) return -1;
+    // The player's placement, moved the distance along the way the player faces.
+    Matrix spawn = *placed->local;
+    btVector3 front;
+    placed->getFrontFlipX(front);
+    spawn._41 += front.x() * distance;
+    spawn._42 += front.y() * distance;
+    spawn._43 += front.z() * distance;
+    return EntityFactory::getInstance().createEnemy(spawn)->id;
 }
 
 void LuaHelper::destroyEnemy(int id) {
@@ -112,7 +122,7 @@ void LuaHelper::setPlayerPos(const std::string& /*point*/) {
     notYet("setPlayerPos", "the player's named points");
 }
 
-void LuaHelper::execCineSeq(int /*kind*/) { notYet("execCineSeq", "the entity factory (cinematic sequences)"); }
+void LuaHelper::execCineSeq(int kind) { EntityFactory::getInstance().createCinematicSequence(kind); }
 
 void LuaHelper::playGoddessVoice(const std::string& name) {
     SoundSystem::getInstance().play2D(name, "data/sfx/voices/goddess/" + name + ".ogg", "goddess", 1.0f, 1.0f, false);

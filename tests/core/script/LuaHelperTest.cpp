@@ -2,6 +2,7 @@
 // and what they leave alone when what they act on is missing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "core/debug/DebugFlags.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "core/physics/PhysicsSystem.h"
+#include "core/scene/SceneTextParsing.h"
 #include "core/script/LuaHelper.h"
 #include "core/script/FadeManager.h"
 #include "core/script/LuaManager.h"
@@ -175,11 +178,37 @@ TEST_F(LuaHelperTest, PlayerMethodsDoNothingInALevelWithoutAPlayer) {
         EXPECT_NE(report.find("no player in this level"), std::string::npos) << line << ": " << report;
     }
     addPlayer();
-    for (const char* line : {"lh:setPlayerPos('rc001')", "assert(lh:createEnemy(2) == -1)"}) {
-        std::string report = reportOf(line);
-        EXPECT_EQ(report.find("no player"), std::string::npos) << report;
-        EXPECT_NE(report.find("not in the game yet"), std::string::npos) << report;
-    }
+    std::string report = reportOf("lh:setPlayerPos('rc001')");
+    EXPECT_EQ(report.find("no player"), std::string::npos) << report;
+    EXPECT_NE(report.find("not in the game yet"), std::string::npos) << report;
+}
+
+TEST_F(LuaHelperTest, CreateEnemyPlacesAGuardAheadOfThePlayerAndAnswersItsId) {
+    // The player at (1, 1, 4), turned a quarter about the vertical: it faces along +x.
+    Entity* player = named("player", "PLAYER");
+    const Matrix placement(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 1, 4, 1);
+    entities.addComponent(new TransformComponent(player, placementToTransformLayout(placement)), player);
+    World::getInstance()->setPlayer(player);
+    btVector3 facing;
+    entities.getComponent<TransformComponent>(player)->getFrontFlipX(facing);
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(lua->runString("guardId = lh:createEnemy(2.5)")) << lua->lastError;
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(lua->runString("assert(type(guardId) == 'number' and guardId >= 0)")) << lua->lastError;
+    int id = -1;
+    for (int candidate = 0; candidate < EntityManager::idLimit && id < 0; ++candidate)
+        if (Entity* e = entities.getEntityById(candidate); e && e->tag == "ENEMY") id = candidate;
+    ASSERT_GE(id, 0);
+    EXPECT_TRUE(lua->runString(("assert(guardId == " + std::to_string(id) + ")").c_str())) << lua->lastError;
+    Entity* guard = entities.getEntityById(id);
+    EXPECT_EQ(guard->name, "xu" + std::to_string(id));
+    const btVector3* at = entities.getComponent<TransformComponent>(guard)->getPosition();
+    EXPECT_NEAR(at->x(), 1 + 2.5f * facing.x(), 1e-5f);
+    EXPECT_NEAR(at->y(), 1 + 2.5f * facing.y(), 1e-5f);
+    EXPECT_NEAR(at->z(), 4 + 2.5f * facing.z(), 1e-5f);
+    EXPECT_GT(std::fabs(facing.x()) + std::fabs(facing.z()), 0.99f) << "a real facing, not a zero one";
+    PhysicsSystem::getInstance().clear();
 }
 
 TEST_F(LuaHelperTest, DestroyEnemyLeavesEntitiesThatAreNoGuardsAlone) {

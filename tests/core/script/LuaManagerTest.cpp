@@ -122,5 +122,5 @@ TEST(LuaManager, EveryTriggerFunctionOfTheSampleScriptsRuns) {
                              "checkpoint('r001')", "ai() ai()", "anim() anim()", "triggers() triggers()", "tdc()"})
         EXPECT_TRUE(lua->runString(call)) << call << ": " << lua->lastError;
     std::string report = testing::internal::GetCapturedStderr();
-    EXPECT_NE(report.find("luaMgr:execCineSeq"), std::string::npos) << report;
+    EXPECT_NE(report.find("Cinematic sequence 3 is not in the game yet"), std::string::npos) << report;
 }
