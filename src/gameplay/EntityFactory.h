@@ -4,12 +4,13 @@
 // kind has a name or tag, and files its components in a fixed order; the entity manager owns
 // the entity from then on, and it is destroyed with the level. The factory holds no state.
 //
-// The cameras, shadow volumes, particle effects and lights are here; the other kinds (cinematic
-// sequences, crow, goddess, guard) join as their components exist.
+// The cameras, guards, shadow volumes, particle effects and lights are here; the other kinds
+// (cinematic sequences, crow, goddess) join as their components exist.
 #include "platform/math/Vectors.h"
 
 class Entity;
 class ModelComponent;
+struct Matrix;
 class TransformComponent;
 
 class EntityFactory {
@@ -22,6 +23,11 @@ public:
     Entity* createCamera(int controllerKind, const Vector3* eye, const Vector3* target, float fovDegrees, float aspect,
                          float nearPlane, float farPlane);
 
+    // A guard placed at spawn (the transform layout), named "xu" + its id (not registered),
+    // tagged "ENEMY": the character "xu" with its material, a character controller sized by the
+    // guard's bounds, and a gatekeeper's tree posted at the spawn point, facing along the
+    // spawn's front axis.
+    Entity* createEnemy(const Matrix& spawn);
     // A shadow volume at the position: a transform there and a growing ShadowComponent of
     // radius 0 with the surface's normal and the creation number.
     Entity* createShadow(const Vector3& position, const Vector3& surfaceNormal, int id);

@@ -6,9 +6,11 @@
 #include "core/World.h"
 #include "core/debug/DebugFlags.h"
 #include "core/entity/EntityManager.h"
+#include "core/entity/TransformComponent.h"
 #include "core/input/InputManager.h"
 #include "core/script/FadeManager.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/EntityFactory.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraController3rd.h"
 #include "graphics/camera/CameraSystem.h"
@@ -41,10 +43,20 @@ void LuaHelper::setCamDist(float distance) {
     controller->setDistance(distance);
 }
 
-int LuaHelper::createEnemy(float /*distance*/) {
-    if (!playerFor("createEnemy")) return -1;
-    notYet("createEnemy", "the entity factory");
-    return -1;
+int LuaHelper::createEnemy(float distance) {
+    // The player's placement moved along its facing; without a player, the origin facing +z.
+    Matrix spawn;
+    matrixIdentity(&spawn);
+    btVector3 front(0, 0, 1);
+    Entity* player = World::getInstance()->player;
+    if (auto* transform = player ? EntityManager::getInstance().getComponent<TransformComponent>(player) : nullptr) {
+        spawn = *transform->local;
+        transform->getFrontFlipX(front);
+    }
+    spawn._41 += front.x() * distance;
+    spawn._42 += front.y() * distance;
+    spawn._43 += front.z() * distance;
+    return EntityFactory::getInstance().createEnemy(spawn)->id;
 }
 
 void LuaHelper::destroyEnemy(int id) {

@@ -15,7 +15,8 @@ public:
 
     void tdc();
     void setCamDist(float distance);
-    // The id of the new enemy, or -1 when none was made.
+    // A gatekeeper `distance` ahead of the player (of the origin, facing +z, in a level without
+    // one); the id of the new enemy.
     int createEnemy(float distance);
     void destroyEnemy(int id);
     void loadScene(const std::string& name);
