@@ -5,6 +5,8 @@
 #include "core/DebugOutput.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "core/scene/GuardElements.h"
+#include "core/scene/LevelRails.h"
 #include "core/scene/LevelSound.h"
 #include "core/scene/PhysicsElement.h"
 #include "core/scene/SceneTextParsing.h"
@@ -56,6 +58,7 @@ void TSceneManager::onStartElement(const std::string& name, std::map<std::string
     if (name == "scene") {
         auto subFile = attributes.find("subFile");
         meshFolder = subFile != attributes.end() ? subFile->second : "";
+        readSceneNavigation(attributes);
     } else if (name == "obj") {
         currentEntity = entities.createEntity();
     } else if (name == "model") {
@@ -74,6 +77,8 @@ void TSceneManager::onStartElement(const std::string& name, std::map<std::string
     } else if (name == "trigger_command") {
         // The command is this element's text, gathered piece by piece below.
         if (TriggerComponent* trigger = currentTrigger()) trigger->command.clear();
+    } else if (!readGuardElement(currentEntity, name, attributes)) {
+        readLevelRailElement(name, attributes);
     }
 }
 

@@ -23,7 +23,9 @@
 //     </obj>
 //   </scene>
 //
-// The bodies and their texts are those of PhysicsElement.h, the sounds those of LevelSound.h.
+// The bodies and their texts are those of PhysicsElement.h, the sounds those of LevelSound.h,
+// the guards and the navigation graph those of GuardElements.h, the camera rails those of
+// LevelRails.h.
 // An entity of type "TUTORIAL" is a tutorial sign: its model starts invisible and FadeManager
 // fades it in and out.
 //
