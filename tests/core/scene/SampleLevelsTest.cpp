@@ -13,6 +13,7 @@
 #include "core/scene/TSceneManager.h"
 #include "core/sound/SoundSystem.h"
 #include "graphics/GraphicsTestDevice.h"
+#include "graphics/character/AnimationComponent.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ModelComponent.h"
@@ -90,10 +91,11 @@ TEST_P(SampleLevels, LoadWithEveryMeshAndTextureFound) {
     ASSERT_TRUE(ok) << TSceneManager::getInstance()->lastError;
     EXPECT_EQ(messages, "");
 
-    // One entity per object of the file.
-    size_t count = 0;
+    // One entity per object of the file, and the light of each lantern its guards carry.
+    size_t count = 0, lanterns = 0;
     for (int id = 0; id < EntityManager::idLimit; ++id) count += entities.getEntityById(id) != nullptr;
-    EXPECT_EQ(count, occurrences(fileText(path), "<obj>"));
+    for (auto [entity, animation] : entities.getComponents<AnimationComponent>()) lanterns += animation->getLantern() != nullptr;
+    EXPECT_EQ(count, occurrences(fileText(path), "<obj>") + lanterns);
 
     Entity* player = entities.findEntityByName("player");
     ASSERT_NE(player, nullptr);
