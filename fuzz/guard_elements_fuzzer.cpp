@@ -275,12 +275,21 @@ void live(size_t pathLimit) {
 
 }  // namespace
 
+namespace {
+char workFolder[] = "/tmp/guard_fuzz_XXXXXX";
+void removeWorkFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(workFolder, ignored);
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A working folder of the run's own, holding the navigation file each input brings.
-    char folder[] = "/tmp/guard_fuzz_XXXXXX";
-    if (!mkdtemp(folder)) std::abort();
-    std::filesystem::create_directories(std::filesystem::path(folder) / "data/scenes");
-    if (chdir(folder) != 0) std::abort();
+    // A working folder of the run's own, holding the navigation file each input brings; it goes
+    // when the run ends.
+    if (!mkdtemp(workFolder)) std::abort();
+    std::atexit(removeWorkFolder);
+    std::filesystem::create_directories(std::filesystem::path(workFolder) / "data/scenes");
+    if (chdir(workFolder) != 0) std::abort();
     World::getInstance()->frameDt = step;
     return 0;
 }
