@@ -40,6 +40,8 @@
 #include "core/physics/CharacterControllerComponent.h"
 #include "core/physics/PhysicsSystem.h"
 #include "core/physics/RigidbodyComponent.h"
+#include "core/scene/GuardElements.h"
+#include "core/scene/LevelRails.h"
 #include "core/scene/TSceneManager.h"
 #include "core/script/FadeManager.h"
 #include "core/script/LuaManager.h"
@@ -184,6 +186,12 @@ void drawDebugLine(const btVector3&, const btVector3&, uint32_t) { std::abort();
 // A level read updates no billboard, which would face the active camera.
 CameraSystem& CameraSystem::getInstance() { std::abort(); }
 Camera* CameraSystem::getCamera(Entity*) { std::abort(); }
+
+// The guards, the navigation graph and the camera rails have a fuzz target of their own
+// (guard_elements_fuzzer); here their elements are passed over.
+bool readGuardElement(Entity*, const std::string&, const std::map<std::string, std::string>&) { return false; }
+void readSceneNavigation(const std::map<std::string, std::string>&) {}
+bool readLevelRailElement(const std::string&, const std::map<std::string, std::string>&) { return false; }
 
 // A level read runs no script.
 LuaManager* LuaManager::getInstance() { std::abort(); }

@@ -83,9 +83,8 @@ void World::loadLevel() {
         const std::string text = "No se ha encontrado el archivo scenes/" + levelName + ".xml o bien contiene errores";
         fatalError(text.c_str());
     }
-    // The player's automaton and the guards' behaviour, once they exist, start their characters'
-    // cycles; until then every character of the level stands in its level-start pose (the
-    // player and the guards idle).
+    // Every character of the level stands in its level-start pose (the player and the guards
+    // idle) until the player's automaton, once it exists, or a guard's tree changes its cycle.
     for (auto [entity, animation] : EntityManager::getInstance().getComponents<AnimationComponent>()) {
         (void)entity;
         animation->reset();

@@ -6,6 +6,8 @@
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "core/scene/EffectElement.h"
+#include "core/scene/GuardElements.h"
+#include "core/scene/LevelRails.h"
 #include "core/scene/LevelSound.h"
 #include "core/scene/LightElement.h"
 #include "core/scene/PhysicsElement.h"
@@ -62,6 +64,7 @@ void TSceneManager::onStartElement(const std::string& name, std::map<std::string
     if (name == "scene") {
         auto subFile = attributes.find("subFile");
         meshFolder = subFile != attributes.end() ? subFile->second : "";
+        readSceneNavigation(attributes);
     } else if (name == "obj") {
         currentEntity = entities.createEntity();
     } else if (name == "model") {
@@ -86,6 +89,8 @@ void TSceneManager::onStartElement(const std::string& name, std::map<std::string
     } else if (name == "trigger_command") {
         // The command is this element's text, gathered piece by piece below.
         if (TriggerComponent* trigger = currentTrigger()) trigger->command.clear();
+    } else if (!readGuardElement(currentEntity, name, attributes)) {
+        readLevelRailElement(name, attributes);
     }
 }
 

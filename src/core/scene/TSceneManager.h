@@ -25,7 +25,8 @@
 //
 // The bodies and their texts are those of PhysicsElement.h, the sounds those of LevelSound.h,
 // the lights, moon and fog those of LightElement.h, the particles and billboards those of
-// EffectElement.h.
+// EffectElement.h, the guards and the navigation graph those of GuardElements.h, the camera
+// rails those of LevelRails.h.
 // An entity of type "TUTORIAL" is a tutorial sign: its model starts invisible and FadeManager
 // fades it in and out.
 //

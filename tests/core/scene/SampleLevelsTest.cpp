@@ -15,6 +15,7 @@
 #include "core/scene/TSceneManager.h"
 #include "core/sound/SoundSystem.h"
 #include "graphics/GraphicsTestDevice.h"
+#include "graphics/character/AnimationComponent.h"
 #include "graphics/fx/LightComponent.h"
 #include "graphics/fx/LightManager.h"
 #include "graphics/fx/ParticleEffectComponent.h"
@@ -95,13 +96,14 @@ TEST_P(SampleLevels, LoadWithEveryMeshAndTextureFound) {
     ASSERT_TRUE(ok) << TSceneManager::getInstance()->lastError;
     EXPECT_EQ(messages, "");
 
-    // One entity per object of the file, one per moon, a blob light under each character and a
-    // light for each of the 16 fireflies of a swarm.
+    // One entity per object of the file, one per moon, a blob light under each character, a light
+    // for each of the 16 fireflies of a swarm, and the light of each lantern its guards carry.
     const std::string text = fileText(path);
-    size_t count = 0;
+    size_t count = 0, lanterns = 0;
     for (int id = 0; id < EntityManager::idLimit; ++id) count += entities.getEntityById(id) != nullptr;
+    for (auto [entity, animation] : entities.getComponents<AnimationComponent>()) lanterns += animation->getLantern() != nullptr;
     EXPECT_EQ(count, occurrences(text, "<obj>") + occurrences(text, "<moon ") + occurrences(text, "shape=\"CHARACTER\"") +
-                         16 * occurrences(text, "<particles>fireflies<"));
+                         16 * occurrences(text, "<particles>fireflies<") + lanterns);
     EXPECT_EQ(occurrences(text, "<moon "), 1u) << "every level has its moon";
     EXPECT_EQ(occurrences(text, "<fog "), 1u) << "and its fog";
 

@@ -32,6 +32,22 @@ const GeneratedSound generated[] = {
     {"data/sfx/grillos.wav", "RIFF", 1.5f},   {"data/sfx/wind.wav", "RIFF", 3.0f},
     {"data/music/aldea.mp3", "", 6.0f},       {"data/music/patio.wav", "RIFF", 6.0f},
     {"data/music/dark_fallout.ogg", "OggS", 6.0f},
+    // The guards' sword and panic, the kills, a body sinking into the shadows.
+    {"data/sfx/unsheathe.wav", "RIFF", 0.5f}, {"data/sfx/sheathe.wav", "RIFF", 0.5f},
+    {"data/sfx/panico.wav", "RIFF", 7.5f},    {"data/sfx/absorb.ogg", "OggS", 4.5f},
+    {"data/sfx/kill.ogg", "OggS", 1.0f},      {"data/sfx/kill2.ogg", "OggS", 1.0f},
+    {"data/sfx/kill3.ogg", "OggS", 1.0f},     {"data/sfx/kill_shadow.ogg", "OggS", 1.0f},
+    {"data/sfx/kill_shadow2.ogg", "OggS", 1.0f}, {"data/sfx/kill_air.ogg", "OggS", 1.0f},
+    {"data/sfx/kill_blend.ogg", "OggS", 1.0f},   {"data/sfx/kill_panic.ogg", "OggS", 1.0f},
+    // The guards' voice lines, in the two voices.
+    {"data/sfx/voices/what_1.mp3", "", 0.4f},    {"data/sfx/voices/what_2.mp3", "", 0.4f},
+    {"data/sfx/voices/heard_1.mp3", "", 0.4f},   {"data/sfx/voices/heard_2.mp3", "", 0.4f},
+    {"data/sfx/voices/got_1.mp3", "", 0.4f},     {"data/sfx/voices/got_2.mp3", "", 0.4f},
+    {"data/sfx/voices/body_1.mp3", "", 0.4f},    {"data/sfx/voices/body_2.mp3", "", 0.4f},
+    {"data/sfx/voices/there_1.mp3", "", 0.4f},   {"data/sfx/voices/there_2.mp3", "", 0.4f},
+    {"data/sfx/voices/get_1.mp3", "", 0.4f},     {"data/sfx/voices/get_2.mp3", "", 0.4f},
+    {"data/sfx/voices/nothing_1.mp3", "", 0.4f}, {"data/sfx/voices/nothing_2.mp3", "", 0.4f},
+    {"data/sfx/voices/wind_1.mp3", "", 0.4f},    {"data/sfx/voices/wind_2.mp3", "", 0.4f},
 };
 
 std::string bytesOf(const std::filesystem::path& path) {
