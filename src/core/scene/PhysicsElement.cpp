@@ -4,12 +4,12 @@
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
 #include "core/DebugOutput.h"
-#include "core/World.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "core/physics/CharacterControllerComponent.h"
 #include "core/physics/PhysicsSystem.h"
 #include "core/physics/RigidbodyComponent.h"
+#include "core/scene/PlayerSetUp.h"
 #include "core/sound/SoundSystem.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/render/ModelComponent.h"
@@ -45,7 +45,7 @@ void addCharacter(Entity* entity, TransformComponent* transform, const btTransfo
     entities.addComponent(new CharacterControllerComponent(entity, controller), entity);
     carry(transform, controller->getGhostObject());
     // The character set-up: the level's player is known from here on.
-    if (entity->tag == "PLAYER") World::getInstance()->setPlayer(entity);
+    if (entity->tag == "PLAYER") setUpPlayer(entity);
 }
 
 }  // namespace

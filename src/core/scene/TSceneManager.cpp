@@ -7,6 +7,7 @@
 #include "core/entity/TransformComponent.h"
 #include "core/scene/LevelSound.h"
 #include "core/scene/PhysicsElement.h"
+#include "core/scene/PlayerSetUp.h"
 #include "core/scene/SceneTextParsing.h"
 #include "core/script/FadeManager.h"
 #include "core/script/TriggerComponent.h"
@@ -71,6 +72,8 @@ void TSceneManager::onStartElement(const std::string& name, std::map<std::string
         if (currentEntity) currentEntity->active = false;
     } else if (name == "physics") {
         addPhysicsBody(currentEntity, attributes);
+    } else if (name == "respawn") {
+        addRespawnPoint(attributes);
     } else if (name == "trigger_command") {
         // The command is this element's text, gathered piece by piece below.
         if (TriggerComponent* trigger = currentTrigger()) trigger->command.clear();

@@ -175,11 +175,12 @@ TEST_F(LuaHelperTest, PlayerMethodsDoNothingInALevelWithoutAPlayer) {
         EXPECT_NE(report.find("no player in this level"), std::string::npos) << line << ": " << report;
     }
     addPlayer();
-    for (const char* line : {"lh:setPlayerPos('rc001')", "assert(lh:createEnemy(2) == -1)"}) {
-        std::string report = reportOf(line);
-        EXPECT_EQ(report.find("no player"), std::string::npos) << report;
-        EXPECT_NE(report.find("not in the game yet"), std::string::npos) << report;
-    }
+    std::string report = reportOf("assert(lh:createEnemy(2) == -1)");
+    EXPECT_EQ(report.find("no player"), std::string::npos) << report;
+    EXPECT_NE(report.find("not in the game yet"), std::string::npos) << report;
+    // A player without named points has none of the name.
+    report = reportOf("lh:setPlayerPos('rc001')");
+    EXPECT_NE(report.find("no point named rc001"), std::string::npos) << report;
 }
 
 TEST_F(LuaHelperTest, DestroyEnemyLeavesEntitiesThatAreNoGuardsAlone) {
