@@ -90,10 +90,11 @@ TEST_P(SampleLevels, LoadWithEveryMeshAndTextureFound) {
     ASSERT_TRUE(ok) << TSceneManager::getInstance()->lastError;
     EXPECT_EQ(messages, "");
 
-    // One entity per object of the file.
+    // One entity per object of the file, and the five the player's set-up makes: the aim light,
+    // the hand's shadows, the two companions and the shadows around the player.
     size_t count = 0;
     for (int id = 0; id < EntityManager::idLimit; ++id) count += entities.getEntityById(id) != nullptr;
-    EXPECT_EQ(count, occurrences(fileText(path), "<obj>"));
+    EXPECT_EQ(count, occurrences(fileText(path), "<obj>") + 5);
 
     Entity* player = entities.findEntityByName("player");
     ASSERT_NE(player, nullptr);
@@ -120,6 +121,8 @@ TEST_P(SampleLevels, LoadWithEveryMeshAndTextureFound) {
         CMesh* mesh = model->getMesh();
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(model->getMaterials().size(), mesh->getGroups().size());
+        // The player's companions, drawn forward, are the automaton's and not the level's.
+        if (entity->tag == "SNAKE") continue;
         // A character's mesh is in its skeleton's frame; the level gives its bounds upright.
         const bool character = model->getCharacter() != nullptr;
         for (const Material* material : model->getMaterials()) {
