@@ -44,7 +44,7 @@ inline const char* const playgroundScene = R"(<scene subFile="test">
   <obj><name>forbidden</name><transform>1 0 0 0 1 0 0 0 1 12 0 4</transform>
     <model><mesh>plate</mesh><mat><material_name>tech_basic</material_name><diffuse>escenario\tierra</diffuse></mat></model>
     <physics/><col_type>FORBIDDEN</col_type></obj>
-  <obj><name>wall</name><transform>1 0 0 0 1 0 0 0 1 -6 0 4</transform>
+  <obj><name>wall</name><transform>1 0 0 0 1 0 0 0 1 -3.5 0 4</transform>
     <model><mesh>wall</mesh><aabb>-0.2 0 -3 0.2 4 3</aabb>
       <mat><material_name>tech_basic</material_name><diffuse>escenario\piedra</diffuse></mat></model>
     <physics shape="BOX"/><col_type>VISIBLE_GEOM</col_type></obj>
