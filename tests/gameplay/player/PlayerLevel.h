@@ -18,6 +18,7 @@
 #include "gameplay/player/AUTPlayer.h"
 #include "gameplay/player/AutomatComponent.h"
 #include "gameplay/player/PlayerControllerComponent.h"
+#include "gameplay/player/PlayerPlayground.h"
 #include "gameplay/player/ShadowActionsComponent.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/render/ModelComponent.h"
@@ -26,29 +27,6 @@
 #include "support/LevelFolder.h"
 
 namespace player_level {
-
-// The player starts at (0, 1, 3) facing -z, as the levels place it.
-inline const char* const playgroundScene = R"(<scene subFile="test">
-  <obj><name>player</name><type>PLAYER</type><transform>-1 0 0 0 1 0 0 0 -1 0 1 3</transform>
-    <model><character>shadow</character><aabb>-0.54 -0.9 -0.3 0.54 0.9 0.3</aabb>
-      <mat><material_name>tech_skin</material_name><diffuse>personajes\sombra</diffuse></mat></model>
-    <physics shape="CHARACTER"/></obj>
-  <respawn id="r001" transform="-1 0 0 0 1 0 0 0 -1 0 1 3"/>
-  <respawn id="r002" transform="1 0 0 0 1 0 0 0 1 2 1 5"/>
-  <obj><name>grass</name><transform>1 0 0 0 1 0 0 0 1 0 0 4</transform>
-    <model><mesh>plate</mesh><mat><material_name>tech_basic</material_name><diffuse>escenario\cesped</diffuse></mat></model>
-    <physics/><col_type>VISIBLE_GEOM</col_type><steps>grass</steps></obj>
-  <obj><name>stone</name><transform>1 0 0 0 1 0 0 0 1 0 0 -4</transform>
-    <model><mesh>plate</mesh><mat><material_name>tech_basic</material_name><diffuse>escenario\piedra</diffuse></mat></model>
-    <physics/><col_type>VISIBLE_GEOM</col_type><steps>stone</steps></obj>
-  <obj><name>forbidden</name><transform>1 0 0 0 1 0 0 0 1 12 0 4</transform>
-    <model><mesh>plate</mesh><mat><material_name>tech_basic</material_name><diffuse>escenario\tierra</diffuse></mat></model>
-    <physics/><col_type>FORBIDDEN</col_type></obj>
-  <obj><name>wall</name><transform>1 0 0 0 1 0 0 0 1 -3.5 0 4</transform>
-    <model><mesh>wall</mesh><aabb>-0.2 0 -3 0.2 4 3</aabb>
-      <mat><material_name>tech_basic</material_name><diffuse>escenario\piedra</diffuse></mat></model>
-    <physics shape="BOX"/><col_type>VISIBLE_GEOM</col_type></obj>
-</scene>)";
 
 // A real device for the meshes and textures, the test's folder as the game's, and the level.
 class PlayerLevel : public GraphicsTestDevice {
