@@ -4,132 +4,22 @@
 // brings, never for a time.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
 #include <cmath>
-#include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "core/World.h"
-#include "core/entity/EntityManager.h"
-#include "core/entity/TransformComponent.h"
+#include "core/script/LuaManager.h"
 #include "core/sound/SoundSystem.h"
 #include "gameplay/EntityFactory.h"
-#include "gameplay/player/AUTPlayer.h"
-#include "gameplay/player/AutomatComponent.h"
-#include "gameplay/player/PlayerControllerComponent.h"
+#include "gameplay/player/PlayerGame.h"
 #include "gameplay/player/PlayerLocomotion.h"
-#include "gameplay/player/PlayerPlayground.h"
-#include "gameplay/player/ShadowActionsComponent.h"
 #include "gameplay/player/ShadowComponent.h"
 #include "gameplay/player/ShadowSystem.h"
-#include "graphics/camera/Camera.h"
-#include "graphics/camera/CameraSystem.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/fx/ParticleEffectComponent.h"
-#include "support/GameFrames.h"
-#include "support/GameProcess.h"
-#include "support/LevelFolder.h"
+#include "platform/gfx/Effect.h"
 
 namespace {
-
-class PlayerGame : public GameFrames {
-protected:
-    void SetUp() override {
-        GameFrames::SetUp();
-        folder = std::make_unique<LevelFolder>();
-        folder->writePlateMesh("test/plate.mesh", 4);
-        folder->writePlateMesh("test/wall.mesh", 1);
-        folder->writeScene("playground", player_level::playgroundScene);
-        prepare();
-        ASSERT_TRUE(start("playground"));
-        ASSERT_NE(automaton(), nullptr);
-        window = commandOutput("xdotool search --pid " + std::to_string(getpid()) + " --name '^Duskwend$' | tail -n 1");
-        ASSERT_FALSE(window.empty()) << "the game window is on the display";
-        xdo("windowfocus --sync " + window);
-        xdo("mousemove --window " + window + " " + std::to_string(W / 2) + " " + std::to_string(H / 2));
-        for (int i = 0; i < 5; ++i) step();
-    }
-    void TearDown() override {
-        xdo("keyup w shift e q space");
-        xdo("mouseup 1");
-        xdo("mouseup 3");
-        GameFrames::TearDown();
-        folder.reset();
-    }
-    // What a test sets up before the game starts.
-    virtual void prepare() {}
-
-    void xdo(const std::string& arguments) { commandOutput("xdotool " + arguments + " 2>/dev/null"); }
-    // One pass of the main loop, with a moment for the display's events to come in.
-    void step() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        pass();
-    }
-    bool passUntil(const std::function<bool()>& condition, int limit = 100) {
-        for (int i = 0; i < limit && !condition(); ++i) step();
-        return condition();
-    }
-    bool waitForState(const std::string& state, int limit = 100) {
-        return passUntil([&] { return automaton()->getState() == state; }, limit);
-    }
-
-    Entity* player() { return World::getInstance()->player; }
-    AUTPlayer* automaton() {
-        auto* component = player() ? EntityManager::getInstance().getComponent<AutomatComponent>(player()) : nullptr;
-        return component ? static_cast<AUTPlayer*>(component->automat) : nullptr;
-    }
-    ShadowActionsComponent* shadow() { return automaton()->shadowActions; }
-    PlayerControllerComponent* life() { return automaton()->playerController; }
-    btVector3 position() { return *automaton()->transform->getPosition(); }
-    Camera* camera() { return CameraSystem::getCamera(CameraSystem::getInstance().getGameplayCamera()); }
-
-    // Pixels that differ between two pictures by more than a little in some channel.
-    static int changedPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-        int n = 0;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-            for (int shift : {0, 8, 16})
-                if (std::abs(channel(a[i], shift) - channel(b[i], shift)) > 24) {
-                    ++n;
-                    break;
-                }
-        return n;
-    }
-    // Pixels of the reticle's colours (pale violet or red) within 24 pixels of the centre.
-    static int reticlePixels(const std::vector<uint32_t>& picture) {
-        int n = 0;
-        for (int y = H / 2 - 24; y < H / 2 + 24; ++y)
-            for (int x = W / 2 - 24; x < W / 2 + 24; ++x) {
-                const uint32_t p = picture[size_t(y) * W + size_t(x)];
-                const int r = channel(p, 16), g = channel(p, 8), b = channel(p, 0);
-                const bool pale = r > 140 && b > 160 && g > 120, red = r > 150 && g < 90 && b < 110;
-                n += pale || red;
-            }
-        return n;
-    }
-    // Aims down at the ground ahead, with the aim held, until the aim ray finds a target (one a
-    // teleport may go to, when asked).
-    bool aimAtTheGround(bool forTeleport = true) {
-        xdo("mousedown 3");
-        if (!waitForState("idleShadow")) return false;
-        const float start = camera()->getForward().y;
-        int direction = 1;
-        auto aimed = [&] { return shadow()->targetFound && (shadow()->targetValid || !forTeleport); };
-        for (int i = 0; i < 40 && !aimed(); ++i) {
-            xdo("mousemove_relative -- 0 " + std::to_string(60 * direction));
-            step();
-            if (i == 3 && camera()->getForward().y > start) direction = -1;
-        }
-        return aimed();
-    }
-
-    std::unique_ptr<LevelFolder> folder;
-    std::string window;
-};
 
 TEST_F(PlayerGame, HoldingWWalksShiftRunsAndLettingGoBrakes) {
     const btVector3 start = position();
@@ -269,6 +159,25 @@ TEST_F(PlayerGame, QDropsADecoy) {
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound->file, "data/sfx/decoy.ogg");
     ASSERT_TRUE(waitForState("idleBasic"));
+}
+
+TEST_F(PlayerGame, LowLifeTintsThePictureRed) {
+    auto balance = [](const std::vector<uint32_t>& picture) {
+        double red = 0, rest = 0;
+        for (uint32_t p : picture) {
+            red += channel(p, 16);
+            rest += 0.5 * (channel(p, 8) + channel(p, 0));
+        }
+        return red / (rest + 1.0);
+    };
+    const double healthy = balance(frame());
+    ASSERT_TRUE(LuaManager::getInstance()->runString("lh:setPlayerLife(5)"));
+    step();
+    float shown = 0;
+    application.effect->getFloat("PlayerLife", &shown);
+    EXPECT_FLOAT_EQ(shown, life()->life) << "the renderer hands the player's life to the picture";
+    EXPECT_LT(shown, 10.0f);
+    EXPECT_GT(balance(frame()), healthy * 1.3) << "the picture turns red";
 }
 
 }  // namespace
