@@ -1,10 +1,13 @@
 #include "gameplay/ai/BTSystem.h"
 
+#include "core/World.h"
 #include "core/entity/Entity.h"
 #include "core/entity/TransformComponent.h"
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BehaviourTree.h"
 #include "gameplay/ai/WaypointGraph.h"
+#include "gameplay/player/AUTPlayer.h"
+#include "gameplay/player/AutomatComponent.h"
 #include "graphics/fx/LightManager.h"
 #include "graphics/render/ModelComponent.h"
 
@@ -127,8 +130,11 @@ void BTSystem::disableEnemy(Entity* entity) {
         local._43 = 0.0f;
         transform->initial = local;
     }
-    // A gatekeeper's tree releases its talk partner and is replaced by none here, and the
-    // player's kill target is cleared, once the gatekeepers and the player's automaton exist.
+    // A gatekeeper's tree releases its talk partner and is replaced by none here, once the
+    // gatekeepers exist. The player no longer looks at it as a target.
+    if (Entity* player = World::getInstance()->player)
+        if (auto* automat = entities.getComponent<AutomatComponent>(player))
+            if (auto* automaton = dynamic_cast<AUTPlayer*>(automat->automat)) automaton->lookTarget = nullptr;
 }
 
 void BTSystem::clear() {
