@@ -185,10 +185,13 @@ void AUTPlayer::stopMovement() {
 void AUTPlayer::releaseHoldings(const std::string& newState) {
     const std::string& old = getState();
     World* world = World::getInstance();
-    // The aim belongs to the aiming states; the power states' own exits let it go.
-    const bool keepsAim = newState == "idleShadow" || newState == "movingShadow" || newState == "creatingShadow" ||
-                          newState == "stopCreateShadow";
-    if (shadowActions && shadowActions->aiming && !keepsAim) aimOff();
+    // The aim belongs to the aiming states; the power states' own exits let it go. (At a
+    // respawn the components may have been reset first, so the old state decides as well.)
+    auto aims = [](const std::string& state) {
+        return state == "idleShadow" || state == "movingShadow" || state == "creatingShadow" ||
+               state == "stopCreateShadow";
+    };
+    if (!aims(newState) && (aims(old) || (shadowActions && shadowActions->aiming))) aimOff();
     if (old == "creatingShadow" && newState != "stopCreateShadow") {
         SoundSystem::getInstance().stopSound("create_shadow", false, false);
         if (shadowActions) shadowActions->releaseShadow();

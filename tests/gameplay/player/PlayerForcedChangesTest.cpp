@@ -126,6 +126,14 @@ TEST_F(PlayerForcedChanges, LockingInFlightPutsThePlayerBackIntoTheWorld) {
     EXPECT_EQ(automaton()->getState(), "idleBasic");
 }
 
+TEST_F(PlayerForcedChanges, ARespawnWhileAimingLetsGoOfTheAim) {
+    startAiming();
+    World::getInstance()->respawnRequested = true;
+    run(1);
+    EXPECT_EQ(automaton()->getState(), "idleBasic");
+    expectAimLetGo();
+}
+
 TEST_F(PlayerForcedChanges, ARespawnOnAWallLeavesTheWallFirst) {
     shadow()->targetNormal = btVector3(1, 0, 0);
     shadow()->destination = btVector3(-5.3f, 1.5f, 4);
