@@ -57,6 +57,13 @@ TEST_F(PlayerGame, TheRightButtonAimsAndTheReticleShows) {
     EXPECT_TRUE(automaton()->handParticles->emitting);
     step();
     EXPECT_GT(reticlePixels(frame()), 40) << "the reticle at the screen's centre";
+    // Not over a kill camera's view.
+    automaton()->animation->setKillName("kill");
+    World::getInstance()->toggleKillCamera();
+    ASSERT_TRUE(CameraSystem::getInstance().isRailCameraActive());
+    EXPECT_LT(reticlePixels(frame()), 5);
+    World::getInstance()->toggleKillCamera();
+    ASSERT_FALSE(CameraSystem::getInstance().isRailCameraActive());
     xdo("mouseup 3");
     ASSERT_TRUE(waitForState("idleBasic"));
     EXPECT_LT(reticlePixels(frame()), 5);
