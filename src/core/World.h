@@ -35,8 +35,9 @@ public:
     // the player.
     void respawn();
 
-    // The scene loader names the player entity of the level.
-    void setPlayer(Entity* entity) { player = entity; }
+    // The scene loader names the player entity of the level; the player's locomotion follows
+    // it, and the graphics learn of it through their hooks.
+    void setPlayer(Entity* entity);
     // The level is changed at the start of the next update.
     void requestLevel(const std::string& name) {
         levelName = name;
@@ -53,6 +54,8 @@ public:
     void toggleDeathCamera();
     // On: the wiggle of special vision starts from the world time of this moment.
     void toggleSpecialVision();
+    // The crow comes: its entity active and its tree started over. Nothing without a crow.
+    void summonCrow();
     void hideCrow();
     bool isDebugMode() const;
     bool setDebugMode(bool on);

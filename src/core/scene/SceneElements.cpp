@@ -58,6 +58,8 @@ const SceneElement elements[] = {
     {"gk_pos", {"pos_x", "pos_y", "pos_z"}},
     {"lookAt", {"pos_x", "pos_y", "pos_z"}},
     {"talk_to", {"enemy"}},
+    // The player's named points.
+    {"respawn", {"id", "transform"}},
     // The cinematic sequences' camera rails.
     {"cam_pos", {"id", "x", "y", "z"}},
     {"cam_lookAt", {"id", "x", "y", "z"}},

@@ -12,6 +12,7 @@
 #include "core/scene/LightElement.h"
 #include "core/scene/PhysicsElement.h"
 #include "core/scene/SceneElements.h"
+#include "core/scene/PlayerSetUp.h"
 #include "core/scene/SceneTextParsing.h"
 #include "core/script/FadeManager.h"
 #include "core/script/TriggerComponent.h"
@@ -86,6 +87,8 @@ void TSceneManager::onStartElement(const std::string& name, std::map<std::string
         addMoon(attributes);
     } else if (name == "fog") {
         setLevelFog(attributes);
+    } else if (name == "respawn") {
+        addRespawnPoint(attributes);
     } else if (name == "trigger_command") {
         // The command is this element's text, gathered piece by piece below.
         if (TriggerComponent* trigger = currentTrigger()) trigger->command.clear();

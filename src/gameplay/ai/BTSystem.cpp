@@ -1,5 +1,6 @@
 #include "gameplay/ai/BTSystem.h"
 
+#include "core/World.h"
 #include "core/entity/Entity.h"
 #include "core/entity/TransformComponent.h"
 #include "gameplay/ai/BTComponent.h"
@@ -8,6 +9,8 @@
 #include "gameplay/ai/BehaviourTree.h"
 #include "gameplay/ai/EnemyDataComponent.h"
 #include "gameplay/ai/WaypointGraph.h"
+#include "gameplay/player/AUTPlayer.h"
+#include "gameplay/player/AutomatComponent.h"
 #include "graphics/fx/LightManager.h"
 #include "graphics/render/ModelComponent.h"
 
@@ -159,7 +162,10 @@ void BTSystem::disableEnemy(Entity* entity) {
             gatekeeper->setTalkPartner(nullptr, false, true);
             component->replaceTree(nullptr);
         }
-    // The player's kill target is cleared here, once the player's automaton exists.
+    // The player no longer looks at it as a target.
+    if (Entity* player = World::getInstance()->player)
+        if (auto* automat = entities.getComponent<AutomatComponent>(player))
+            if (auto* automaton = dynamic_cast<AUTPlayer*>(automat->automat)) automaton->lookTarget = nullptr;
 }
 
 void BTSystem::clear() {

@@ -181,9 +181,10 @@ TEST_F(LuaHelperTest, PlayerMethodsDoNothingInALevelWithoutAPlayer) {
         EXPECT_NE(report.find("no player in this level"), std::string::npos) << line << ": " << report;
     }
     addPlayer();
+    // A player without named points has none of the name.
     std::string report = reportOf("lh:setPlayerPos('rc001')");
     EXPECT_EQ(report.find("no player"), std::string::npos) << report;
-    EXPECT_NE(report.find("not in the game yet"), std::string::npos) << report;
+    EXPECT_NE(report.find("no point named rc001"), std::string::npos) << report;
 }
 
 TEST_F(LuaHelperTest, CreateEnemyPlacesAGuardAheadOfThePlayerAndAnswersItsId) {
