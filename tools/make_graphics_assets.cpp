@@ -82,6 +82,31 @@ void writeQuadMesh(CDataSaver& out) {
     out.writeWord(MeshMagic);
 }
 
+// The story's two characters drawn with built-in textures: the summoned crow (its diffuse
+// "raven_i", blue-black feathers with paler barbs, and its darker "raven_d") and the goddess
+// ("god_ghost_d", a pale glowing blue with drifting streaks, her diffuse and emissive at once).
+bool writeStoryCharacterTextures(const fs::path& run) {
+    const fs::path folder = run / "data/textures/hardcoded";
+    bool ok = writeBytes(folder / "raven_i.dds", gfx::encodeDds(flat(64, 64, [](unsigned x, unsigned y, unsigned w, unsigned h) {
+                             float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
+                             float barb = std::pow(std::fabs(std::sin((u * 6 + v * 2) * 3.14159f)), 8.0f);
+                             float shade = 0.08f + 0.05f * std::sin(v * 12.0f) + 0.12f * barb;
+                             return argb(shade * 0.8f, shade * 0.85f, shade * 1.3f);
+                         })));
+    ok = writeBytes(folder / "raven_d.dds", gfx::encodeDds(flat(64, 64, [](unsigned x, unsigned y, unsigned w, unsigned h) {
+             float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
+             float shade = 0.03f + 0.02f * std::sin((u + v) * 20.0f);
+             return argb(shade, shade * 0.9f, shade * 1.6f);
+         }))) && ok;
+    ok = writeBytes(folder / "god_ghost_d.dds", gfx::encodeDds(flat(64, 64, [](unsigned x, unsigned y, unsigned w, unsigned h) {
+             float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
+             float streak = 0.5f + 0.5f * std::sin(u * 25.0f + std::sin(v * 9.0f) * 2.0f);
+             float glow = 0.7f + 0.2f * streak;
+             return argb(0.55f * glow, 0.68f * glow, 0.95f * glow);
+         }))) && ok;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +140,7 @@ int main(int argc, char** argv) {
                         bool band = v > 0.4f && v < 0.6f && u > 0.15f && u < 0.85f;
                         return band ? argb(0.9f, 0.85f, 1) : argb(0.02f, 0.02f, 0.05f);
                     }))) && ok;
+    ok = writeStoryCharacterTextures(run) && ok;
     fs::create_directories(run / "data/meshes");
     {
         CFileDataSaver out((run / "data/meshes/quadmesh.mesh").string());
