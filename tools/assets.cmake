@@ -68,3 +68,13 @@ add_custom_target(particle_textures ALL
 add_dependencies(particle_textures sample_data)
 cmake_language(DEFER CALL add_dependencies duskwend_tests particle_textures)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests particle_textures)
+
+# The story's voice lines and sounds.
+add_custom_target(story_sounds ALL
+  COMMAND make_story_sounds ${RUN_DIR}
+  DEPENDS make_story_sounds
+  WORKING_DIRECTORY ${RUN_DIR}
+  COMMENT "Writing the story's voice lines and sounds")
+add_dependencies(story_sounds sample_data)
+cmake_language(DEFER CALL add_dependencies duskwend_tests story_sounds)
+cmake_language(DEFER CALL add_dependencies duskwend_display_tests story_sounds)

@@ -127,6 +127,21 @@ int main(int argc, char** argv) {
          [] { return tune(220.0f, {0, 3, 7, 3, 5, 2, -2, -99, 0, 3, 7, 10, 8, 7, 3, -99}, 0.5f, 0.6f); }},
         {"data/music/patio.wav", SoundFileFormat::Wav16,
          [] { return tune(196.0f, {0, -99, 1, 0, 5, -99, 3, 1, 0, -99, -4, -5}, 0.6f, 0.6f); }},
+        // The story's music, played once through: the intro from the player's birth to the
+        // goddess's gifts (40 s), and the end music over the last doors and the credits (60 s).
+        {"data/music/intro.mp3", SoundFileFormat::Mp3,
+         [] {
+             return tune(146.8f, {0,  -99, 3, 5, 7, -99, 5, 3, 2, -99, 0, -2, 0, -99, -99, -99,
+                                  -5, -99, 0, 3, 2, -99, 0, -2, -4, -99, -5, -4, 0, -99, -99, -99},
+                         1.25f, 0.6f);
+         }},
+        {"data/music/credits.mp3", SoundFileFormat::Mp3,
+         [] {
+             return tune(174.6f, {0, 4, 7, -99, 9, 7, 4, 2, 0, -99, 2, 4, 5, 4, 2, -99,
+                                  -3, 0, 4, -99, 5, 4, 2, 0, -1, -99, 0, 2, 4, -99, -99, -99,
+                                  0, 4, 7, -99, 12, 11, 9, 7, 5, -99, 4, 2, 0, -99, -99, -99},
+                         1.25f, 0.6f);
+         }},
         // The title music.
         {"data/music/dark_fallout.ogg", SoundFileFormat::OggVorbis,
          [] { return tune(110.0f, {0, 7, 3, 2, 0, -2, 0, -99}, 1.0f, 0.7f); }},

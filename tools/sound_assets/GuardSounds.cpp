@@ -63,20 +63,6 @@ std::vector<float> panic() {
     return out;
 }
 
-// A body drawn into the shadows: a falling, swirling hush.
-std::vector<float> absorb() {
-    Noise noise(0xAB50);
-    LowPass low;
-    std::size_t frames = framesOf(5.0f);
-    std::vector<float> out(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        float t = static_cast<float>(i) / rate;
-        float hush = low(noise.next(), 0.03f + 0.02f * std::sin(2 * pi * 1.5f * t));
-        float tone = std::sin(2 * pi * (180.0f - 20.0f * t) * t);
-        out[i] = (hush * 3.0f + 0.3f * tone) * std::fmin(1.0f, t * 2) * std::fmin(1.0f, (5.0f - t) * 2);
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -96,7 +82,6 @@ std::vector<Asset> guardSounds() {
     assets.push_back({"data/sfx/unsheathe.wav", SoundFileFormat::Wav16, [] { return blade(true); }});
     assets.push_back({"data/sfx/sheathe.wav", SoundFileFormat::Wav16, [] { return blade(false); }});
     assets.push_back({"data/sfx/panico.wav", SoundFileFormat::Wav16, panic});
-    assets.push_back({"data/sfx/absorb.ogg", SoundFileFormat::OggVorbis, absorb});
     return assets;
 }
 

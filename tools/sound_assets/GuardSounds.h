@@ -1,6 +1,6 @@
 #pragma once
-// The guards' sounds: their voice lines in two voices, the sword drawn and put away, the panic,
-// and a body sinking into the shadows. (The kills' sounds are the player's.)
+// The guards' sounds: their voice lines in two voices, the sword drawn and put away and the
+// panic. (The kills' sounds are the player's, a body sinking into the shadows the story's.)
 #include <vector>
 
 #include "sound_assets/SoundShapes.h"
