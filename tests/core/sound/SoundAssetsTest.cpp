@@ -33,7 +33,7 @@ const GeneratedSound generated[] = {
     {"data/music/aldea.mp3", "", 6.0f},       {"data/music/patio.wav", "RIFF", 6.0f},
     {"data/music/dark_fallout.ogg", "OggS", 6.0f},
     {"data/sfx/unsheathe.wav", "RIFF", 0.5f}, {"data/sfx/sheathe.wav", "RIFF", 0.5f},
-    {"data/sfx/panico.wav", "RIFF", 7.5f},    {"data/sfx/absorb.ogg", "OggS", 4.5f},
+    {"data/sfx/panico.wav", "RIFF", 7.5f},
     // The guards' voice lines, in the two voices.
     {"data/sfx/voices/what_1.mp3", "", 0.4f},    {"data/sfx/voices/what_2.mp3", "", 0.4f},
     {"data/sfx/voices/heard_1.mp3", "", 0.4f},   {"data/sfx/voices/heard_2.mp3", "", 0.4f},
