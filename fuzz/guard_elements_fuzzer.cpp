@@ -34,7 +34,10 @@
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "core/physics/PhysicsSystem.h"
+#include "core/scene/EffectElement.h"
 #include "core/scene/LevelRails.h"
+#include "core/scene/LightElement.h"
+#include "core/scene/PlayerSetUp.h"
 #include "core/scene/TSceneManager.h"
 #include "core/script/FadeManager.h"
 #include "core/script/LuaManager.h"
@@ -46,7 +49,9 @@
 #include "gameplay/ai/BTPatrol.h"
 #include "gameplay/ai/BTSystem.h"
 #include "gameplay/ai/EnemyDataComponent.h"
+#include "gameplay/EntityFactory.h"
 #include "gameplay/ai/WaypointGraph.h"
+#include "gameplay/player/PlayerLookTarget.h"
 #include "gameplay/player/ShadowSystem.h"
 #include "graphics/camera/CameraRailElements.h"
 #include "graphics/camera/CameraSystem.h"
@@ -159,6 +164,25 @@ bool readLevelRailElement(const std::string& name, const std::map<std::string, s
     if (!isCameraRailElement(name)) return false;
     return readCameraRailElement(name, attributes, rails);
 }
+
+// The level's own lights, moon, fog, particles and billboards are no concern of this run: the
+// reader meets them and they make nothing.
+LightComponent* addLevelLight(Entity*) { return nullptr; }
+bool setLightText(LightComponent*, const std::string&, const std::string&, std::string&) { return false; }
+void addMoon(const std::map<std::string, std::string>&) {}
+void setLevelFog(const std::map<std::string, std::string>&) {}
+bool addLevelParticles(Entity*, const std::string&) { return true; }
+void setBillboardText(Entity*, const std::string&, const std::string&) {}
+
+// No player is set up and no character carries a blob light; respawn points need a player.
+void setUpPlayer(Entity*) {}
+void addRespawnPoint(const std::map<std::string, std::string>&) {}
+EntityFactory& EntityFactory::getInstance() {
+    static EntityFactory factory;
+    return factory;
+}
+Entity* EntityFactory::createBlobLight(const Vector3&, TransformComponent*, float) { return nullptr; }
+void clearPlayerLookTarget() {}
 
 SoundSystem& SoundSystem::getInstance() {
     static SoundSystem* sound = new SoundSystem;

@@ -42,6 +42,7 @@
 #include "core/physics/RigidbodyComponent.h"
 #include "core/scene/GuardElements.h"
 #include "core/scene/LevelRails.h"
+#include "core/scene/PlayerSetUp.h"
 #include "core/scene/TSceneManager.h"
 #include "core/script/FadeManager.h"
 #include "core/script/LuaManager.h"
@@ -175,6 +176,10 @@ Entity* EntityFactory::createBlobLight(const Vector3& position, TransformCompone
     EntityManager::getInstance().getComponent<TransformComponent>(blob)->setParent(parent);
     return blob;
 }
+
+// No player is set up, so no respawn point has a player to go to.
+void setUpPlayer(Entity*) {}
+void addRespawnPoint(const std::map<std::string, std::string>&) {}
 
 // A read fades no sound.
 SoundInstance* SoundSystem::findSoundInstance(std::string) { std::abort(); }

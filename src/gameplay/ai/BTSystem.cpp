@@ -9,8 +9,7 @@
 #include "gameplay/ai/BehaviourTree.h"
 #include "gameplay/ai/EnemyDataComponent.h"
 #include "gameplay/ai/WaypointGraph.h"
-#include "gameplay/player/AUTPlayer.h"
-#include "gameplay/player/AutomatComponent.h"
+#include "gameplay/player/PlayerLookTarget.h"
 #include "graphics/fx/LightManager.h"
 #include "graphics/render/ModelComponent.h"
 
@@ -163,9 +162,7 @@ void BTSystem::disableEnemy(Entity* entity) {
             component->replaceTree(nullptr);
         }
     // The player no longer looks at it as a target.
-    if (Entity* player = World::getInstance()->player)
-        if (auto* automat = entities.getComponent<AutomatComponent>(player))
-            if (auto* automaton = dynamic_cast<AUTPlayer*>(automat->automat)) automaton->lookTarget = nullptr;
+    clearPlayerLookTarget();
 }
 
 void BTSystem::clear() {

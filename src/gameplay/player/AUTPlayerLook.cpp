@@ -5,10 +5,13 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/World.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "core/input/InputManager.h"
 #include "gameplay/player/AUTPlayer.h"
+#include "gameplay/player/AutomatComponent.h"
+#include "gameplay/player/PlayerLookTarget.h"
 #include "graphics/character/AnimationComponent.h"
 #include "platform/clock/Clock.h"
 
@@ -98,4 +101,10 @@ void AUTPlayer::pickRandomLookPoint(const std::string& state) {
     }
     randomLookPoint.setValue(float(x), -1.0f, z);
     randomLookPoint.setW(0.0f);
+}
+
+void clearPlayerLookTarget() {
+    if (Entity* player = World::getInstance()->player)
+        if (auto* automat = EntityManager::getInstance().getComponent<AutomatComponent>(player))
+            if (auto* automaton = dynamic_cast<AUTPlayer*>(automat->automat)) automaton->lookTarget = nullptr;
 }
