@@ -126,7 +126,7 @@ TEST_F(BTSystemTest, ATreeInstalledAgainLeavesTheDeletionQueueAndRunsOn) {
     // A, then B, then A again within one update, as a guard's tree swapped out and back.
     Entity* guard = makeEntity("guard");
     auto* first = new NamedTree(guard);
-    BTComponent* component = giveTree(guard, BTComponent::Gatekeeper, first);
+    BTComponent* component = giveTree(guard, BTComponent::NoTree, first);
     auto* second = new NamedTree(guard);
     component->replaceTree(second);
     component->replaceTree(first);
