@@ -271,6 +271,12 @@ void World::toggleSpecialVision() {
     if (specialVision && application.effect) application.effect->setFloat("WiggleTime", worldTime);
 }
 
+void World::summonCrow() {
+    if (!crow) return;
+    crow->active = true;
+    if (Component* tree = EntityManager::getInstance().getComponent("BTComponent", crow)) tree->reset();
+}
+
 void World::hideCrow() {
     if (crow) crow->active = false;
 }

@@ -53,6 +53,8 @@ public:
     void toggleDeathCamera();
     // On: the wiggle of special vision starts from the world time of this moment.
     void toggleSpecialVision();
+    // The crow comes: its entity active and its tree started over. Nothing without a crow.
+    void summonCrow();
     void hideCrow();
     bool isDebugMode() const;
     bool setDebugMode(bool on);

@@ -13,6 +13,7 @@
 #include "core/physics/PhysicsSystem.h"
 #include "gameplay/EntityFactory.h"
 #include "gameplay/ai/BTComponent.h"
+#include "gameplay/ai/BTGoddess.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
@@ -140,8 +141,9 @@ void EntityFactory::createGoddess() {
     model->addMaterial(material);
 
     Entity* companion = newEntity("goddess_bt", "GODDESS", true);
-    entities.addComponent(new BTComponent(companion, BTComponent::Goddess), companion);
-    // Her tree is handed the bird form and the goddess here once it exists.
+    auto* tree = new BTComponent(companion, BTComponent::Goddess);
+    entities.addComponent(tree, companion);
+    if (auto* goddessTree = static_cast<BTGoddess*>(tree->tree)) goddessTree->setEntities(birdForm, goddess);
 }
 
 void EntityFactory::createCinematicSequence(int kind) {

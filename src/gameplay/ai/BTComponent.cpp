@@ -1,10 +1,14 @@
 #include "gameplay/ai/BTComponent.h"
 
+#include "gameplay/ai/BTCrow.h"
+#include "gameplay/ai/BTGoddess.h"
 #include "gameplay/ai/BTSystem.h"
 #include "gameplay/ai/BehaviourTree.h"
 
 BTComponent::BTComponent(Entity* owner, int kind) : Component(owner), kind(kind) {
-    // The guards', the crow's and the goddess's trees are built here as their kinds land.
+    // The guards' trees are built here as their kinds land.
+    if (kind == Crow) tree = new BTCrow(owner);
+    else if (kind == Goddess) tree = new BTGoddess(owner);
 }
 
 BTComponent::~BTComponent() { delete tree; }
