@@ -40,6 +40,9 @@
 #include "core/physics/CharacterControllerComponent.h"
 #include "core/physics/PhysicsSystem.h"
 #include "core/physics/RigidbodyComponent.h"
+#include "core/scene/GuardElements.h"
+#include "core/scene/LevelRails.h"
+#include "core/scene/PlayerSetUp.h"
 #include "core/scene/TSceneManager.h"
 #include "core/script/FadeManager.h"
 #include "core/script/LuaManager.h"
@@ -174,6 +177,10 @@ Entity* EntityFactory::createBlobLight(const Vector3& position, TransformCompone
     return blob;
 }
 
+// No player is set up, so no respawn point has a player to go to.
+void setUpPlayer(Entity*) {}
+void addRespawnPoint(const std::map<std::string, std::string>&) {}
+
 // A read fades no sound.
 SoundInstance* SoundSystem::findSoundInstance(std::string) { std::abort(); }
 
@@ -184,6 +191,12 @@ void drawDebugLine(const btVector3&, const btVector3&, uint32_t) { std::abort();
 // A level read updates no billboard, which would face the active camera.
 CameraSystem& CameraSystem::getInstance() { std::abort(); }
 Camera* CameraSystem::getCamera(Entity*) { std::abort(); }
+
+// The guards, the navigation graph and the camera rails have a fuzz target of their own
+// (guard_elements_fuzzer); here their elements are passed over.
+bool readGuardElement(Entity*, const std::string&, const std::map<std::string, std::string>&) { return false; }
+void readSceneNavigation(const std::map<std::string, std::string>&) {}
+bool readLevelRailElement(const std::string&, const std::map<std::string, std::string>&) { return false; }
 
 // A level read runs no script.
 LuaManager* LuaManager::getInstance() { std::abort(); }

@@ -17,7 +17,11 @@
 #include "core/sound/SoundSystem.h"
 #include "gameplay/EntityFactory.h"
 #include "gameplay/ai/BTSystem.h"
+#include "gameplay/player/AutomatComponent.h"
 #include "gameplay/player/AutomatSystem.h"
+#include "gameplay/player/PlayerLocomotion.h"
+#include "gameplay/player/PlayerStateSources.h"
+#include "gameplay/player/ShadowActionsComponent.h"
 #include "gameplay/player/ShadowSystem.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/character/AnimationSystem.h"
@@ -71,7 +75,7 @@ void World::enter() {
 }
 
 void World::loadLevel() {
-    player = nullptr;
+    setPlayer(nullptr);
     CameraSystem& cameras = CameraSystem::getInstance();
     cameras.setFadeInstant(true);
     // No intro sequence runs yet in a level that is just loading, so nothing holds the camera.
@@ -83,13 +87,11 @@ void World::loadLevel() {
         const std::string text = "No se ha encontrado el archivo scenes/" + levelName + ".xml o bien contiene errores";
         fatalError(text.c_str());
     }
-    // The player's automaton and the guards' behaviour, once they exist, start their characters'
-    // cycles; until then every character of the level stands in its level-start pose (the
-    // player and the guards idle).
-    for (auto [entity, animation] : EntityManager::getInstance().getComponents<AnimationComponent>()) {
-        (void)entity;
-        animation->reset();
-    }
+    // The player's automaton has started the player's cycles; every other character of the level
+    // stands in its level-start pose (the guards idle) until its tree changes its cycle.
+    EntityManager& entities = EntityManager::getInstance();
+    for (auto [entity, animation] : entities.getComponents<AnimationComponent>())
+        if (!entities.getComponent<AutomatComponent>(entity)) animation->reset();
 
     const float aspect = float(application.width) / float(application.height);
     const Vector3 eye(0, 20, 30), target(0, 0, 0);
@@ -211,8 +213,11 @@ void World::render() {
     RendererSystem::getInstance().renderFrame();
     DebugFlags& flags = DebugFlags::getInstance();
     if (flags.debugAllowed) DeveloperConsole::getInstance().render();
-    // Unless the rail camera is showing, the player's aim marker and the awareness compass draw
-    // here, once they exist.
+    // Unless the rail camera is showing: the player's aim marker (and the awareness compass,
+    // once it exists).
+    if (!cameras.isRailCameraActive() && player)
+        if (auto* shadow = EntityManager::getInstance().getComponent<ShadowActionsComponent>(player))
+            shadow->drawAimReticle();
     cameras.drawLetterbox();
     cameras.drawFade();
     cameras.drawTitleLogo();
@@ -269,6 +274,12 @@ void World::toggleDeathCamera() { CameraSystem::getInstance().toggleDeathCamera(
 void World::toggleSpecialVision() {
     specialVision = !specialVision;
     if (specialVision && application.effect) application.effect->setFloat("WiggleTime", worldTime);
+}
+
+void World::setPlayer(Entity* entity) {
+    player = entity;
+    PlayerLocomotion::getInstance().setPlayer(entity);
+    installPlayerStateSources();
 }
 
 void World::summonCrow() {

@@ -35,8 +35,9 @@ public:
     // the player.
     void respawn();
 
-    // The scene loader names the player entity of the level.
-    void setPlayer(Entity* entity) { player = entity; }
+    // The scene loader names the player entity of the level; the player's locomotion follows
+    // it, and the graphics learn of it through their hooks.
+    void setPlayer(Entity* entity);
     // The level is changed at the start of the next update.
     void requestLevel(const std::string& name) {
         levelName = name;

@@ -44,8 +44,8 @@ public:
     // with its tree. The World keeps it inactive until it is summoned.
     Entity* createCrow();
     // A guard at the spawn matrix (a transform's local matrix): "xu" + its id (not registered),
-    // tagged "ENEMY", the character "xu" on a kinematic character that carries it, and the
-    // gatekeeper's tree.
+    // tagged "ENEMY", the character "xu" on a kinematic character that carries it, and a
+    // gatekeeper's tree posted at the spawn point, facing along the spawn's front axis.
     Entity* createEnemy(const Matrix& spawn);
     // The goddess beside her bird form "goddess_crow" of the level, which is raised 0.8 along its
     // own up axis: "goddess" (registered, inactive) with her character, and "goddess_bt"

@@ -13,6 +13,7 @@
 #include "core/physics/PhysicsSystem.h"
 #include "gameplay/EntityFactory.h"
 #include "gameplay/ai/BTComponent.h"
+#include "gameplay/ai/BTGatekeeper.h"
 #include "gameplay/ai/BTGoddess.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/mesh/MeshCache.h"
@@ -107,6 +108,8 @@ Entity* EntityFactory::createEnemy(const Matrix& spawn) {
     // A capsule of the box's width and height; physics moves the entity from now on.
     btKinematicCharacterController* controller = PhysicsSystem::getInstance().createCharacterController(
         transform->localAsPhysicsTransform(), centre, half, PhysicsSystem::characterGroup, -1, 0.0f);
+    // Falling and stepping as the level's guards do.
+    PhysicsSystem::setCharacterGravity(controller, 9.0f, 0.001f);
     entities.addComponent(new CharacterControllerComponent(guard, controller), guard);
     transform->shareStorage(controller->getGhostObject()->getWorldTransform());
 
@@ -117,9 +120,11 @@ Entity* EntityFactory::createEnemy(const Matrix& spawn) {
     offset->_42 = -half.y();
     model->setOffsetMatrix(offset);
 
-    entities.addComponent(new BTComponent(guard, BTComponent::Gatekeeper), guard);
+    auto* behaviour = new BTComponent(guard, BTComponent::Gatekeeper);
+    entities.addComponent(behaviour, guard);
     // The gatekeeper keeps its post at the spawn position and looks along the spawn's front
-    // (x negated); its tree is told both here once it exists.
+    // (x negated).
+    postGatekeeperAtSpawn(behaviour, spawn);
     return guard;
 }
 

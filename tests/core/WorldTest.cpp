@@ -16,6 +16,7 @@
 #include "core/script/LuaManager.h"
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/ai/EnemyDataComponent.h"
 #include "gameplay/player/ShadowComponent.h"
 #include "gameplay/player/ShadowSystem.h"
 #include "graphics/character/AnimationComponent.h"
@@ -45,14 +46,6 @@ public:
     void reset() override { ++resets; }
     std::function<void()> onDestroy;
     int resets = 0;
-};
-
-// Stands for a guard's enemy data, by the name the respawn looks it up under.
-class EnemyMarker : public Component {
-public:
-    static constexpr const char* typeName = "EnemyDataComponent";
-    const char* getTypeName() const override { return typeName; }
-    explicit EnemyMarker(Entity* owner) : Component(owner) {}
 };
 
 // Tells whether a given physics object was freed.
@@ -154,7 +147,7 @@ TEST_F(WorldTest, TheCemeterysPlayerAndGuardStartTheLevelIdling) {
     const struct {
         const char* entity;
         const char* character;
-    } characters[] = {{"player", "shadow"}, {"guard001", "xu"}};
+    } characters[] = {{"player", "shadow"}, {"txu_g001", "xu"}};
     world().update(step);
     for (const auto& expected : characters) {
         SCOPED_TRACE(expected.entity);
@@ -349,7 +342,7 @@ TEST_F(WorldTest, RespawnAtTheNextUpdateResetsLivingCharactersAndTheGameplayCame
         entity->active = active;
         entities.addComponent(new CharacterControllerComponent(entity, nullptr), entity);
         if (deadEnemy) {
-            auto* enemy = new EnemyMarker(entity);
+            auto* enemy = new EnemyDataComponent(entity, nullptr);
             enemy->enabled = false;
             entities.addComponent(enemy, entity);
         }

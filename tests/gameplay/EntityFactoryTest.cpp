@@ -144,8 +144,9 @@ TEST_F(EntityFactoryTest, AGuardStandsOnAKinematicCharacterWithTheSharedGuardBou
     EXPECT_EQ(entities.findEntityByName(first->name), nullptr) << "guards' names are not registered";
     EXPECT_EQ(entities.findEntityByName(second->name), nullptr);
     EXPECT_EQ(first->tag, "ENEMY");
+    // The gatekeeper's tree gives the guard its enemy data.
     EXPECT_EQ(componentsOf(first), (Names{"TransformComponent", "ModelComponent", "AnimationComponent",
-                                          "CharacterControllerComponent", "BTComponent"}));
+                                          "CharacterControllerComponent", "BTComponent", "EnemyDataComponent"}));
     EXPECT_EQ(get<BTComponent>(first)->kind, BTComponent::Gatekeeper);
 
     auto* model = get<ModelComponent>(first);

@@ -44,8 +44,9 @@ bool GameFrames::focusGameWindow() {
     const std::string id = findWindow(platform::window::getWindowText(application.gameWindow));
     if (id.empty()) return false;
     focusWindow(id);
-    // The window library hands a new focus on only after a short while of its own.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The window library hands a new focus on only after a short while of its own (long on a
+    // loaded machine).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (platform::window::getFocus() != application.gameWindow) {
         if (std::chrono::steady_clock::now() > end) return false;
         pass();

@@ -271,6 +271,17 @@ void awning(MeshBuilder& mesh) {
     mesh.addQuad({-2, 2.6f, 1.6f}, {2, 2.6f, 1.6f}, {2, 3.2f, 0}, {-2, 3.2f, 0});
 }
 
+// --- walkable surfaces ---------------------------------------------------------------------------
+
+// A flat patch of another ground (gravel, boards, flagstones) a centimetre over the level's
+// ground, so that the footsteps' ray down finds it first.
+std::function<void(MeshBuilder&)> groundPatch(float halfX, float halfZ, float tiling) {
+    return [=](MeshBuilder& mesh) {
+        mesh.setTiling(tiling);
+        mesh.addGround(-halfX, -halfZ, halfX, halfZ, 0.01f, 4);
+    };
+}
+
 }  // namespace
 
 const std::vector<LevelMesh>& levelMeshes() {
@@ -308,6 +319,13 @@ const std::vector<LevelMesh>& levelMeshes() {
         {"patio", "marco_puerta", courtyardDoor},
         {"patio", "toldo", awning},
         {"patio", "brasero", brazier},
+        {"cementerio", "sendero", groundPatch(1.25f, 6.0f, 0.5f)},
+        {"cementerio", "tarima", groundPatch(1.5f, 1.5f, 0.6f)},
+        {"cementerio", "losas", groundPatch(2.0f, 2.0f, 0.5f)},
+        {"aldea", "sendero", groundPatch(1.25f, 6.0f, 0.5f)},
+        {"aldea", "tarima", groundPatch(1.5f, 1.5f, 0.6f)},
+        {"patio", "tarima", groundPatch(1.5f, 1.5f, 0.6f)},
+        {"patio", "sendero", groundPatch(1.25f, 6.0f, 0.5f)},
     };
     return meshes;
 }

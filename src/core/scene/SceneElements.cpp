@@ -5,7 +5,7 @@ namespace {
 // As start elements or as the tags of texts.
 const SceneElement elements[] = {
     // The scene and its objects.
-    {"scene", {"subFile"}},
+    {"scene", {"subFile", "nav"}},
     {"obj", {}},
     {"name", {}},
     {"type", {}},
@@ -52,6 +52,18 @@ const SceneElement elements[] = {
     {"particles", {}},
     {"component", {}},
     {"billboard", {}},
+    // Guards: their behaviour, patrol loops, posts and partners.
+    {"ai", {"type"}},
+    {"waypoint", {"pos_x", "pos_y", "pos_z"}},
+    {"gk_pos", {"pos_x", "pos_y", "pos_z"}},
+    {"lookAt", {"pos_x", "pos_y", "pos_z"}},
+    {"talk_to", {"enemy"}},
+    // The player's named points.
+    {"respawn", {"id", "transform"}},
+    // The cinematic sequences' camera rails.
+    {"cam_pos", {"id", "x", "y", "z"}},
+    {"cam_lookAt", {"id", "x", "y", "z"}},
+    {"cam_timing", {"id", "time", "start_delay", "finish_delay", "from_player", "to_player"}},
 };
 
 }  // namespace

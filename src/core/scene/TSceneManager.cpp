@@ -6,10 +6,13 @@
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "core/scene/EffectElement.h"
+#include "core/scene/GuardElements.h"
+#include "core/scene/LevelRails.h"
 #include "core/scene/LevelSound.h"
 #include "core/scene/LightElement.h"
 #include "core/scene/PhysicsElement.h"
 #include "core/scene/SceneElements.h"
+#include "core/scene/PlayerSetUp.h"
 #include "core/scene/SceneTextParsing.h"
 #include "core/script/FadeManager.h"
 #include "core/script/TriggerComponent.h"
@@ -62,6 +65,7 @@ void TSceneManager::onStartElement(const std::string& name, std::map<std::string
     if (name == "scene") {
         auto subFile = attributes.find("subFile");
         meshFolder = subFile != attributes.end() ? subFile->second : "";
+        readSceneNavigation(attributes);
     } else if (name == "obj") {
         currentEntity = entities.createEntity();
     } else if (name == "model") {
@@ -83,9 +87,13 @@ void TSceneManager::onStartElement(const std::string& name, std::map<std::string
         addMoon(attributes);
     } else if (name == "fog") {
         setLevelFog(attributes);
+    } else if (name == "respawn") {
+        addRespawnPoint(attributes);
     } else if (name == "trigger_command") {
         // The command is this element's text, gathered piece by piece below.
         if (TriggerComponent* trigger = currentTrigger()) trigger->command.clear();
+    } else if (!readGuardElement(currentEntity, name, attributes)) {
+        readLevelRailElement(name, attributes);
     }
 }
 

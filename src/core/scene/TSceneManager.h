@@ -21,11 +21,13 @@
 //       <trigger_radius>3</trigger_radius> <trigger_type>ONFIRSTENTER</trigger_type>
 //       <trigger_command>trigger001()</trigger_command>   kept exactly as written
 //     </obj>
+//     <respawn id="r001" transform="..."/>       a named point of the player, after its object
 //   </scene>
 //
 // The bodies and their texts are those of PhysicsElement.h, the sounds those of LevelSound.h,
 // the lights, moon and fog those of LightElement.h, the particles and billboards those of
-// EffectElement.h.
+// EffectElement.h, the guards and the navigation graph those of GuardElements.h, the camera
+// rails those of LevelRails.h, the player's set-up and named points those of PlayerSetUp.h.
 // An entity of type "TUTORIAL" is a tutorial sign: its model starts invisible and FadeManager
 // fades it in and out.
 //

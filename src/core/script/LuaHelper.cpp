@@ -12,22 +12,26 @@
 #include "core/sound/SoundSystem.h"
 #include "gameplay/EntityFactory.h"
 #include "gameplay/ai/BTSystem.h"
+#include "gameplay/player/PlayerControllerComponent.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraController3rd.h"
 #include "graphics/camera/CameraSystem.h"
 
 namespace {
 
-// The systems some methods forward to come later; until then the call is only reported.
-void notYet(const char* method, const char* system) {
-    debugPrintf("luaMgr:%s: %s is not in the game yet; nothing done\n", method, system);
-}
-
 // The level's player, or null with a message.
 Entity* playerFor(const char* method) {
     Entity* player = World::getInstance()->player;
     if (!player) debugPrintf("luaMgr:%s: no player in this level; nothing done\n", method);
     return player;
+}
+
+// The player's named point, or null with a message.
+const Matrix* namedPoint(Entity* player, const std::string& point) {
+    auto* controller = EntityManager::getInstance().getComponent<PlayerControllerComponent>(player);
+    const Matrix* named = controller ? controller->getNamedPoint(point.c_str()) : nullptr;
+    if (!named) debugPrintf("luaMgr: the level has no point named %s; nothing done\n", point.c_str());
+    return named;
 }
 
 }  // namespace
@@ -95,14 +99,20 @@ void LuaHelper::enableEntity(const std::string& name) { EntityManager::getInstan
 
 void LuaHelper::disableEntity(const std::string& name) { EntityManager::getInstance().setActiveByName(name, false); }
 
-void LuaHelper::setPlayerLife(float /*life*/) {
-    if (!playerFor("setPlayerLife")) return;
-    notYet("setPlayerLife", "the player's controller component");
+void LuaHelper::setPlayerLife(float life) {
+    Entity* player = playerFor("setPlayerLife");
+    if (!player) return;
+    // A script may set any life, beyond 0 to 100 as well.
+    if (auto* controller = EntityManager::getInstance().getComponent<PlayerControllerComponent>(player))
+        controller->life = life;
 }
 
-void LuaHelper::updatePlayerRespawn(const std::string& /*point*/) {
-    if (!playerFor("updatePlayerRespawn")) return;
-    notYet("updatePlayerRespawn", "the player's named points");
+void LuaHelper::updatePlayerRespawn(const std::string& point) {
+    Entity* player = playerFor("updatePlayerRespawn");
+    const Matrix* named = player ? namedPoint(player, point) : nullptr;
+    if (!named) return;
+    if (auto* transform = EntityManager::getInstance().getComponent<TransformComponent>(player))
+        transform->initial = *named;
 }
 
 void LuaHelper::t_anim() { DebugFlags::getInstance().toggleAnimationPaused(); }
@@ -117,9 +127,13 @@ void LuaHelper::r_ai() { DebugFlags::getInstance().toggleAIDebugDraw(); }
 
 void LuaHelper::t_triggers() { DebugFlags::getInstance().toggleTriggers(); }
 
-void LuaHelper::setPlayerPos(const std::string& /*point*/) {
-    if (!playerFor("setPlayerPos")) return;
-    notYet("setPlayerPos", "the player's named points");
+void LuaHelper::setPlayerPos(const std::string& point) {
+    Entity* player = playerFor("setPlayerPos");
+    const Matrix* named = player ? namedPoint(player, point) : nullptr;
+    if (!named) return;
+    EntityManager& entities = EntityManager::getInstance();
+    // The player's matrix is its character's own transform: the character stands there at once.
+    if (auto* transform = entities.getComponent<TransformComponent>(player)) *transform->local = *named;
 }
 
 void LuaHelper::execCineSeq(int kind) { EntityFactory::getInstance().createCinematicSequence(kind); }

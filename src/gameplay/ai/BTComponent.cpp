@@ -1,13 +1,26 @@
 #include "gameplay/ai/BTComponent.h"
 
+#include "core/DebugOutput.h"
+#include "core/entity/Entity.h"
+#include "core/entity/EntityManager.h"
+#include "core/entity/TransformComponent.h"
 #include "gameplay/ai/BTCrow.h"
+#include "gameplay/ai/BTGatekeeper.h"
 #include "gameplay/ai/BTGoddess.h"
+#include "gameplay/ai/BTPatrol.h"
 #include "gameplay/ai/BTSystem.h"
 #include "gameplay/ai/BehaviourTree.h"
 
 BTComponent::BTComponent(Entity* owner, int kind) : Component(owner), kind(kind) {
-    // The guards' trees are built here as their kinds land.
-    if (kind == Crow) tree = new BTCrow(owner);
+    if (kind == Gatekeeper || kind == Patrol) {
+        // A guard walks and looks through its transform; without one it gets no tree.
+        if (!EntityManager::getInstance().getComponent<TransformComponent>(owner)) {
+            debugPrintf("guard %s has no transform; it gets no behaviour\n", owner->name.c_str());
+            return;
+        }
+        if (kind == Gatekeeper) tree = new BTGatekeeper(owner);
+        else tree = new BTPatrol(owner);
+    } else if (kind == Crow) tree = new BTCrow(owner);
     else if (kind == Goddess) tree = new BTGoddess(owner);
 }
 

@@ -7,7 +7,7 @@
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "gameplay/EntityFactory.h"
-#include "gameplay/player/PlayerNamedPoints.h"
+#include "gameplay/player/PlayerControllerComponent.h"
 #include "graphics/character/AnimationComponent.h"
 
 namespace {
@@ -107,7 +107,9 @@ int BTGoddess::dissappear() {
     if (!vanishingDone()) return RUNNING;
     if (goddessTransform) sparkle(*goddessTransform->getPosition());
     if (placeNames.empty()) return DONE;
-    const Matrix* place = findPlayerNamedPoint(placeNames.front().c_str());
+    Entity* player = World::getInstance()->player;
+    auto* points = player ? EntityManager::getInstance().getComponent<PlayerControllerComponent>(player) : nullptr;
+    const Matrix* place = points ? points->getNamedPoint(placeNames.front().c_str()) : nullptr;
     placeNames.pop_front();
     // A place the level does not name leaves her where she is.
     if (place && goddessTransform) *goddessTransform->local = *place;

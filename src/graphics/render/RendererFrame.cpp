@@ -8,6 +8,7 @@
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
 #include "graphics/fx/ParticleEffectComponent.h"
+#include "graphics/fx/PlayerShadowState.h"
 #include "graphics/render/RendererSystem.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
@@ -131,8 +132,10 @@ void RendererSystem::setFrameConstants() {
     effect->setTexture("DepthRT", depthRT);
     effect->setTexture("LightRT", lightRT);
     effect->setTexture("Noise", noiseTexture);
-    // "PlayerLife" is the life of the player's controller component, once players carry one;
-    // without a player it keeps its last value.
+    // The player's life tints the picture as it runs low; without a player it keeps its last
+    // value.
+    PlayerShadowState player;
+    if (queryPlayerShadowState(player)) effect->setFloat("PlayerLife", player.life);
     if (stereoActive()) effect->setTexture("Stereo", stereoTexture);
     effect->setFloat("BloomIntensity", world->specialVision ? 3.0f : 1.2f);
 }

@@ -226,23 +226,32 @@ TEST_F(LevelLights, EveryCharacterGetsABlobLightUnderItThatMovesWithIt) {
                      "<obj><name>crate</name><transform>1 0 0 0 1 0 0 0 1 -3 0 0</transform>"
                      "<model><mesh>plate</mesh><aabb>-0.4 0 -0.4 0.4 0.8 0.4</aabb></model>"
                      "<physics shape=\"BOX\"/></obj></scene>"));
+    // The player's aim light is a blob light of its own; the rest hang under the characters.
     std::vector<Entity*> blobs;
-    for (Entity* light : holders<LightComponent>()) blobs.push_back(light);
+    for (Entity* light : holders<LightComponent>()) {
+        TransformComponent* placed = entities.getComponent<TransformComponent>(light);
+        if (placed && placed->parent) blobs.push_back(light);
+    }
     ASSERT_EQ(blobs.size(), 2u) << "one per character, none for the crate";
     for (const char* name : {"player", "guard"}) {
         SCOPED_TRACE(name);
         TransformComponent* body = entities.getComponent<TransformComponent>(named(name));
-        ASSERT_EQ(body->children.size(), 1u);
-        Entity* blob = body->children[0]->owner;
-        EXPECT_EQ(blob->id, named(name)->id + 1) << "made right after the character's controller";
-        LightComponent* spot = entities.getComponent<LightComponent>(blob);
-        ASSERT_NE(spot, nullptr);
-        EXPECT_EQ(spot->type, LightComponent::Blob);
+        // The player's own shadows ("ShadeHost") hang under it too, made before its blob.
+        TransformComponent* under = nullptr;
+        for (TransformComponent* child : body->children)
+            if (LightComponent* light = entities.getComponent<LightComponent>(child->owner))
+                if (light->type == LightComponent::Blob) under = child;
+        ASSERT_NE(under, nullptr);
+        EXPECT_EQ(body->children.size(), std::string(name) == "player" ? 2u : 1u);
+        if (std::string(name) == "guard") {
+            EXPECT_EQ(under->owner->id, named(name)->id + 1) << "made right after the character's controller";
+        }
+        LightComponent* spot = entities.getComponent<LightComponent>(under->owner);
         EXPECT_EQ(spot->getRadius(), 0.5f);
-        const btVector3 under = *body->children[0]->getPosition(), at = *body->getPosition();
-        EXPECT_FLOAT_EQ(under.x(), at.x());
-        EXPECT_FLOAT_EQ(under.y(), at.y() - 1);
-        EXPECT_FLOAT_EQ(under.z(), at.z());
+        const btVector3 below = *under->getPosition(), at = *body->getPosition();
+        EXPECT_FLOAT_EQ(below.x(), at.x());
+        EXPECT_FLOAT_EQ(below.y(), at.y() - 1);
+        EXPECT_FLOAT_EQ(below.z(), at.z());
     }
     EXPECT_EQ(World::getInstance()->player, named("player"));
 

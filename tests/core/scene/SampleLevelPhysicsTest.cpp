@@ -95,6 +95,8 @@ TEST_P(SampleLevelContents, SolidSceneryAPlayerOnTheGroundTriggersSignsAndSounds
     // Every model but the passable ones is solid, and so is the ground under the player.
     for (auto [entity, model] : entities.getComponents<ModelComponent>()) {
         SCOPED_TRACE(entity->name);
+        // The player's companions are the automaton's, not the level's, and hidden.
+        if (entity->tag == "SNAKE") continue;
         bool solid = entities.getComponent<RigidbodyComponent>(entity) ||
                      entities.getComponent<CharacterControllerComponent>(entity);
         bool sign = entity->tag == "TUTORIAL";

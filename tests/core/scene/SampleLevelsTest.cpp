@@ -15,6 +15,7 @@
 #include "core/scene/TSceneManager.h"
 #include "core/sound/SoundSystem.h"
 #include "graphics/GraphicsTestDevice.h"
+#include "graphics/character/AnimationComponent.h"
 #include "graphics/fx/LightComponent.h"
 #include "graphics/fx/LightManager.h"
 #include "graphics/fx/ParticleEffectComponent.h"
@@ -95,13 +96,16 @@ TEST_P(SampleLevels, LoadWithEveryMeshAndTextureFound) {
     ASSERT_TRUE(ok) << TSceneManager::getInstance()->lastError;
     EXPECT_EQ(messages, "");
 
-    // One entity per object of the file, one per moon, a blob light under each character and a
-    // light for each of the 16 fireflies of a swarm.
+    // One entity per object of the file, one per moon, a blob light under each character, a light
+    // for each of the 16 fireflies of a swarm, the light of each lantern its guards carry, and
+    // the five the player's set-up makes: the aim light, the hand's shadows, the two companions
+    // and the shadows around the player.
     const std::string text = fileText(path);
-    size_t count = 0;
+    size_t count = 0, lanterns = 0;
     for (int id = 0; id < EntityManager::idLimit; ++id) count += entities.getEntityById(id) != nullptr;
+    for (auto [entity, animation] : entities.getComponents<AnimationComponent>()) lanterns += animation->getLantern() != nullptr;
     EXPECT_EQ(count, occurrences(text, "<obj>") + occurrences(text, "<moon ") + occurrences(text, "shape=\"CHARACTER\"") +
-                         16 * occurrences(text, "<particles>fireflies<"));
+                         16 * occurrences(text, "<particles>fireflies<") + lanterns + 5);
     EXPECT_EQ(occurrences(text, "<moon "), 1u) << "every level has its moon";
     EXPECT_EQ(occurrences(text, "<fog "), 1u) << "and its fog";
 
@@ -130,6 +134,8 @@ TEST_P(SampleLevels, LoadWithEveryMeshAndTextureFound) {
         CMesh* mesh = model->getMesh();
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(model->getMaterials().size(), mesh->getGroups().size());
+        // The player's companions, drawn forward, are the automaton's and not the level's.
+        if (entity->tag == "SNAKE") continue;
         // A character's mesh is in its skeleton's frame; the level gives its bounds upright.
         const bool character = model->getCharacter() != nullptr;
         for (const Material* material : model->getMaterials()) {

@@ -278,11 +278,11 @@ TEST_F(SceneLoaderTest, AMissingLevelFileFailsWithItsName) {
 // element it does not read, and each attribute it does not read of an element it does.
 TEST_F(SceneLoaderTest, ElementsAndAttributesNotReadAreReportedOncePerRead) {
     const std::string level =
-        "<scene subFile=\"patio\" nav=\"patio.nav\">"
-        "<obj><name>guard</name><ai type=\"patroller\"/><waypoint pos_x=\"1\"/><waypoint pos_x=\"2\"/>"
-        "<light/><light_radius>3</light_radius><physics shape=\"BOX\" mass=\"2\"/></obj>"
-        "<obj><name>lamp</name><light/><light_radius>4</light_radius></obj>"
-        "<respawn id=\"r001\"/><cam_pos id=\"1\"/>"
+        "<scene subFile=\"patio\" climate=\"wet\">"
+        "<obj><name>guard</name><mood kind=\"calm\"/><song/><song/>"
+        "<hat/><hat_size>3</hat_size><physics shape=\"BOX\" mass=\"2\"/></obj>"
+        "<obj><name>lamp</name><hat/><hat_size>4</hat_size></obj>"
+        "<weather id=\"r001\"/><banner id=\"1\"/>"
         "</scene>";
     auto lines = [this](const std::string& part) {
         std::istringstream in(messages);
@@ -293,10 +293,10 @@ TEST_F(SceneLoaderTest, ElementsAndAttributesNotReadAreReportedOncePerRead) {
     for (int read = 0; read < 2; ++read) {
         entities.destroyAllEntities();
         ASSERT_TRUE(load(level));
-        for (const char* element : {"ai", "waypoint", "light", "light_radius", "respawn", "cam_pos"})
+        for (const char* element : {"mood", "song", "hat", "hat_size", "weather", "banner"})
             EXPECT_EQ(lines(std::string("Level element <") + element + "> is not handled yet"), 1)
                 << element << "\n" << messages;
-        EXPECT_EQ(lines("Level attribute nav of <scene> is not handled yet"), 1) << messages;
+        EXPECT_EQ(lines("Level attribute climate of <scene> is not handled yet"), 1) << messages;
         EXPECT_EQ(lines("Level attribute mass of <physics> is not handled yet"), 1) << messages;
         // Six elements and two attributes: nothing about what is read.
         EXPECT_EQ(lines("not handled yet"), 8) << messages;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/World.h"
 #include "core/debug/DebugFlags.h"
@@ -16,6 +18,8 @@
 #include "core/script/FadeManager.h"
 #include "core/script/LuaManager.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/ai/BTComponent.h"
+#include "gameplay/ai/BTGatekeeper.h"
 #include "graphics/render/ModelComponent.h"
 #include "platform/pad/Pad.h"
 #include "platform/script/Manager.h"
@@ -172,15 +176,15 @@ TEST_F(LuaHelperTest, LoadSceneRequestsAnExistingLevelAndOnlyReportsAMissingOne)
 }
 
 TEST_F(LuaHelperTest, PlayerMethodsDoNothingInALevelWithoutAPlayer) {
-    for (const char* line : {"lh:setPlayerPos('rc001')", "lh:updatePlayerRespawn('r001')", "lh:setPlayerLife(10)",
-                             "assert(lh:createEnemy(0) == -1)"}) {
+    for (const char* line : {"lh:setPlayerPos('rc001')", "lh:updatePlayerRespawn('r001')", "lh:setPlayerLife(10)"}) {
         std::string report = reportOf(line);
         EXPECT_NE(report.find("no player in this level"), std::string::npos) << line << ": " << report;
     }
     addPlayer();
+    // A player without named points has none of the name.
     std::string report = reportOf("lh:setPlayerPos('rc001')");
     EXPECT_EQ(report.find("no player"), std::string::npos) << report;
-    EXPECT_NE(report.find("not in the game yet"), std::string::npos) << report;
+    EXPECT_NE(report.find("no point named rc001"), std::string::npos) << report;
 }
 
 TEST_F(LuaHelperTest, CreateEnemyPlacesAGuardAheadOfThePlayerAndAnswersItsId) {
@@ -209,6 +213,37 @@ TEST_F(LuaHelperTest, CreateEnemyPlacesAGuardAheadOfThePlayerAndAnswersItsId) {
     EXPECT_NEAR(at->z(), 4 + 2.5f * facing.z(), 1e-5f);
     EXPECT_GT(std::fabs(facing.x()) + std::fabs(facing.z()), 0.99f) << "a real facing, not a zero one";
     PhysicsSystem::getInstance().clear();
+}
+
+TEST_F(LuaHelperTest, CreateEnemyPostsAGatekeeperAheadOfThePlayer) {
+    // The player stands at (4, 1, -2) turned a quarter to face +x.
+    Entity* player = named("player", "PLAYER");
+    Matrix placement(0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 4, 1, -2, 1);
+    auto* transform = new TransformComponent(player, placement);
+    entities.addComponent(transform, player);
+    World::getInstance()->setPlayer(player);
+    btVector3 facing;
+    transform->getFrontFlipX(facing);
+    ASSERT_NEAR(facing.x(), 1.0f, 1e-6f);
+
+    ASSERT_TRUE(lua->runString("far = lh:createEnemy(3) near = lh:createEnemy(0) assert(near ~= far)"));
+    std::vector<Entity*> guards;
+    for (auto [entity, component] : entities.getComponents<BTComponent>()) guards.push_back(entity);
+    ASSERT_EQ(guards.size(), 2u);
+    if (guards[0]->id > guards[1]->id) std::swap(guards[0], guards[1]);
+    ASSERT_TRUE(lua->runString(("assert(far == " + std::to_string(guards[0]->id) + ")").c_str()));
+    const btVector3 posts[] = {btVector3(7, 1, -2), btVector3(4, 1, -2)};
+    for (int i = 0; i < 2; ++i) {
+        Entity* guard = guards[i];
+        EXPECT_EQ(guard->name, "xu" + std::to_string(guard->id));
+        EXPECT_EQ(guard->tag, "ENEMY");
+        BTGatekeeper* gatekeeper = BTGatekeeper::of(guard);
+        ASSERT_NE(gatekeeper, nullptr);
+        EXPECT_NEAR((gatekeeper->postPosition - posts[i]).length(), 0.0f, 1e-5f) << i;
+        // It faces the way the player faces.
+        EXPECT_NEAR(gatekeeper->postDirection.x(), 1.0f, 1e-5f);
+        EXPECT_NEAR(gatekeeper->postDirection.z(), 0.0f, 1e-5f);
+    }
 }
 
 TEST_F(LuaHelperTest, DestroyEnemyLeavesEntitiesThatAreNoGuardsAlone) {

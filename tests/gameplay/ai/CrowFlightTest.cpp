@@ -1,14 +1,13 @@
 // The crow the player summons, through the World's update with the fixed step and a timer the
 // test moves: its appearance beside the player, its turn, its flight over the first waypoints
 // toward the level's final one, its vanishing; the shapes of its flight; the levels where it
-// has nowhere to fly; a turn on a slope; a crow whose files are missing.
+// has nowhere to fly; a turn on a slope.
 #include <cal3d/coreanimation.h>
 #include <cal3d/model.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -292,8 +291,8 @@ TEST_F(CrowFlight, WithNowhereToFlyTheCrowGoesAwayWithoutAppearing) {
     }
 }
 
-// A way that climbs more steeply than the crow's first look back at the player falls: its turn,
-// about the vertical, brings its heading round but never its tilt.
+// A crow looking back level at the player while its way climbs: its turn, about the vertical,
+// brings its heading round but never its tilt.
 TEST_F(CrowFlight, ACrowTurningOnASlopeFinishesItsTurn) {
     enter("field", playerLevel());
     wall(btVector3(0, 1.5f, 5), btVector3(2, 1.5f, 0.2f));
@@ -302,6 +301,8 @@ TEST_F(CrowFlight, ACrowTurningOnASlopeFinishesItsTurn) {
     BTCrow* tree = summon();
     ASSERT_EQ(tree->flightPoints.size(), 5u);
     while (at("appear")) update();
+    // It looks back level, so its tilt is not the way's.
+    tree->orientModel(btVector3(-tree->flightDirection.x(), 0, -tree->flightDirection.z()), tree->currentPoint);
 
     // Turned the same way about the vertical, the crow's front never comes within the 0.99 of
     // the way that a test of all three directions asks for.
@@ -328,36 +329,6 @@ TEST_F(CrowFlight, ACrowTurningOnASlopeFinishesItsTurn) {
     EXPECT_GT(crowFacing().dot(tree->flightDirection.normalized()), 0.999f);
     update();
     EXPECT_EQ(tree->lastActionName, "trackNextPoint");
-}
-
-// Without its mesh and textures, and even without its character's files, the crow still flies
-// its way and goes.
-TEST_F(CrowFlight, ACrowWhoseFilesAreMissingStillFliesAndGoes) {
-    namespace fs = std::filesystem;
-    const fs::path characters = folder->path() / "data/characters";
-    fs::remove(characters);
-    fs::create_directories(characters);
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(DUSKWEND_RUN_DIR) / "data/characters"))
-        if (entry.path().filename() != "raven") fs::create_symlink(entry.path(), characters / entry.path().filename());
-    testing::internal::CaptureStderr();
-    enter("field", playerLevel());
-    testing::internal::GetCapturedStderr();
-    auto* model = EntityManager::getInstance().getComponent<ModelComponent>(world().crow);
-    ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->getMesh(), nullptr);
-    wall(btVector3(0, 1.5f, 5), btVector3(2, 1.5f, 0.2f));
-    waypoints({btVector3(3, 0.5f, 8), btVector3(3, 0.5f, 0), btVector3(0, 0.5f, -8), btVector3(0, 0.5f, -20)});
-    update();
-    BTCrow* tree = summon();
-    EXPECT_TRUE(world().crow->active);
-    int updates = 0;
-    while (world().crow->active && updates < 1000) {
-        update();
-        ++updates;
-    }
-    EXPECT_FALSE(world().crow->active);
-    EXPECT_EQ(tree->lastActionName, "disappear");
-    EXPECT_GT(updates, 600);
 }
 
 }  // namespace

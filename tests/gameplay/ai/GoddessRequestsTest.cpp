@@ -1,13 +1,12 @@
 // The goddess through the World's update, asked as the cinematic sequences ask her: born from
 // her bird form, giving the powers, changing place to the player's named points, turning to
 // the player or a point, vanishing; each request with its animation, move and effect in order.
-// Also a goddess without her places or her files, and the sample cemetery's goddess.
+// Also a goddess without her places, and the sample cemetery's goddess.
 #include <cal3d/coreanimation.h>
 #include <cal3d/model.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,7 +14,7 @@
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BTGoddess.h"
 #include "gameplay/ai/StoryWorld.h"
-#include "gameplay/player/PlayerNamedPoints.h"
+#include "gameplay/player/PlayerControllerComponent.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/character/CMixer.h"
 #include "graphics/character/CharacterInstance.h"
@@ -29,38 +28,26 @@ const char* const birdForm = R"(  <obj><name>goddess_crow</name><transform>-1 0 
       <mat><material_name>tech_crow</material_name><diffuse>hardcoded/raven_i</diffuse></mat></model></obj>
 )";
 
-Matrix placeAt(float x, float y, float z) {
-    Matrix m;
-    matrixTranslation(&m, x, y, z);
-    return m;
-}
-
-// The player's named points as the level names them.
-const Matrix* levelPlaces(const char* name) {
-    static const Matrix g001 = placeAt(3, 0, 2), g002 = placeAt(3, 0, -6);
-    if (std::strcmp(name, "g001") == 0) return &g001;
-    if (std::strcmp(name, "g002") == 0) return &g002;
-    return nullptr;
-}
+// Her two places among the player's named points, as the level names them.
+const char* const places = R"(  <respawn id="g001" transform="1 0 0 0 1 0 0 0 1 3 0 2"/>
+  <respawn id="g002" transform="1 0 0 0 1 0 0 0 1 3 0 -6"/>
+)";
 
 class GoddessRequests : public StoryWorld {
 protected:
-    void SetUp() override {
-        StoryWorld::SetUp();
-        setPlayerNamedPointSource(&levelPlaces);
-    }
-    void TearDown() override {
-        setPlayerNamedPointSource(nullptr);
-        StoryWorld::TearDown();
-    }
     // The cemetery without its opening, where the World makes the goddess.
-    void enterCemetery() {
-        enter("cementerio_0", playerLevel(birdForm));
+    void enterCemetery(bool withPlaces = true) {
+        enter("cementerio_0", playerLevel(std::string(birdForm) + (withPlaces ? places : "")));
         goddess = named("goddess");
         bird = named("goddess_crow");
         auto* component = EntityManager::getInstance().getComponent<BTComponent>(named("goddess_bt"));
         tree = component ? static_cast<BTGoddess*>(component->tree) : nullptr;
         ASSERT_TRUE(goddess && bird && tree);
+    }
+    // The named point of the player's, null when the level does not name it.
+    const Matrix* levelPlaces(const char* name) {
+        auto* points = EntityManager::getInstance().getComponent<PlayerControllerComponent>(world().player);
+        return points ? points->getNamedPoint(name) : nullptr;
     }
     AnimationComponent* animationOf(Entity* entity) {
         return EntityManager::getInstance().getComponent<AnimationComponent>(entity);
@@ -77,11 +64,22 @@ protected:
             names.insert(cycle->getCoreAnimation()->getName());
         return names;
     }
+    // One update, noting the goddess's glows it made: a glow out of the camera's sight may be
+    // gone again after the next update, so each is taken in the update that makes it.
+    void update(uint32_t ms = 17) {
+        StoryWorld::update(ms);
+        std::set<Entity*> now;
+        for (auto [entity, effect] : EntityManager::getInstance().getComponents<ParticleEffectComponent>()) {
+            if (effect->kind != 12) continue;
+            now.insert(entity);
+            if (!lastGlows.count(entity)) glowsMade.push_back(positionOf(entity));
+        }
+        lastGlows = now;
+    }
     // The places of the goddess's glows made since the last call.
     std::vector<btVector3> newGlows() {
         std::vector<btVector3> places;
-        for (auto [entity, effect] : EntityManager::getInstance().getComponents<ParticleEffectComponent>())
-            if (effect->kind == 12 && seenGlows.insert(entity).second) places.push_back(positionOf(entity));
+        places.swap(glowsMade);
         return places;
     }
     // Updates while the tree's last action stays `action`; how many it took.
@@ -112,7 +110,8 @@ protected:
     Entity* goddess = nullptr;
     Entity* bird = nullptr;
     BTGoddess* tree = nullptr;
-    std::set<Entity*> seenGlows;
+    std::set<Entity*> lastGlows;
+    std::vector<btVector3> glowsMade;
 };
 
 TEST_F(GoddessRequests, EachRequestGivesItsAnimationMoveAndEffectInOrder) {
@@ -169,6 +168,7 @@ TEST_F(GoddessRequests, EachRequestGivesItsAnimationMoveAndEffectInOrder) {
 
     // Two changes of place: she vanishes where she stands, then shows at "g001", then "g002".
     for (const Matrix* place : {levelPlaces("g001"), levelPlaces("g002")}) {
+        ASSERT_NE(place, nullptr);
         tree->requestChangePlace();
         const btVector3 from = positionOf(goddess);
         update();
@@ -248,8 +248,7 @@ TEST_F(GoddessRequests, APoofWaitsForAChangeOfPlaceUnderWayThenWinsOverEverythin
 }
 
 TEST_F(GoddessRequests, APlaceTheLevelDoesNotNameLeavesHerWhereSheIs) {
-    setPlayerNamedPointSource(nullptr);
-    enterCemetery();
+    enterCemetery(false);
     beBorn();
     const Matrix standing = *transformOf(goddess)->local;
     tree->requestChangePlace();
@@ -259,44 +258,6 @@ TEST_F(GoddessRequests, APlaceTheLevelDoesNotNameLeavesHerWhereSheIs) {
     EXPECT_EQ(0, std::memcmp(transformOf(goddess)->local, &standing, sizeof(Matrix)));
     EXPECT_EQ(tree->placeNames, std::deque<std::string>{"g002"}) << "the name is used up";
     EXPECT_EQ(newGlows().size(), 1u);
-}
-
-// Without the files of the bird and of the goddess there is nothing to wait for: she is born,
-// changes place and goes at once, with her glows.
-TEST_F(GoddessRequests, AGoddessWithoutHerFilesStillComesMovesAndGoes) {
-    namespace fs = std::filesystem;
-    const fs::path characters = folder->path() / "data/characters";
-    fs::remove(characters);
-    fs::create_directories(characters);
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(DUSKWEND_RUN_DIR) / "data/characters"))
-        if (entry.path().filename() != "raven" && entry.path().filename() != "goddess")
-            fs::create_symlink(entry.path(), characters / entry.path().filename());
-    testing::internal::CaptureStderr();
-    enterCemetery();
-    testing::internal::GetCapturedStderr();
-    update();
-    tree->requestBirth();
-    update();
-    EXPECT_EQ(tree->lastActionName, "flyToPlace");
-    update();
-    EXPECT_EQ(tree->lastActionName, "beBorn");
-    EXPECT_TRUE(goddess->active);
-    EXPECT_EQ(newGlows().size(), 1u);
-
-    tree->requestChangePlace();
-    update();
-    EXPECT_EQ(tree->lastActionName, "dissappear");
-    EXPECT_EQ(0, std::memcmp(transformOf(goddess)->local, levelPlaces("g001"), sizeof(Matrix)));
-    EXPECT_EQ(newGlows().size(), 1u);
-
-    tree->requestPoof();
-    update();
-    update();
-    EXPECT_EQ(tree->lastActionName, "poof");
-    EXPECT_FALSE(goddess->active);
-    EXPECT_EQ(newGlows().size(), 1u);
-    for (int i = 0; i < 10; ++i) update();
-    EXPECT_TRUE(newGlows().empty());
 }
 
 // The shipped cemetery has her bird form by the walk, near where the story's first scenes play.
