@@ -44,8 +44,10 @@
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
 #include "gameplay/ai/BTComponent.h"
+#include "gameplay/ai/BTCrow.h"
 #include "gameplay/ai/BTDeadEnemy.h"
 #include "gameplay/ai/BTGatekeeper.h"
+#include "gameplay/ai/BTGoddess.h"
 #include "gameplay/ai/BTPatrol.h"
 #include "gameplay/ai/BTSystem.h"
 #include "gameplay/ai/EnemyDataComponent.h"
@@ -148,6 +150,12 @@ void drawDebugLine(const btVector3&, const btVector3&, uint32_t) { std::abort();
 void drawDebugText(float, float, uint32_t, const char*, ...) { std::abort(); }
 void BTCommon::renderDebug() { std::abort(); }
 void BTDeadEnemy::renderDebug() { std::abort(); }
+// Only the entity factory makes the crow and the goddess, and no level element reaches it here.
+BTCrow::BTCrow(Entity* owner) : BehaviourTree(owner) { std::abort(); }
+void BTCrow::renderDebug() { std::abort(); }
+void BTCrow::reset() { std::abort(); }
+BTGoddess::BTGoddess(Entity* owner) : BehaviourTree(owner) { std::abort(); }
+void BTGoddess::renderDebug() { std::abort(); }
 void EnemyDataComponent::renderPath(uint32_t, float) const { std::abort(); }
 
 CameraSystem& CameraSystem::getInstance() { std::abort(); }

@@ -14,6 +14,7 @@
 #include "gameplay/EntityFactory.h"
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BTGatekeeper.h"
+#include "gameplay/ai/BTGoddess.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
@@ -145,8 +146,9 @@ void EntityFactory::createGoddess() {
     model->addMaterial(material);
 
     Entity* companion = newEntity("goddess_bt", "GODDESS", true);
-    entities.addComponent(new BTComponent(companion, BTComponent::Goddess), companion);
-    // Her tree is handed the bird form and the goddess here once it exists.
+    auto* tree = new BTComponent(companion, BTComponent::Goddess);
+    entities.addComponent(tree, companion);
+    if (auto* goddessTree = static_cast<BTGoddess*>(tree->tree)) goddessTree->setEntities(birdForm, goddess);
 }
 
 void EntityFactory::createCinematicSequence(int kind) {

@@ -6,8 +6,12 @@
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 #include <gtest/gtest.h>
 
+#include <cal3d/coreanimation.h>
+#include <cal3d/model.h>
+
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -19,8 +23,12 @@
 #include "core/physics/PhysicsSystem.h"
 #include "gameplay/EntityFactory.h"
 #include "gameplay/ai/BTComponent.h"
+#include "gameplay/ai/BTCrow.h"
+#include "gameplay/ai/BTGoddess.h"
 #include "graphics/GraphicsTestDevice.h"
 #include "graphics/character/AnimationComponent.h"
+#include "graphics/character/CMixer.h"
+#include "graphics/character/CharacterInstance.h"
 #include "graphics/fx/LightComponent.h"
 #include "graphics/fx/LightManager.h"
 #include "graphics/fx/ParticleEffectComponent.h"
@@ -108,6 +116,16 @@ TEST_F(EntityFactoryTest, TheCrowIsARegisteredRavenWithItsTexturesAndTree) {
                       material->bumpmap})
         EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(get<BTComponent>(crow)->kind, BTComponent::Crow);
+    // Its tree, with the feathers on its body, which fall only once it is summoned.
+    auto* tree = dynamic_cast<BTCrow*>(get<BTComponent>(crow)->tree);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->transform, get<TransformComponent>(crow));
+    ASSERT_NE(tree->particles, nullptr);
+    EXPECT_EQ(tree->particles->kind, 6);
+    EXPECT_EQ(tree->particles->source, model);
+    EXPECT_FALSE(tree->particles->emitting);
+    EXPECT_EQ(tree->particles->owner->name, "crow_particles");
+    EXPECT_EQ(entities.findEntityByName("crow_particles"), nullptr) << "the name is not registered";
 
     const Matrix* placed = get<TransformComponent>(crow)->local;
     Matrix identity;
@@ -206,6 +224,17 @@ TEST_F(EntityFactoryTest, TheGoddessWaitsInactiveBesideHerRaisedBirdFormAndHerTr
     EXPECT_EQ(componentsOf(goddess), (Names{"TransformComponent", "ModelComponent", "AnimationComponent"}));
     EXPECT_EQ(componentsOf(companion), (Names{"BTComponent"}));
     EXPECT_EQ(get<BTComponent>(companion)->kind, BTComponent::Goddess);
+    // Her tree knows her two forms; she hovers from the start.
+    auto* tree = dynamic_cast<BTGoddess*>(get<BTComponent>(companion)->tree);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->crowFormEntity, bird);
+    EXPECT_EQ(tree->crowFormTransform, perch);
+    EXPECT_EQ(tree->goddessEntity, goddess);
+    EXPECT_EQ(tree->goddessTransform, get<TransformComponent>(goddess));
+    EXPECT_EQ(tree->placeNames, (std::deque<std::string>{"g001", "g002"}));
+    const auto& cycles = get<AnimationComponent>(goddess)->getCharacter()->getMixer()->getAnimationCycle();
+    ASSERT_EQ(cycles.size(), 1u);
+    EXPECT_EQ(cycles.front()->getCoreAnimation()->getName(), "flying");
     EXPECT_EQ(get<AnimationComponent>(goddess)->getModelName(), "goddess");
     auto* model = get<ModelComponent>(goddess);
     ASSERT_NE(model->getMesh(), nullptr);

@@ -4,7 +4,9 @@
 #include "core/entity/Entity.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "gameplay/ai/BTCrow.h"
 #include "gameplay/ai/BTGatekeeper.h"
+#include "gameplay/ai/BTGoddess.h"
 #include "gameplay/ai/BTPatrol.h"
 #include "gameplay/ai/BTSystem.h"
 #include "gameplay/ai/BehaviourTree.h"
@@ -18,8 +20,8 @@ BTComponent::BTComponent(Entity* owner, int kind) : Component(owner), kind(kind)
         }
         if (kind == Gatekeeper) tree = new BTGatekeeper(owner);
         else tree = new BTPatrol(owner);
-    }
-    // The crow's and the goddess's trees are built here as their kinds land.
+    } else if (kind == Crow) tree = new BTCrow(owner);
+    else if (kind == Goddess) tree = new BTGoddess(owner);
 }
 
 BTComponent::~BTComponent() { delete tree; }

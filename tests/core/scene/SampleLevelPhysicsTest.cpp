@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, SampleLevelContents,
     testing::Values(
         LevelContents{"cementerio",
-                      {"hiedra_01", "hiedra_02", "volume_light022", "volume_light023"},
+                      {"hiedra_01", "hiedra_02", "volume_light022", "volume_light023", "goddess_crow"},
                       {"trigger001", "trigger002", "trigger003", "trigger004", "trigger005", "trigger006"},
                       {"t001", "t002", "t003", "t004", "t005", "t006", "t007"},
                       {{"fire_008", "data/sfx/antorcha.wav"},

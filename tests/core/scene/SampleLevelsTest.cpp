@@ -141,8 +141,10 @@ TEST_P(SampleLevels, LoadWithEveryMeshAndTextureFound) {
         for (const Material* material : model->getMaterials()) {
             EXPECT_NE(material->diffuse, nullptr);
             EXPECT_EQ(material->currentDiffuse, material->diffuse);
+            // The goddess's bird form has the look of the crow the player summons.
+            const bool raven = model->getMesh() == MeshCache::getInstance().find("raven");
             if (character)
-                EXPECT_EQ(material->technique, "tech_skin");
+                EXPECT_EQ(material->technique, raven ? "tech_crow" : "tech_skin");
             else
                 EXPECT_TRUE(techniques.count(material->technique)) << material->technique;
             if (material->technique == "tech_mix") {
@@ -172,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 btVector3(0, 1, 16),
                                 {{"door", 2}, {"panteon", 3}, {"assets002_", 2}, {"lapida_01", 1}, {"cruz_01", 1},
                                  {"tumba_01", 1}, {"hiedra_01", 1}, {"suelo", 1}, {"volume_light022", 1},
-                                 {"volume_light023", 1}}},
+                                 {"volume_light023", 1}, {"goddess_crow", 1}}},
                     SampleLevel{"aldea",
                                 btVector3(0, 1, 32),
                                 {{"door", 2}, {"casa_01", 3}, {"casa_03", 3}, {"pozo", 2}, {"valla_paso", 1},
