@@ -233,11 +233,15 @@ ProgramId OpenGlBackend::createProgram(const EffectDescription* effect, const Ef
     if (effect) {
         for (size_t unit = 0; unit < effect->samplers.size(); ++unit) {
             GLint location = glGetUniformLocation(id, effect->samplers[unit].name.c_str());
-            if (location >= 0) glUniform1i(location, static_cast<GLint>(unit));
+            if (location < 0) continue;
+            glUniform1i(location, static_cast<GLint>(unit));
+            program.sampledUnits |= 1u << unit;
         }
     } else {
         glUniform1i(glGetUniformLocation(id, "dxTexture0"), 0);
+        program.sampledUnits = 1;
     }
+    boundSampledUnits_ = program.sampledUnits;
     for (size_t slot = 0; slot < programs_.size(); ++slot)
         if (!programs_[slot].id) {
             programs_[slot] = program;
@@ -250,7 +254,10 @@ ProgramId OpenGlBackend::createProgram(const EffectDescription* effect, const Ef
 void OpenGlBackend::destroyProgram(ProgramId program) {
     if (!program || program > programs_.size()) return;
     GlProgram& slot = programs_[program - 1];
-    if (boundProgram_ == slot.id) boundProgram_ = 0;
+    if (boundProgram_ == slot.id) {
+        boundProgram_ = 0;
+        boundSampledUnits_ = 0;
+    }
     glDeleteProgram(slot.id);
     slot = GlProgram{};
 }
@@ -272,7 +279,10 @@ void OpenGlBackend::useProgramNow(GLuint id) {
 }
 
 void OpenGlBackend::useProgram(ProgramId program) {
-    if (program && program <= programs_.size()) useProgramNow(programs_[program - 1].id);
+    if (!program || program > programs_.size()) return;
+    const GlProgram& chosen = programs_[program - 1];
+    useProgramNow(chosen.id);
+    boundSampledUnits_ = chosen.sampledUnits;
 }
 
 void OpenGlBackend::setUniform(ProgramId program, int location, ParameterType type, int count, const float* data) {
