@@ -75,6 +75,18 @@ const char* const fragmentClosing =
     "    }\n"
     "}\n";
 
+// The closing of a pass that turns the alpha test off: nothing is ever discarded by it.
+const char* const untestedFragmentClosing =
+    "#undef main\n"
+    "void main() { dxUserMain(); }\n";
+
+// Whether a pass's own states turn the alpha test off, so that no draw of it can need one.
+bool turnsAlphaTestOff(const EffectPassDesc& pass) {
+    for (const StateSetting& state : pass.renderStates)
+        if (state.first == RsAlphaTestEnable) return state.second == 0;
+    return false;
+}
+
 const char* const fixedFragment =
     "in vec4 vColor;\n"
     "in vec2 vTexCoord0;\n"
@@ -205,7 +217,8 @@ void passSources(const EffectDescription& effect, const EffectPassDesc& pass, st
     } else {
         vertex += shared + "#define main dxUserMain\n" + codeAt(pass.vertex) + userVertexClosing;
     }
-    fragment += shared + "#define main dxUserMain\n" + codeAt(pass.fragment) + fragmentClosing;
+    fragment += shared + "#define main dxUserMain\n" + codeAt(pass.fragment) +
+                (turnsAlphaTestOff(pass) ? untestedFragmentClosing : fragmentClosing);
 }
 
 const char* const deviceUniformNames[int(DeviceUniform::Count)] = {
