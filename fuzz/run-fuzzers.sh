@@ -49,11 +49,12 @@ for source in "${fuzzers[@]}"; do
 
   seeds="fuzz/corpus/$stem"
   [ -d "$seeds" ] || seeds="fuzz/corpus/${stem%%_*}"
-  work="$out/$name-corpus"
-  artifacts="$out/$name-artifacts"
+  # Absolute paths: a fuzzer may work in a folder of its own.
+  work="$PWD/$out/$name-corpus"
+  artifacts="$PWD/$out/$name-artifacts"
   mkdir -p "$work" "$artifacts"
   corpora=("$work")
-  [ -d "$seeds" ] && corpora+=("$seeds")
+  [ -d "$seeds" ] && corpora+=("$PWD/$seeds")
 
   echo "== $name: fuzzing for ${seconds}s over ${corpora[*]}"
   # The outer timeout bounds a fuzzer that hangs outside libFuzzer's own limits.

@@ -5,13 +5,18 @@
 // sound and sign elements: every body and character in the physics world belongs to a live
 // entity whose matrix is that object's own transform (or its own matrix, for scenery), no
 // triangle mesh moves, the level's player is a live character, and every sign a live entity.
+// With the light and effect elements: the light lists hold live lights of their kinds (and
+// nothing once the entities are gone), every blob light hangs under a live character, and
+// billboards and effects belong to their own entity.
 //
 // The run has no graphics device and no data folder, so the two caches the reader asks are
 // replaced here: the mesh cache hands out meshes of one small cube (bounds as the file gives
 // them) for names of even length and finds none for the others, the texture cache finds none.
 // A "character" gets an empty animation component, as there are no character files to load.
 // The sound system only records what it is asked to play; the script host must not be asked
-// anything while a level is read. The physics world is the game's own.
+// anything while a level is read. The physics world is the game's own. The renderer only keeps
+// the fog range, a particle effect only its kind, and the factory's moon and blob lights are
+// made as the game makes them, over the game's own lights and light lists.
 #include <algorithm>
 #include <cstdarg>
 #include <cstddef>
@@ -35,14 +40,23 @@
 #include "core/physics/CharacterControllerComponent.h"
 #include "core/physics/PhysicsSystem.h"
 #include "core/physics/RigidbodyComponent.h"
+#include "core/scene/GuardElements.h"
+#include "core/scene/LevelRails.h"
+#include "core/scene/PlayerSetUp.h"
 #include "core/scene/TSceneManager.h"
 #include "core/script/FadeManager.h"
 #include "core/script/LuaManager.h"
 #include "core/script/TriggerComponent.h"
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/EntityFactory.h"
 #include "graphics/camera/CameraSystem.h"
 #include "graphics/character/AnimationComponent.h"
+#include "graphics/fx/LightComponent.h"
+#include "graphics/fx/LightManager.h"
+#include "graphics/fx/ParticleEffectComponent.h"
+#include "graphics/render/BillboardComponent.h"
+#include "graphics/render/RendererSystem.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ModelComponent.h"
@@ -117,12 +131,72 @@ void World::update(float) {}
 void World::render() {}
 void World::onChar(int) {}
 
+RendererSystem::RendererSystem() {}
+RendererSystem::~RendererSystem() = default;
+RendererSystem& RendererSystem::getInstance() {
+    static RendererSystem renderer;
+    return renderer;
+}
+void RendererSystem::setFog(float start, float end) {
+    fogStart = start;
+    fogEnd = end;
+}
+
+ParticleEffectComponent::ParticleEffectComponent(Entity* owner_, int kind_, ModelComponent* source_,
+                                                 const Vector3& a, const Vector3& b)
+    : Component(owner_), kind(kind_), source(source_), pointA(a), pointB(b) {}
+ParticleEffectComponent::~ParticleEffectComponent() = default;
+// A read moves no particle.
+void ParticleEffectComponent::update(float) { std::abort(); }
+
+EntityFactory& EntityFactory::getInstance() {
+    static EntityFactory factory;
+    return factory;
+}
+namespace {
+Entity* lightAt(const Vector3& position, int kind, const Vector4& colour, float intensity, float radius) {
+    EntityManager& entities = EntityManager::getInstance();
+    Entity* entity = entities.createEntity();
+    Matrix placement;
+    matrixTranslation(&placement, position.x, position.y, position.z);
+    entities.addComponent(new TransformComponent(entity, placement), entity);
+    auto* light = new LightComponent(entity, kind, colour, intensity);
+    light->setRadius(radius);
+    entities.addComponent(light, entity);
+    return entity;
+}
+}  // namespace
+Entity* EntityFactory::createDirectionalLight(const Vector3& direction, const Vector4& colour, float intensity) {
+    Entity* moon = lightAt(Vector3(0, 0, 0), LightComponent::Directional, colour, intensity, 0);
+    EntityManager::getInstance().getComponent<LightComponent>(moon)->direction = direction;
+    return moon;
+}
+Entity* EntityFactory::createBlobLight(const Vector3& position, TransformComponent* parent, float radius) {
+    Entity* blob = lightAt(position, LightComponent::Blob, Vector4(0.0125f, 0.025f, 0.0325f, 1.0f), 1.0f, radius);
+    EntityManager::getInstance().getComponent<TransformComponent>(blob)->setParent(parent);
+    return blob;
+}
+
+// No player is set up, so no respawn point has a player to go to.
+void setUpPlayer(Entity*) {}
+void addRespawnPoint(const std::map<std::string, std::string>&) {}
+
+// A read fades no sound.
+SoundInstance* SoundSystem::findSoundInstance(std::string) { std::abort(); }
+
 // Debug lines are drawn only when the debug view asks for them, which a read never does.
 void drawDebugLine(const Vector3&, const Vector3&, uint32_t) { std::abort(); }
+void drawDebugLine(const btVector3&, const btVector3&, uint32_t) { std::abort(); }
 
 // A level read updates no billboard, which would face the active camera.
 CameraSystem& CameraSystem::getInstance() { std::abort(); }
 Camera* CameraSystem::getCamera(Entity*) { std::abort(); }
+
+// The guards, the navigation graph and the camera rails have a fuzz target of their own
+// (guard_elements_fuzzer); here their elements are passed over.
+bool readGuardElement(Entity*, const std::string&, const std::map<std::string, std::string>&) { return false; }
+void readSceneNavigation(const std::map<std::string, std::string>&) {}
+bool readLevelRailElement(const std::string&, const std::map<std::string, std::string>&) { return false; }
 
 // A level read runs no script.
 LuaManager* LuaManager::getInstance() { std::abort(); }
@@ -231,6 +305,55 @@ std::string physicsOf(Entity* entity) {
     return line;
 }
 
+// The entity's light, particle effect and billboard. Checks that a blob light hangs under a live
+// character, and that a billboard turns the entity's own transform and fades its own model.
+std::string effectsOf(Entity* entity) {
+    EntityManager& entities = EntityManager::getInstance();
+    std::string line;
+    char text[300];
+    if (LightComponent* light = entities.getComponent<LightComponent>(entity)) {
+        if (light->owner != entity) std::abort();
+        std::snprintf(text, sizeof text, "|light %d %a %a %a %a %a %a %a %a %a", light->type, double(light->colour.x),
+                      double(light->colour.y), double(light->colour.z), double(light->colour.w),
+                      double(light->intensity), double(light->getRadius()), double(light->direction.x),
+                      double(light->direction.y), double(light->direction.z));
+        line += text;
+        if (light->type == LightComponent::Blob) {
+            TransformComponent* transform = entities.getComponent<TransformComponent>(entity);
+            if (!transform || !transform->parent) std::abort();
+            Entity* character = transform->parent->owner;
+            if (entities.getEntityById(character->id) != character) std::abort();
+            if (!entities.getComponent<CharacterControllerComponent>(character)) std::abort();
+        }
+    }
+    if (auto* effect = entities.getComponent<ParticleEffectComponent>(entity)) {
+        if (effect->owner != entity || effect->source) std::abort();
+        line += "|particles " + std::to_string(effect->kind);
+    }
+    if (auto* billboard = entities.getComponent<BillboardComponent>(entity)) {
+        if (billboard->transform && billboard->transform->owner != entity) std::abort();
+        if (billboard->model && billboard->model->owner != entity) std::abort();
+        line += "|billboard";
+    }
+    return line;
+}
+
+// Every entity a light list holds is a live one, and every light of kind 1, 2 or 3 stands in its
+// kind's list.
+void checkLightLists() {
+    EntityManager& entities = EntityManager::getInstance();
+    LightManager& lights = LightManager::getInstance();
+    const std::pair<int, std::vector<Entity*>*> lists[] = {{LightComponent::Directional, &lights.directionalLights},
+                                                          {LightComponent::Spot, &lights.spotLights},
+                                                          {LightComponent::Point, &lights.pointLights}};
+    for (const auto& [kind, list] : lists)
+        for (Entity* entity : *list)
+            if (entities.getEntityById(entity->id) != entity || !entities.getComponent<LightComponent>(entity)) std::abort();
+    for (auto [entity, light] : entities.getComponents<LightComponent>())
+        for (const auto& [kind, list] : lists)
+            if (light->type == kind && std::find(list->begin(), list->end(), entity) == list->end()) std::abort();
+}
+
 // What the read made, entity by entity in the order made, without ids (they keep counting).
 std::vector<std::string> snapshot() {
     carried.clear();
@@ -270,6 +393,7 @@ std::vector<std::string> snapshot() {
             }
         }
         line += physicsOf(entity);
+        line += effectsOf(entity);
         if (TriggerComponent* trigger = entities.getComponent<TriggerComponent>(entity)) {
             char text[100];
             std::snprintf(text, sizeof text, "|trigger %a %d ", double(trigger->radiusSquared), trigger->kind);
@@ -287,6 +411,11 @@ std::vector<std::string> snapshot() {
     }
     for (const auto& sign : FadeManager::getInstance().signs)
         if (!entities.getEntityById(sign.first)) std::abort();
+    checkLightLists();
+    char fog[100];
+    std::snprintf(fog, sizeof fog, "fog %a %a", double(RendererSystem::getInstance().fogStart),
+                  double(RendererSystem::getInstance().fogEnd));
+    lines.push_back(fog);
     // Everything in the physics world is carried by a component of a live entity.
     if (PhysicsSystem::getInstance().getWorld()->getNumCollisionObjects() != int(carried.size())) std::abort();
     lines.insert(lines.end(), played.begin(), played.end());
@@ -299,12 +428,17 @@ std::vector<std::string> read(const std::string& input, std::size_t chunk, bool&
     std::istringstream stream(input);
     ok = loader.xmlParseStream(stream, "fuzz.xml");
     if (ok != loader.lastError.empty()) std::abort();
-    if (ok && (loader.getCurrentEntity() || loader.getCurrentModel() || loader.getCurrentMaterial())) std::abort();
+    if (ok && (loader.getCurrentEntity() || loader.getCurrentModel() || loader.getCurrentMaterial() ||
+               loader.getCurrentLight()))
+        std::abort();
     std::vector<std::string> made = snapshot();
     EntityManager::getInstance().destroyAllEntities();
     MeshCache::getInstance().clear();
     // As the World's unload leaves them for the next level.
     PhysicsSystem::getInstance().clear();
+    LightManager& lights = LightManager::getInstance();
+    if (!lights.directionalLights.empty() || !lights.pointLights.empty() || !lights.spotLights.empty()) std::abort();
+    RendererSystem::getInstance().setFog(1.0f, 35.0f);
     if (PhysicsSystem::getInstance().getWorld()->getNumCollisionObjects() != 0) std::abort();
     FadeManager::getInstance().clear();
     TriggerSystem::getInstance().clearRemovals();

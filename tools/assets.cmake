@@ -22,7 +22,10 @@ add_dependencies(level_assets sample_data)
 cmake_language(DEFER CALL add_dependencies duskwend_tests level_assets)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests level_assets)
 
-# Generated sounds and music, the same way.
+# Generated sounds and music, the same way, from the sound tool and its folder of parts.
+file(GLOB SOUND_ASSET_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/sound_assets/*.cpp)
+target_sources(make_sound_assets PRIVATE ${SOUND_ASSET_SOURCES})
+target_include_directories(make_sound_assets PRIVATE ${CMAKE_SOURCE_DIR}/tools)
 add_custom_target(sound_assets ALL
   COMMAND make_sound_assets ${RUN_DIR}
   DEPENDS make_sound_assets
@@ -65,3 +68,13 @@ add_custom_target(particle_textures ALL
 add_dependencies(particle_textures sample_data)
 cmake_language(DEFER CALL add_dependencies duskwend_tests particle_textures)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests particle_textures)
+
+# The story's voice lines and sounds.
+add_custom_target(story_sounds ALL
+  COMMAND make_story_sounds ${RUN_DIR}
+  DEPENDS make_story_sounds
+  WORKING_DIRECTORY ${RUN_DIR}
+  COMMENT "Writing the story's voice lines and sounds")
+add_dependencies(story_sounds sample_data)
+cmake_language(DEFER CALL add_dependencies duskwend_tests story_sounds)
+cmake_language(DEFER CALL add_dependencies duskwend_display_tests story_sounds)

@@ -1,5 +1,6 @@
 // Writes the graphics assets the game makes rather than ships: the sky cube map, the textured
-// screen quad mesh and the small built-in textures. Deterministic; run in the game's run folder.
+// screen quad mesh and the small built-in textures (noise, the shadow spot, the logos, the aim
+// reticle, the companions' skin). Deterministic; run in the game's run folder.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -68,6 +69,17 @@ gfx::DdsImage flat(unsigned w, unsigned h, uint32_t (*shade)(unsigned, unsigned,
     return image;
 }
 
+// Whether a texel of the reticle is drawn: a ring, four ticks toward the centre, and for a
+// rejected target a cross through it.
+bool reticle(unsigned x, unsigned y, unsigned w, unsigned h, bool crossed) {
+    float dx = (x + 0.5f) / w * 2 - 1, dy = (y + 0.5f) / h * 2 - 1;
+    float r = std::sqrt(dx * dx + dy * dy);
+    bool ring = std::fabs(r - 0.8f) < 0.08f;
+    bool tick = (std::fabs(dx) < 0.06f || std::fabs(dy) < 0.06f) && r > 0.45f && r < 0.8f;
+    bool cross = crossed && std::fabs(std::fabs(dx) - std::fabs(dy)) < 0.09f && r < 0.8f;
+    return ring || tick || cross;
+}
+
 // A unit quad centred on the origin in the xy plane, texture origin at its top-left corner.
 void writeQuadMesh(CDataSaver& out) {
     const unsigned header[12] = {MeshMagic, 4, 2, 4, VertexPositionTex, 20, 2, 4, 6, 0, 1, MeshMagic};
@@ -114,6 +126,22 @@ int main(int argc, char** argv) {
                         float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
                         bool band = v > 0.4f && v < 0.6f && u > 0.15f && u < 0.85f;
                         return band ? argb(0.9f, 0.85f, 1) : argb(0.02f, 0.02f, 0.05f);
+                    }))) && ok;
+    // The aim reticle: a ring with four ticks, pale over an accepted target (mirilla1), red and
+    // crossed over one that is not (mirilla3); clear around them.
+    ok = writeBytes(run / "data/textures/hardcoded/mirilla1.dds",
+                    gfx::encodeDds(flat(64, 64, [](unsigned x, unsigned y, unsigned w, unsigned h) {
+                        return reticle(x, y, w, h, false) ? argb(0.8f, 0.75f, 1.0f) : argb(0, 0, 0, 0);
+                    }))) && ok;
+    ok = writeBytes(run / "data/textures/hardcoded/mirilla3.dds",
+                    gfx::encodeDds(flat(64, 64, [](unsigned x, unsigned y, unsigned w, unsigned h) {
+                        return reticle(x, y, w, h, true) ? argb(0.9f, 0.2f, 0.25f) : argb(0, 0, 0, 0);
+                    }))) && ok;
+    // The skin of the shadow's companions, the snake and the stele: near-black with violet veins.
+    ok = writeBytes(run / "data/textures/hardcoded/shadow_snake.dds",
+                    gfx::encodeDds(flat(64, 64, [](unsigned x, unsigned y, unsigned w, unsigned h) {
+                        float vein = std::fabs(std::sin((x + 0.5f) / w * 12.0f + std::sin((y + 0.5f) / h * 9.0f) * 2.0f));
+                        return vein < 0.15f ? argb(0.25f, 0.1f, 0.35f) : argb(0.03f, 0.02f, 0.05f);
                     }))) && ok;
     fs::create_directories(run / "data/meshes");
     {

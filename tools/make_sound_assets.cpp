@@ -1,6 +1,8 @@
 // Writes the sounds and music the game plays, as placeholders made from noise and tones: the
-// level's ambient loops, the wind, the level music and the title music, each in the format its
-// file name gives. Deterministic; run in the game's run folder (or given it as the argument).
+// level's ambient loops, the wind, the level music, the title music, the player's sounds
+// (sound_assets/PlayerSounds.cpp) and the guards' (sound_assets/GuardSounds.cpp), each in the
+// format its file name gives. Deterministic; run in the game's run folder (or given it as the
+// argument).
 //
 // Loops end where they begin: noise is cross-faded over its seam, tones and swells repeat a
 // whole number of times, notes die away before the loop comes round.
@@ -13,51 +15,16 @@
 #include <vector>
 
 #include "platform/sound/SoundFileWriter.h"
+#include "sound_assets/GuardSounds.h"
+#include "sound_assets/PlayerSounds.h"
+#include "sound_assets/SoundShapes.h"
 
 namespace fs = std::filesystem;
 using platform::sound::SoundFileFormat;
 
 namespace {
 
-constexpr int rate = 22050;
-constexpr float pi = 3.14159265358979f;
-
-// A fixed pseudo-random sequence (xorshift), uniform in -1..1.
-class Noise {
-public:
-    explicit Noise(uint32_t seed) : state_(seed) {}
-    float next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return static_cast<float>(state_ >> 8) / 8388608.0f - 1.0f;
-    }
-
-private:
-    uint32_t state_;
-};
-
-// A one-pole low-pass filter; `amount` 0..1 is how far it follows the input each sample.
-struct LowPass {
-    float value = 0;
-    float operator()(float input, float amount) { return value += (input - value) * amount; }
-};
-
-std::size_t framesOf(float seconds) { return static_cast<std::size_t>(seconds * rate); }
-
-// `seconds` of sound from a sample function of the frame number, made into a seamless loop by
-// cross-fading the quarter second after its end into its start.
-std::vector<float> loop(float seconds, const std::function<float(std::size_t)>& sample) {
-    std::size_t frames = framesOf(seconds), fade = framesOf(0.25f);
-    std::vector<float> made(frames + fade);
-    for (std::size_t i = 0; i < made.size(); ++i) made[i] = sample(i);
-    for (std::size_t i = 0; i < fade; ++i) {
-        float in = static_cast<float>(i) / fade;
-        made[i] = made[i] * in + made[frames + i] * (1 - in);
-    }
-    made.resize(frames);
-    return made;
-}
+using namespace sound_assets;
 
 // A torch: a low roar with sharp crackles.
 std::vector<float> fire() {
@@ -144,22 +111,6 @@ std::vector<float> tune(float root, const std::vector<int>& melody, float beat, 
     return out;
 }
 
-// Scaled so that the loudest sample lies at 0.8: no sample reaches full scale, where a file
-// format would clip it.
-std::vector<float> normalised(std::vector<float> samples) {
-    float peak = 0;
-    for (float s : samples) peak = std::fmax(peak, std::fabs(s));
-    if (peak > 0)
-        for (float& s : samples) s *= 0.8f / peak;
-    return samples;
-}
-
-struct Asset {
-    const char* path;
-    SoundFileFormat format;
-    std::function<std::vector<float>()> make;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,12 +127,30 @@ int main(int argc, char** argv) {
          [] { return tune(220.0f, {0, 3, 7, 3, 5, 2, -2, -99, 0, 3, 7, 10, 8, 7, 3, -99}, 0.5f, 0.6f); }},
         {"data/music/patio.wav", SoundFileFormat::Wav16,
          [] { return tune(196.0f, {0, -99, 1, 0, 5, -99, 3, 1, 0, -99, -4, -5}, 0.6f, 0.6f); }},
+        // The story's music, played once through: the intro from the player's birth to the
+        // goddess's gifts (40 s), and the end music over the last doors and the credits (60 s).
+        {"data/music/intro.mp3", SoundFileFormat::Mp3,
+         [] {
+             return tune(146.8f, {0,  -99, 3, 5, 7, -99, 5, 3, 2, -99, 0, -2, 0, -99, -99, -99,
+                                  -5, -99, 0, 3, 2, -99, 0, -2, -4, -99, -5, -4, 0, -99, -99, -99},
+                         1.25f, 0.6f);
+         }},
+        {"data/music/credits.mp3", SoundFileFormat::Mp3,
+         [] {
+             return tune(174.6f, {0, 4, 7, -99, 9, 7, 4, 2, 0, -99, 2, 4, 5, 4, 2, -99,
+                                  -3, 0, 4, -99, 5, 4, 2, 0, -1, -99, 0, 2, 4, -99, -99, -99,
+                                  0, 4, 7, -99, 12, 11, 9, 7, 5, -99, 4, 2, 0, -99, -99, -99},
+                         1.25f, 0.6f);
+         }},
         // The title music.
         {"data/music/dark_fallout.ogg", SoundFileFormat::OggVorbis,
          [] { return tune(110.0f, {0, 7, 3, 2, 0, -2, 0, -99}, 1.0f, 0.7f); }},
     };
+    std::vector<Asset> all(std::begin(assets), std::end(assets));
+    for (const Asset& asset : playerSounds()) all.push_back(asset);
+    for (const Asset& asset : guardSounds()) all.push_back(asset);
     bool ok = true;
-    for (const Asset& asset : assets) {
+    for (const Asset& asset : all) {
         fs::path path = run / asset.path;
         fs::create_directories(path.parent_path());
         if (!platform::sound::writeSoundFile(path.string(), asset.format, rate, 1, normalised(asset.make()))) {

@@ -27,14 +27,16 @@ texture Noise;
 texture Stereo;
 
 // The G-buffer: surface colour, world normal (n * 0.5 + 0.5), depth (the projected z / w, 1 where
-// nothing was drawn) and the light a surface gives off or has baked in.
+// nothing was drawn) and the light target: in its colour the light a surface gives off or has
+// baked in, in its alpha the share of the ambient light that reaches it (1 as drawn; shadow
+// decals and blob spots lower it).
 texture ColorRT;
 texture NormalRT;
 texture DepthRT;
 texture LightRT;
 
-// The light every surface of the composed picture receives, before the lights add theirs; the
-// debug keys divide it by the reduction factor.
+// The light every surface of the composed picture receives, scaled by the light target's ambient
+// share, before the lights add theirs; the debug keys divide it by the reduction factor.
 float3 AmbientLight = {0.55, 0.55, 0.6};
 float AmbientReductionFactor = 1.0;
 
@@ -305,8 +307,9 @@ technique tech_mix_lightmap {
     }
 }
 
-// The composed picture: each surface's colour under the ambient light and the light gathered in
-// the light target. Where nothing was drawn the colour target is clear, so the picture is black.
+// The composed picture: each surface's colour under its share of the ambient light and the light
+// gathered in the light target. Where nothing was drawn the colour target is clear, so the
+// picture is black.
 technique tech_composed {
     pass p0 {
         ZEnable = false;
@@ -317,8 +320,9 @@ technique tech_composed {
         fragment {
             void main() {
                 vec3 albedo = texture(ColorSampler, vTexCoord0).rgb;
-                vec3 light = texture(LightSampler, vTexCoord0).rgb;
-                outColor0 = vec4(albedo * (AmbientLight / max(AmbientReductionFactor, 1e-3) + light), 1.0);
+                vec4 light = texture(LightSampler, vTexCoord0);
+                vec3 ambient = AmbientLight / max(AmbientReductionFactor, 1e-3) * light.a;
+                outColor0 = vec4(albedo * (ambient + light.rgb), 1.0);
             }
         }
     }
@@ -468,8 +472,8 @@ glsl {
     }
 }
 
-// The G-buffer of a skinned character: colour, normal, depth, and no light of its own. Like
-// the static G-buffer techniques it writes every target unblended.
+// The G-buffer of a skinned character: colour, normal, depth, and no light of its own (the full
+// ambient share). Like the static G-buffer techniques it writes every target unblended.
 technique tech_skin {
     pass p0 {
         AlphaBlendEnable = false;
@@ -493,7 +497,7 @@ technique tech_skin {
                 outColor0 = texture(DiffuseSampler, texCoord) * DiffuseColor;
                 outColor1 = vec4(normalize(normal) * 0.5 + 0.5, 1.0);
                 outColor2 = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0);
-                outColor3 = vec4(0.0);
+                outColor3 = vec4(0.0, 0.0, 0.0, 1.0);
             }
         }
     }
@@ -1120,11 +1124,14 @@ technique tech_particles_no_world_soft {
 
 // ---- Lights and shadow decals -------------------------------------------------------------
 // Each light or decal is the renderer's sphere volume drawn into the light target after the
-// G-buffer pass. Only the volume's far side is drawn (its outward faces are culled), with no
-// depth test, so every pixel it covers is shaded once, wherever the camera stands. Each pixel
+// G-buffer pass. Only the volume's far side is drawn, with no depth test, so every pixel it
+// covers is shaded once, wherever the camera stands: the sphere mesh's outward faces run
+// clockwise for a left-handed view, so under the game's right-handed cameras they run
+// counter-clockwise on the screen, and culling those faces drops the near side. Each pixel
 // takes the surface behind it from the depth and normal targets. The renderer sets the blend
-// operation: minimum for the decals and blob lights, which can only darken, addition for the
-// point lights.
+// operation: minimum for the decals and blob spots, which can only darken (the light target's
+// colour and its ambient share in alpha alike), addition for the point lights, which add colour
+// and leave the ambient share as it is.
 float4x4 InvertWVP;
 float3 LightPosition;
 float3 LightColor = {1.0, 1.0, 1.0};
@@ -1149,14 +1156,9 @@ glsl {
         vec3 c = max(LightColor, vec3(0.0));
         return max(c.r, max(c.g, c.b)) > 1.0 ? c / 255.0 : c;
     }
-    // How dark a spot makes a surface point: full at the centre, none at `across` (the spot's
-    // radius) round it, fading out over `height` above and below it, the shape of the spot
-    // texture the renderer hands over as "Diffuse".
-    float spotAmount(vec3 offset, float across, float height) {
-        float share = length(offset.xz) / max(across, 1e-6);
-        float fade = 1.0 - abs(offset.y) / max(height, 1e-6);
-        return across > 0.0 && height > 0.0 ? clamp(1.0 - share, 0.0, 1.0) * clamp(fade, 0.0, 1.0) : 0.0;
-    }
+    // What a dark spot lets through, for the minimum blend: the light it leaves in colour, and
+    // as the ambient share the brightest part of that light.
+    vec4 spotLevel(vec3 light) { return vec4(light, max(light.r, max(light.g, light.b))); }
 }
 
 // The sphere volume: the renderer's sphere mesh under "World".
@@ -1168,7 +1170,7 @@ technique tech_pointlights {
         AlphaTestEnable = false;
         SrcBlend = One;
         DestBlend = One;
-        CullMode = CW;
+        CullMode = CCW;
         vertex {
             void main() { gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection; }
         }
@@ -1193,7 +1195,8 @@ technique tech_pointlights {
 }
 
 // A blob light: a soft spot of its colour under a character, within twice "LightRadius" across
-// and the volume's height (1.25 x "LightRadius") above and below.
+// and the volume's height (1.25 x "LightRadius") above and below. Both faces are drawn: the
+// minimum blend gives the same result however often a pixel is covered.
 technique tech_blob {
     pass p0 {
         ZEnable = false;
@@ -1214,13 +1217,15 @@ technique tech_blob {
                 float across = clamp(1.0 - length(d.xz) / (2.0 * LightRadius), 0.0, 1.0);
                 float upDown = clamp(1.0 - abs(d.y) / (1.25 * LightRadius), 0.0, 1.0);
                 float amount = across * upDown;
-                outColor0 = vec4(mix(vec3(1.0), lightColour(), amount), 1.0);
+                if (amount <= 0.0) discard;
+                outColor0 = spotLevel(mix(vec3(1.0), lightColour(), amount));
             }
         }
     }
 }
 
-// A shadow volume's decal: a soft black spot over the whole volume (5 x "LightRadius" round).
+// A shadow volume's decal: the surfaces inside the volume's sphere ("LightRadius" round, the
+// radius within which the volume hides) go black, softly toward its rim.
 technique tech_decal {
     pass p0 {
         ZEnable = false;
@@ -1229,7 +1234,7 @@ technique tech_decal {
         AlphaTestEnable = false;
         SrcBlend = One;
         DestBlend = One;
-        CullMode = CW;
+        CullMode = CCW;
         vertex {
             void main() { gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection; }
         }
@@ -1237,9 +1242,10 @@ technique tech_decal {
             void main() {
                 vec3 world;
                 if (!surfaceAt(lightTargetUv(gl_FragCoord.xy), world)) discard;
-                float amount = spotAmount(world - LightPosition, 5.0 * LightRadius, 5.0 * LightRadius);
-                if (amount <= 0.0) discard;
-                outColor0 = vec4(vec3(1.0 - amount), 1.0);
+                float dist = length(world - LightPosition);
+                if (LightRadius <= 0.0 || dist >= LightRadius) discard;
+                float amount = 1.0 - smoothstep(0.6 * LightRadius, LightRadius, dist);
+                outColor0 = spotLevel(vec3(1.0 - amount));
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/Application.h"
 #include "core/DebugOutput.h"
+#include "core/debug/DebugFlags.h"
 #include "core/debug/DeveloperConsole.h"
 #include "core/input/InputManager.h"
 #include "platform/window/KeyCodes.h"
@@ -22,6 +23,7 @@ window::LResult windowProcedure(window::Handle hwnd, unsigned message, window::W
             InputManager::getInstance()->onFocusLost();
             break;
         case window::MsgKeyDown:
+            InputManager::getInstance()->onKeyPressed(static_cast<int>(wParam));
             if (wParam == window::key::Escape) window::destroyWindow(hwnd);
             return 0;
         case window::MsgKeyUp:
@@ -63,7 +65,8 @@ window::LResult windowProcedure(window::Handle hwnd, unsigned message, window::W
             break;
         case window::MsgMouseWheel: {
             const int delta = window::highWordSigned(wParam);
-            debugPrintf("current_mouse_wheel = %d\n", delta);
+            // A developer's trace, kept out of the output of a game played without debugging.
+            if (DebugFlags::getInstance().debugAllowed) debugPrintf("current_mouse_wheel = %d\n", delta);
             InputManager::getInstance()->setWheel(delta);
             break;
         }

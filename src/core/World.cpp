@@ -17,7 +17,11 @@
 #include "core/sound/SoundSystem.h"
 #include "gameplay/EntityFactory.h"
 #include "gameplay/ai/BTSystem.h"
+#include "gameplay/player/AutomatComponent.h"
 #include "gameplay/player/AutomatSystem.h"
+#include "gameplay/player/PlayerLocomotion.h"
+#include "gameplay/player/PlayerStateSources.h"
+#include "gameplay/player/ShadowActionsComponent.h"
 #include "gameplay/player/ShadowSystem.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/character/AnimationSystem.h"
@@ -71,20 +75,23 @@ void World::enter() {
 }
 
 void World::loadLevel() {
-    player = nullptr;
+    setPlayer(nullptr);
     CameraSystem& cameras = CameraSystem::getInstance();
     cameras.setFadeInstant(true);
-    if (!TSceneManager::getInstance()->xmlParseFile("data/scenes/" + levelName + ".xml")) {
+    // No intro sequence runs yet in a level that is just loading, so nothing holds the camera.
+    cameras.setIntroLock(false);
+    TSceneManager* loader = TSceneManager::getInstance();
+    if (!loader->xmlParseFile("data/scenes/" + levelName + ".xml")) {
+        // The message box says only that the level is missing or broken; this says which, and where.
+        debugPrintf("%s\n", loader->lastErrorPlace.c_str());
         const std::string text = "No se ha encontrado el archivo scenes/" + levelName + ".xml o bien contiene errores";
         fatalError(text.c_str());
     }
-    // The player's automaton and the guards' behaviour, once they exist, start their characters'
-    // cycles; until then every character of the level stands in its level-start pose (the
-    // player and the guards idle).
-    for (auto [entity, animation] : EntityManager::getInstance().getComponents<AnimationComponent>()) {
-        (void)entity;
-        animation->reset();
-    }
+    // The player's automaton has started the player's cycles; every other character of the level
+    // stands in its level-start pose (the guards idle) until its tree changes its cycle.
+    EntityManager& entities = EntityManager::getInstance();
+    for (auto [entity, animation] : entities.getComponents<AnimationComponent>())
+        if (!entities.getComponent<AutomatComponent>(entity)) animation->reset();
 
     const float aspect = float(application.width) / float(application.height);
     const Vector3 eye(0, 20, 30), target(0, 0, 0);
@@ -105,25 +112,35 @@ void World::loadLevel() {
     sound.playMusic("wind", "data/sfx/wind.wav", "wind", 0, 0.15f, true);
     worldTime = 0;
     lastUpdateTime = lastRenderTime = timerSeconds();
-    // The goddess is made here in "cementerio" and "cementerio_0", once she exists.
+    // The goddess waits in the cemetery, before the fade-in; the crow waits everywhere until
+    // the player summons it.
+    if (levelName == "cementerio" || levelName == "cementerio_0") factory.createGoddess();
     cameras.setLoadingScreen(false);
     cameras.toggleFadeToBlack();
-    // The crow is made here, inactive until summoned, once it exists.
+    crow = factory.createCrow();
+    crow->active = false;
     if (levelName == "aldea") {
         sound.playMusic("aldea", "data/music/aldea.mp3", "aldea", 0, 0.25f, true);
-        // The village's greeting sequence starts here, once the cinematic sequences exist.
+        factory.createCinematicSequence(52);
     } else if (levelName == "patio") {
         sound.playMusic("patio", "data/music/patio.wav", "patio", 0, 0.25f, true);
     } else if (levelName == "cementerio") {
         if (cemeteryTrigger) LuaManager::getInstance()->runString("trigger028()");
-        if (!DebugFlags::getInstance().debugAllowed) cameras.setIntroLock(true);
+        // The camera is held still only while the intro sequence runs: the sequence takes the
+        // lock when it starts (lockCameraForIntro) and frees it at the player's birth. Without
+        // the sequence the level is played with the camera free.
     }
+}
+
+void World::lockCameraForIntro() {
+    if (!DebugFlags::getInstance().debugAllowed) CameraSystem::getInstance().setIntroLock(true);
 }
 
 void World::unloadLevel() {
     MeshCache::getInstance().clear();
     PhysicsSystem::getInstance().clear();
     EntityManager::getInstance().destroyAllEntities();
+    crow = nullptr;
     CameraSystem::getInstance().clearRails();
     LightManager::getInstance().clear();
     TriggerSystem::getInstance().clearRemovals();
@@ -196,8 +213,11 @@ void World::render() {
     RendererSystem::getInstance().renderFrame();
     DebugFlags& flags = DebugFlags::getInstance();
     if (flags.debugAllowed) DeveloperConsole::getInstance().render();
-    // Unless the rail camera is showing, the player's aim marker and the awareness compass draw
-    // here, once they exist.
+    // Unless the rail camera is showing: the player's aim marker (and the awareness compass,
+    // once it exists).
+    if (!cameras.isRailCameraActive() && player)
+        if (auto* shadow = EntityManager::getInstance().getComponent<ShadowActionsComponent>(player))
+            shadow->drawAimReticle();
     cameras.drawLetterbox();
     cameras.drawFade();
     cameras.drawTitleLogo();
@@ -254,6 +274,18 @@ void World::toggleDeathCamera() { CameraSystem::getInstance().toggleDeathCamera(
 void World::toggleSpecialVision() {
     specialVision = !specialVision;
     if (specialVision && application.effect) application.effect->setFloat("WiggleTime", worldTime);
+}
+
+void World::setPlayer(Entity* entity) {
+    player = entity;
+    PlayerLocomotion::getInstance().setPlayer(entity);
+    installPlayerStateSources();
+}
+
+void World::summonCrow() {
+    if (!crow) return;
+    crow->active = true;
+    if (Component* tree = EntityManager::getInstance().getComponent("BTComponent", crow)) tree->reset();
 }
 
 void World::hideCrow() {

@@ -23,8 +23,9 @@ public:
     void onChar(int code) override;
 
     // Reads "data/scenes/" + levelName + ".xml" into entities, makes the level's three cameras,
-    // starts the wind and the level's music and fades in from black. A level file that cannot
-    // be read or parsed ends the program.
+    // starts the wind, makes the goddess (in the cemetery), fades in from black, makes the crow
+    // (inactive) and starts the level's music and opening. A level file that cannot be read or
+    // parsed ends the program.
     void loadLevel();
     // Frees the level: meshes, physics, every entity (the cameras with them), the camera rails,
     // the light lists, the trigger removal queue and the tutorial fades. Textures stay cached
@@ -34,8 +35,9 @@ public:
     // the player.
     void respawn();
 
-    // The scene loader names the player entity of the level.
-    void setPlayer(Entity* entity) { player = entity; }
+    // The scene loader names the player entity of the level; the player's locomotion follows
+    // it, and the graphics learn of it through their hooks.
+    void setPlayer(Entity* entity);
     // The level is changed at the start of the next update.
     void requestLevel(const std::string& name) {
         levelName = name;
@@ -43,12 +45,17 @@ public:
     }
     // Recorded for the debug tools, then handed to the player's automaton (AutomatSystem).
     void setPlayerLocked(bool locked);
+    // The intro sequence holds the gameplay camera still (no mouse or stick) from its start
+    // until it frees the camera itself, unless debugging is allowed. A level load frees it.
+    void lockCameraForIntro();
     // To the debug camera and back; true when the debug camera is now showing.
     bool toggleDebugCamera(bool copyPose);
     Entity* toggleKillCamera();
     void toggleDeathCamera();
     // On: the wiggle of special vision starts from the world time of this moment.
     void toggleSpecialVision();
+    // The crow comes: its entity active and its tree started over. Nothing without a crow.
+    void summonCrow();
     void hideCrow();
     bool isDebugMode() const;
     bool setDebugMode(bool on);

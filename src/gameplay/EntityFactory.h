@@ -4,13 +4,15 @@
 // kind has a name or tag, and files its components in a fixed order; the entity manager owns
 // the entity from then on, and it is destroyed with the level. The factory holds no state.
 //
-// The cameras, shadow volumes, particle effects and lights are here; the other kinds (cinematic
-// sequences, crow, goddess, guard) join as their components exist.
+// The cameras, shadow volumes, particle effects and lights are made in EntityFactory.cpp; the
+// characters (crow, guard, goddess) and the cinematic sequences in EntityFactoryCharacters.cpp.
+// A mesh or texture that does not load leaves the model without it.
 #include "platform/math/Vectors.h"
 
 class Entity;
 class ModelComponent;
 class TransformComponent;
+struct Matrix;
 
 class EntityFactory {
 public:
@@ -37,6 +39,21 @@ public:
                              bool flicker);
     // A soft dark spot at the position under parent's transform, moving with it.
     Entity* createBlobLight(const Vector3& position, TransformComponent* parent, float radius);
+
+    // The crow the player summons: "crow" (registered), tagged "CROW", the character "raven"
+    // with its tree. The World keeps it inactive until it is summoned.
+    Entity* createCrow();
+    // A guard at the spawn matrix (a transform's local matrix): "xu" + its id (not registered),
+    // tagged "ENEMY", the character "xu" on a kinematic character that carries it, and a
+    // gatekeeper's tree posted at the spawn point, facing along the spawn's front axis.
+    Entity* createEnemy(const Matrix& spawn);
+    // The goddess beside her bird form "goddess_crow" of the level, which is raised 0.8 along its
+    // own up axis: "goddess" (registered, inactive) with her character, and "goddess_bt"
+    // (registered) with her tree. Without "goddess_crow" nothing is made.
+    void createGoddess();
+    // A cinematic sequence's entity, tagged "CINE_SEQ", holding the tree of sequence 1 to 10 or
+    // 52; any other kind leaves the tagged entity without components.
+    void createCinematicSequence(int kind);
 
 private:
     EntityFactory() = default;

@@ -74,13 +74,56 @@ TEST_F(KeyboardInput, OpposingKeysFavourSAndA) {
     EXPECT_TRUE(input->isRunHeld());
 }
 
-TEST_F(KeyboardInput, AKeyPressedAndReleasedBetweenStepsIsNeverSeen) {
+// A tap shorter than a step (pressed and released between two updates, as a quick key on a
+// slow frame) counts as down for exactly the next step: its actions are pressed there and
+// released in the step after, and the raw key reads down through the whole step.
+TEST_F(KeyboardInput, AKeyTappedBetweenStepsIsDownForExactlyTheNextStep) {
     InputManager* input = InputManager::getInstance();
-    key('Q', true);
-    key('Q', false);
+    const struct {
+        int vk;
+        int action;
+    } taps[] = {{'Q', 3}, {key::Space, 9}, {key::Shift, 14}, {key::Menu, 18}, {'T', 22}};
+    for (const auto& tap : taps) {
+        SCOPED_TRACE(tap.vk);
+        key(tap.vk, true);
+        key(tap.vk, false);
+        step();
+        EXPECT_TRUE(input->isDown(tap.action));
+        EXPECT_TRUE(input->wasPressed(tap.action));
+        EXPECT_TRUE(input->isKeyDown(tap.vk));
+        EXPECT_TRUE(input->isKeyDown(tap.vk)) << "asked twice in one step";
+        step();
+        EXPECT_FALSE(input->isDown(tap.action));
+        EXPECT_TRUE(input->wasReleased(tap.action));
+        EXPECT_FALSE(input->isKeyDown(tap.vk));
+        step();
+        EXPECT_FALSE(input->wasReleased(tap.action));
+    }
+    // The same for a click of the left button.
+    window::simulateMouseButton(1, true);
+    window::simulateMouseButton(1, false);
     step();
-    EXPECT_FALSE(input->isDown(3));
-    EXPECT_FALSE(input->wasPressed(3));
+    EXPECT_TRUE(input->wasPressed(0));
+    EXPECT_TRUE(input->wasPressed(1));
+    step();
+    EXPECT_TRUE(input->wasReleased(0));
+}
+
+// The console's keys are read through the repeat guard: a tap between two steps opens the
+// console, and the next tap of the same key (past the guard) closes it.
+TEST_F(KeyboardInput, TheRepeatGuardSeesATapOnce) {
+    InputManager* input = InputManager::getInstance();
+    long now = 20000;
+    platform::clock::setProcessClockSource([&now] { return now; });
+    key(key::Oem5, true);
+    key(key::Oem5, false);
+    step();
+    EXPECT_TRUE(input->isKeyPressedRepeat(key::Oem5));
+    EXPECT_FALSE(input->isKeyPressedRepeat(key::Oem5));
+    now += 300;
+    step();
+    EXPECT_FALSE(input->isKeyPressedRepeat(key::Oem5)) << "one tap, seen by one step";
+    platform::clock::setProcessClockSource({});
 }
 
 TEST_F(KeyboardInput, RepeatGuardReportsOncePerQuarterSecondAndOtherKeysAtOnce) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/WindowProcedure.h"
+#include "core/debug/DebugFlags.h"
 #include "core/input/InputManager.h"
 #include "platform/pad/Pad.h"
 #include "platform/window/Window.h"
@@ -86,6 +87,23 @@ TEST(InputManager, WheelNotchReachesOnlyTheFirstStep) {
     message(window::MsgMouseWheel, static_cast<window::WParam>(static_cast<uint16_t>(-240)) << 16);
     input->update(1 / 60.0f);
     EXPECT_TRUE(input->isDown(17));
+}
+
+// The wheel's trace line is for developers: only with debugging allowed does it reach the
+// output; the notch reaches the game either way.
+TEST(InputManager, TheWheelIsTracedOnlyWhereDebuggingIsAllowed) {
+    InputManager* input = InputManager::getInstance();
+    DebugFlags& flags = DebugFlags::getInstance();
+    for (bool allowed : {false, true}) {
+        flags.debugAllowed = allowed;
+        testing::internal::CaptureStderr();
+        message(window::MsgMouseWheel, static_cast<window::WParam>(static_cast<uint16_t>(120)) << 16);
+        const std::string output = testing::internal::GetCapturedStderr();
+        input->update(1 / 60.0f);
+        EXPECT_TRUE(input->isDown(16)) << allowed;
+        EXPECT_EQ(output, allowed ? "current_mouse_wheel = 120\n" : "") << allowed;
+    }
+    flags.debugAllowed = false;
 }
 
 TEST(InputManager, UnboundActionsAndOutOfRangeNumbersAreNeverDown) {

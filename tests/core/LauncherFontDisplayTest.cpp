@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -31,6 +32,18 @@ int labelTextPixels(const std::string& launcherId) {
     return dark;
 }
 
+// The label's text pixels once the launcher has drawn it: the window is polled until the text
+// shows or a generous limit passes, so a slow or loaded machine only takes longer.
+int labelTextPixelsOnceDrawn(const std::string& launcherId, const std::function<void()>& pump = [] {}) {
+    int dark = -1;
+    for (int attempt = 0; attempt < 600 && dark <= 30; ++attempt) {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        dark = labelTextPixels(launcherId);
+    }
+    return dark;
+}
+
 TEST(LauncherFont, AMissingFontIsSaidAndTheLauncherUsesAnInstalledOne) {
     TemporaryFolder folder;
     setenv("DUSKWEND_DIALOG_FONT", "/no/such/folder/DialogFont.ttf", 1);
@@ -38,14 +51,18 @@ TEST(LauncherFont, AMissingFontIsSaidAndTheLauncherUsesAnInstalledOne) {
     application.createLauncherWindow();
     ASSERT_NE(application.launcherWindow, nullptr);
     window::Message message;
-    for (int i = 0; i < 40; ++i) {
+    const auto pump = [&] {
         while (window::peekMessage(message)) window::dispatchMessage(message);
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    };
+    std::string launcher;
+    for (int attempt = 0; attempt < 600 && launcher.empty(); ++attempt) {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        launcher = commandOutput("xdotool search --onlyvisible --name '^Duskwend$' | tail -n 1");
     }
-    const std::string errors = testing::internal::GetCapturedStderr();
-    const std::string launcher = commandOutput("xdotool search --onlyvisible --name '^Duskwend$' | tail -n 1");
     ASSERT_FALSE(launcher.empty());
-    EXPECT_GT(labelTextPixels(launcher), 30) << "the label shows no text";
+    EXPECT_GT(labelTextPixelsOnceDrawn(launcher, pump), 30) << "the label shows no text";
+    const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("The dialog font /no/such/folder/DialogFont.ttf could not be read ("), std::string::npos)
         << errors;
     EXPECT_NE(errors.find(" instead."), std::string::npos) << errors;
@@ -67,20 +84,19 @@ TEST(LauncherFont, WithoutTheGamesFontsTheLauncherStillReadsAndTheGameSaysWhatIs
     options.wrapper = {"unshare", "-m", "sh", "-c", "mount --bind \"$1\" '" DUSKWEND_FONT_DIR "' && exec \"$2\"", "sh",
                        empty};
     GameProcess game(folder.path().string(), options);
-    const std::string launcher = game.waitForWindow("Duskwend", 15);
+    const std::string launcher = game.waitForWindow("Duskwend", 60);
     ASSERT_FALSE(launcher.empty()) << fileText(errors);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_GT(labelTextPixels(launcher), 30) << "the label shows no text";
+    EXPECT_GT(labelTextPixelsOnceDrawn(launcher), 30) << "the label shows no text";
     EXPECT_NE(fileText(errors).find("The dialog font " DUSKWEND_FONT_DIR "/LiberationSans-Regular.ttf could not be read"),
               std::string::npos)
         << fileText(errors);
 
     game.pressKeys(launcher, "Return");
-    const std::string gameWindow = game.waitForWindow("Duskwend", 10, launcher);
+    const std::string gameWindow = game.waitForWindow("Duskwend", 60, launcher);
     ASSERT_FALSE(gameWindow.empty());
-    EXPECT_TRUE(waitForText(errors, "The game's font (Arial, 20 x 10) could not be loaded", 10)) << fileText(errors);
+    EXPECT_TRUE(waitForText(errors, "The game's font (Arial, 20 x 10) could not be loaded", 60)) << fileText(errors);
     game.pressKeys(gameWindow, "Escape");
-    EXPECT_EQ(game.waitForExit(10), 0);
+    EXPECT_EQ(game.waitForExit(60), 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/script/LuaManager.h"
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/ai/EnemyDataComponent.h"
 #include "gameplay/player/ShadowComponent.h"
 #include "gameplay/player/ShadowSystem.h"
 #include "graphics/character/AnimationComponent.h"
@@ -45,14 +46,6 @@ public:
     void reset() override { ++resets; }
     std::function<void()> onDestroy;
     int resets = 0;
-};
-
-// Stands for a guard's enemy data, by the name the respawn looks it up under.
-class EnemyMarker : public Component {
-public:
-    static constexpr const char* typeName = "EnemyDataComponent";
-    const char* getTypeName() const override { return typeName; }
-    explicit EnemyMarker(Entity* owner) : Component(owner) {}
 };
 
 // Tells whether a given physics object was freed.
@@ -125,7 +118,27 @@ TEST_F(WorldTest, ALoadReadsTheLevelThenMakesItsCamerasStartsTheWindAndFadesIn) 
     EXPECT_EQ(fade.fadeAlpha, 255.0f);
     EXPECT_FALSE(fade.fadeToBlack);
     EXPECT_EQ(fade.overlayImage, fade.blackPixel);
-    EXPECT_TRUE(cameras.isIntroLocked()) << "no debugging allowed: the intro holds the camera";
+    EXPECT_FALSE(cameras.isIntroLocked()) << "no intro sequence runs, so nothing holds the camera";
+}
+
+// The intro lock belongs to the intro sequence: it holds the camera from the sequence's start,
+// unless debugging is allowed, and no level starts with it held.
+TEST_F(WorldTest, TheIntroLockIsHeldOnlyOnceTheIntroAsksForItAndALoadFreesIt) {
+    CameraSystem& cameras = CameraSystem::getInstance();
+    DebugFlags::getInstance().debugAllowed = false;
+    enter("cementerio");
+    EXPECT_FALSE(cameras.isIntroLocked());
+    world().lockCameraForIntro();
+    EXPECT_TRUE(cameras.isIntroLocked());
+    // A level change during the intro ends the sequence with the level.
+    world().requestLevel("patio");
+    world().update(step);
+    EXPECT_FALSE(cameras.isIntroLocked());
+
+    DebugFlags::getInstance().debugAllowed = true;
+    world().lockCameraForIntro();
+    EXPECT_FALSE(cameras.isIntroLocked()) << "debugging allowed: no intro lock";
+    DebugFlags::getInstance().debugAllowed = false;
 }
 
 TEST_F(WorldTest, TheCemeterysPlayerAndGuardStartTheLevelIdling) {
@@ -134,7 +147,7 @@ TEST_F(WorldTest, TheCemeterysPlayerAndGuardStartTheLevelIdling) {
     const struct {
         const char* entity;
         const char* character;
-    } characters[] = {{"player", "shadow"}, {"guard001", "xu"}};
+    } characters[] = {{"player", "shadow"}, {"txu_g001", "xu"}};
     world().update(step);
     for (const auto& expected : characters) {
         SCOPED_TRACE(expected.entity);
@@ -176,14 +189,47 @@ TEST_F(WorldTest, EachLevelStartsWhatItsNameCallsFor) {
     ASSERT_NE(sound.findSoundInstance("patio"), nullptr);
     EXPECT_FLOAT_EQ(sound.findSoundInstance("patio")->targetVolume, 0.25f);
 
-    // Back in the cemetery after the courtyard: the closing scene, and the intro lock once
-    // debugging is not allowed.
+    // Back in the cemetery after the courtyard: the closing scene.
     DebugFlags::getInstance().debugAllowed = false;
     world().cemeteryTrigger = true;
     world().requestLevel("cementerio");
     world().update(step);
     EXPECT_TRUE(closings());
-    EXPECT_TRUE(cameras.isIntroLocked());
+    EXPECT_FALSE(cameras.isIntroLocked());
+}
+
+TEST_F(WorldTest, TheCemeteryMakesItsGoddessAfterTheCamerasAndEveryLevelAnInactiveCrow) {
+    // "cementerio_0" is the cemetery without its opening: the goddess is made there too.
+    folder->writeScene("cementerio_0", R"(<scene subFile="cementerio">
+  <obj><name>goddess_crow</name><transform>1 0 0 0 1 0 0 0 1 3 2 -4</transform></obj>
+</scene>)");
+    enter("cementerio_0");
+    Entity* goddess = named("goddess");
+    Entity* companion = named("goddess_bt");
+    Entity* crow = named("crow");
+    ASSERT_TRUE(goddess && companion && crow);
+    EXPECT_FALSE(goddess->active);
+    EXPECT_TRUE(companion->active);
+    EXPECT_EQ(world().crow, crow);
+    EXPECT_FALSE(crow->active) << "until the player summons it";
+    EXPECT_LT(camera(&CameraSystem::getRailCamera)->id, goddess->id) << "the cameras come first";
+    EXPECT_LT(companion->id, crow->id) << "the goddess before the fade-in, the crow after it";
+    EXPECT_FLOAT_EQ((*EntityManager::getInstance().getComponent<TransformComponent>(named("goddess_crow"))->getPosition()).y(),
+                    2.8f);
+    EXPECT_FALSE(CameraSystem::getInstance().isIntroLocked()) << "no opening here";
+
+    // The crow goes with the level; the village has no goddess, its crow, and its greeting's entity.
+    world().unloadLevel();
+    EXPECT_EQ(world().crow, nullptr);
+    enter("aldea");
+    EXPECT_EQ(named("goddess"), nullptr);
+    ASSERT_NE(world().crow, nullptr);
+    EXPECT_EQ(world().crow, named("crow"));
+    EXPECT_FALSE(world().crow->active);
+    int sequences = 0;
+    for (int id = 0; id < EntityManager::idLimit; ++id)
+        if (Entity* entity = EntityManager::getInstance().getEntityById(id)) sequences += entity->tag == "CINE_SEQ";
+    EXPECT_EQ(sequences, 1);
 }
 
 TEST_F(WorldTest, UnloadGoesInItsOrderAndLeavesTheRailQueue) {
@@ -296,7 +342,7 @@ TEST_F(WorldTest, RespawnAtTheNextUpdateResetsLivingCharactersAndTheGameplayCame
         entity->active = active;
         entities.addComponent(new CharacterControllerComponent(entity, nullptr), entity);
         if (deadEnemy) {
-            auto* enemy = new EnemyMarker(entity);
+            auto* enemy = new EnemyDataComponent(entity, nullptr);
             enemy->enabled = false;
             entities.addComponent(enemy, entity);
         }
@@ -418,14 +464,28 @@ TEST_F(WorldTest, ALevelWithoutAPlayerLeavesTheGameplayCameraWhereItWasMade) {
     EXPECT_EQ(view->target, Vector4(0, 0, 0, 0));
 }
 
+// The box keeps its one line for every kind of fault; the debugger output beside it tells a
+// missing file from a broken one, and where and why a broken one stops.
 TEST_F(WorldTest, ALevelFileThatCannotBeReadEndsTheProgramWithItsMessage) {
     folder->writeScene("cut_short", "<scene subFile=\"x\"><obj><name>a</name><transform>1 0 0");
     folder->writeScene("empty", "");
     folder->writeScene("not_xml", "this is no level\n");
-    for (const char* level : {"no_such_level", "cut_short", "empty", "not_xml"}) {
+    folder->writeScene("not_utf8", "<scene>\n  <obj>\xff\xfe</obj>\n</scene>\n");
+    const struct {
+        const char* level;
+        const char* place;
+    } cases[] = {
+        {"no_such_level", "data/scenes/no_such_level\\.xml: the file cannot be opened"},
+        {"cut_short", "data/scenes/cut_short\\.xml:1:55: no element found"},
+        {"empty", "data/scenes/empty\\.xml:1:1: no element found"},
+        {"not_xml", "data/scenes/not_xml\\.xml:1:1: syntax error"},
+        {"not_utf8", "data/scenes/not_utf8\\.xml:2:8: not well-formed \\(invalid token\\)"},
+    };
+    for (const auto& c : cases) {
+        const char* level = c.level;
         SCOPED_TRACE(level);
-        const std::string expected = std::string("box <Error  :-\\(> <No se ha encontrado el archivo scenes/") + level +
-                                     "\\.xml o bien contiene errores>";
+        const std::string expected = std::string(c.place) + "\n.*box <Error  :-\\(> <No se ha encontrado el archivo scenes/" +
+                                     level + "\\.xml o bien contiene errores>";
         EXPECT_EXIT(
             {
                 platform::window::setMessageBoxHook([](const std::string& text, const std::string& caption) {

@@ -1,5 +1,6 @@
 #include "support/GameFrames.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "core/Application.h"
@@ -10,6 +11,7 @@
 #include "platform/window/Window.h"
 #include "support/BackBufferPixels.h"
 #include "support/GameWindow.h"
+#include "support/XWindows.h"
 
 namespace gfx = platform::gfx;
 
@@ -36,6 +38,22 @@ bool GameFrames::start(const std::string& level) {
 void GameFrames::pass() {
     now += 100;
     while (application.runPass(clock) == -1 && application.gameRunning) {}
+}
+
+bool GameFrames::focusGameWindow() {
+    const std::string id = findWindow(platform::window::getWindowText(application.gameWindow));
+    if (id.empty()) return false;
+    focusWindow(id);
+    // The window library hands a new focus on only after a short while of its own (long on a
+    // loaded machine).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (platform::window::getFocus() != application.gameWindow) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        pass();
+    }
+    // One more pass lets the focus message reach the game's input.
+    pass();
+    return true;
 }
 
 std::vector<uint32_t> GameFrames::frame() {

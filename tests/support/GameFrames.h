@@ -25,6 +25,10 @@ protected:
     bool start(const std::string& level);
     // One main-loop pass 100 ms after the last.
     void pass();
+    // Gives the game window the X keyboard focus, as a player's click would, and runs passes
+    // until the game has taken it in; false when that does not happen within seconds. Real
+    // keys and pointer moves (support/XWindows.h) then reach the game.
+    bool focusGameWindow();
     // A frame of the current game state, as the main loop renders it, read back unpresented.
     std::vector<uint32_t> frame();
     // A colour render target's texels (ARGB) and the float depth target's, rows top first.

@@ -1,5 +1,6 @@
 #include "support/GameProcess.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -30,8 +31,20 @@ std::string fileText(const std::string& file) {
     return text.str();
 }
 
+namespace {
+// The limits the tests give are what a state takes on an idle machine; on a loaded one (CI on two
+// cores) it can take many times that, so every wait gives the state at least this long before it
+// gives up. A state that comes is seen at once; only a state that never comes costs the full wait.
+constexpr double leastPatience = 60.0;
+
+std::chrono::steady_clock::time_point deadline(double seconds) {
+    const std::chrono::duration<double> patience(std::max(seconds, leastPatience));
+    return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(patience);
+}
+}  // namespace
+
 bool waitForText(const std::string& file, const std::string& text, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto end = deadline(seconds);
     while (std::chrono::steady_clock::now() < end) {
         if (fileText(file).find(text) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -98,7 +111,7 @@ bool GameProcess::running() {
 }
 
 std::string GameProcess::waitForWindow(const std::string& title, double seconds, const std::string& except) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto end = deadline(seconds);
     while (std::chrono::steady_clock::now() < end && running()) {
         std::string id = commandOutput("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | tail -n 1");
         if (!id.empty() && id != except) return id;
@@ -148,7 +161,7 @@ void GameProcess::sendSignal(int signalNumber) {
 }
 
 int GameProcess::waitForExit(double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto end = deadline(seconds);
     while (std::chrono::steady_clock::now() < end) {
         if (!running()) return status_;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

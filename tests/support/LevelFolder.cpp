@@ -17,7 +17,7 @@ void mirror(const fs::path& from, const fs::path& to) {
     for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
         const std::string name = entry.path().filename().string();
         if (name == "particle.mesh") continue;
-        if (to.filename() == "data" && (name == "scenes" || name == "meshes" || name == "textures"))
+        if (to.filename() == "data" && (name == "scenes" || name == "meshes" || name == "textures" || name == "sfx"))
             mirror(entry.path(), to / name);
         else
             fs::create_symlink(entry.path(), to / name);

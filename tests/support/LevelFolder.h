@@ -1,8 +1,9 @@
 #pragma once
 // A temporary working folder that holds the build's game data, with room for a test's own
-// levels, meshes and textures beside the samples: "data/", "data/scenes/", "data/meshes/" and
-// "data/textures/" are folders of their own whose entries link to the build's, so what a test
-// writes there stays in its folder. The particle quad is not linked: the renderer writes it.
+// levels, meshes, textures and sounds beside the samples: "data/", "data/scenes/",
+// "data/meshes/", "data/textures/" and "data/sfx/" are folders of their own whose entries link to
+// the build's, so what a test writes there stays in its folder (a test that replaces a linked
+// file removes the link first). The particle quad is not linked: the renderer writes it.
 #include <cstdint>
 #include <string>
 

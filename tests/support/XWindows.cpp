@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "support/GameProcess.h"
+
 namespace {
 
 Window idOf(const std::string& windowId) { return static_cast<Window>(std::strtoul(windowId.c_str(), nullptr, 0)); }
@@ -48,4 +50,19 @@ std::vector<uint32_t> windowPixels(const std::string& windowId, int& width, int&
     }
     XCloseDisplay(display);
     return pixels;
+}
+
+std::string findWindow(const std::string& title) {
+    return commandOutput("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | tail -n 1");
+}
+
+void focusWindow(const std::string& windowId) { commandOutput("xdotool windowfocus --sync " + windowId + " 2>/dev/null"); }
+
+// xdotool ends by closing its display connection, which waits until the server has handled
+// every request: the events are on their way to the focused window by then.
+void tapKeys(const std::string& keys) { commandOutput("xdotool key --delay 0 " + keys + " 2>/dev/null"); }
+
+void movePointerBy(int dx, int dy) {
+    commandOutput("xdotool mousemove_relative --sync -- " + std::to_string(dx) + " " + std::to_string(dy) +
+                  " 2>/dev/null");
 }

@@ -1,6 +1,7 @@
 #pragma once
-// What a window manager and a pair of eyes do with a window of the X display, for tests: ask
-// it to close as its close button would, and look at its pixels.
+// What a window manager, a pair of eyes and a player's hands do with a window of the X display,
+// for tests: ask it to close as its close button would, look at its pixels, give it the
+// keyboard, tap keys and move the pointer as a real keyboard and mouse would (xdotool).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,3 +11,13 @@ bool askWindowToClose(const std::string& windowId);
 
 // The window's pixels as 0xRRGGBB, rows top first; empty when the window cannot be read.
 std::vector<uint32_t> windowPixels(const std::string& windowId, int& width, int& height);
+
+// The X id of the newest visible window with exactly this title, or "".
+std::string findWindow(const std::string& title);
+// Gives the window the keyboard focus and waits until the X server has done so.
+void focusWindow(const std::string& windowId);
+// Taps the keys (xdotool key names, separated by spaces) into the focused window, each pressed
+// and released at once. The X server has sent their events when this returns.
+void tapKeys(const std::string& keys);
+// Moves the pointer by (dx, dy) screen pixels; the X server has done so when this returns.
+void movePointerBy(int dx, int dy);

@@ -142,6 +142,17 @@ void lantern(MeshBuilder& mesh) {
     mesh.addBox({-0.15f, 2.45f, -0.15f}, {0.15f, 2.8f, 0.15f}, true);
 }
 
+// The glow round a lit lantern's head: four upright faces about the glass, each showing the
+// whole glow once. The level draws it additively from both sides, after the lit picture.
+void lanternGlow(MeshBuilder& mesh) {
+    const float r = 0.45f, y0 = 2.1f, y1 = 3.15f;
+    const Vec2 corners[4] = {{-r, r}, {r, r}, {r, -r}, {-r, -r}};
+    for (int i = 0; i < 4; ++i) {
+        Vec2 a = corners[i], b = corners[(i + 1) % 4];
+        mesh.addPictureQuad({a.x, y0, a.y}, {b.x, y0, b.y}, {b.x, y1, b.y}, {a.x, y1, a.y});
+    }
+}
+
 // A brazier: an iron bowl on three legs (group 0) holding glowing embers (group 1).
 void brazier(MeshBuilder& mesh) {
     mesh.beginGroup();
@@ -260,6 +271,17 @@ void awning(MeshBuilder& mesh) {
     mesh.addQuad({-2, 2.6f, 1.6f}, {2, 2.6f, 1.6f}, {2, 3.2f, 0}, {-2, 3.2f, 0});
 }
 
+// --- walkable surfaces ---------------------------------------------------------------------------
+
+// A flat patch of another ground (gravel, boards, flagstones) a centimetre over the level's
+// ground, so that the footsteps' ray down finds it first.
+std::function<void(MeshBuilder&)> groundPatch(float halfX, float halfZ, float tiling) {
+    return [=](MeshBuilder& mesh) {
+        mesh.setTiling(tiling);
+        mesh.addGround(-halfX, -halfZ, halfX, halfZ, 0.01f, 4);
+    };
+}
+
 }  // namespace
 
 const std::vector<LevelMesh>& levelMeshes() {
@@ -275,6 +297,7 @@ const std::vector<LevelMesh>& levelMeshes() {
         {"cementerio", "farol", lantern},
         {"cementerio", "hiedra", ivy},
         {"cementerio", "brasero", brazier},
+        {"cementerio", "volumen_luz", lanternGlow},
         {"cementerio", "cartel", tutorialSign},
         {"aldea", "suelo", villageGround},
         {"aldea", "casa", cottage},
@@ -285,6 +308,7 @@ const std::vector<LevelMesh>& levelMeshes() {
         {"aldea", "valla", fence},
         {"aldea", "marco_puerta", villageDoor},
         {"aldea", "pozo", well},
+        {"aldea", "farol", lantern},
         {"aldea", "cartel", tutorialSign},
         {"patio", "suelo", courtyardGround},
         {"patio", "muro_alto", highWall},
@@ -294,6 +318,14 @@ const std::vector<LevelMesh>& levelMeshes() {
         {"patio", "agua_fuente", fountainWater},
         {"patio", "marco_puerta", courtyardDoor},
         {"patio", "toldo", awning},
+        {"patio", "brasero", brazier},
+        {"cementerio", "sendero", groundPatch(1.25f, 6.0f, 0.5f)},
+        {"cementerio", "tarima", groundPatch(1.5f, 1.5f, 0.6f)},
+        {"cementerio", "losas", groundPatch(2.0f, 2.0f, 0.5f)},
+        {"aldea", "sendero", groundPatch(1.25f, 6.0f, 0.5f)},
+        {"aldea", "tarima", groundPatch(1.5f, 1.5f, 0.6f)},
+        {"patio", "tarima", groundPatch(1.5f, 1.5f, 0.6f)},
+        {"patio", "sendero", groundPatch(1.25f, 6.0f, 0.5f)},
     };
     return meshes;
 }

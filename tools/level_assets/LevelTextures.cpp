@@ -193,6 +193,42 @@ Colour guardCoat(float u, float v) {
     return mix(Colour{0.22f, 0.05f, 0.04f}, Colour{0.45f, 0.12f, 0.08f}, folds);
 }
 
+// The guard's coat in its two other dyes, and a flat normal map for the guard's skin.
+Colour guardCoatGreen(float u, float v) {
+    float folds = fractalNoise(u, v, 8, 4, 173);
+    return mix(Colour{0.06f, 0.16f, 0.07f}, Colour{0.14f, 0.32f, 0.14f}, folds);
+}
+Colour guardCoatBlue(float u, float v) {
+    float folds = fractalNoise(u, v, 8, 4, 174);
+    return mix(Colour{0.05f, 0.07f, 0.20f}, Colour{0.12f, 0.16f, 0.42f}, folds);
+}
+Colour flatNormal(float, float) { return Colour{0.5f, 0.5f, 1.0f}; }
+
+// The crow: near-black feathers, and its self-lit image dark but for the pale eye.
+Colour ravenFeathers(float u, float v) {
+    float barbs = fractalNoise(u * 0.25f, v, 16, 3, 181);
+    return mix(Colour{0.02f, 0.02f, 0.03f}, Colour{0.09f, 0.09f, 0.13f}, barbs);
+}
+Colour ravenGlow(float u, float v) {
+    float eye = smoothStep(0.1f, 0.04f, std::hypot(u - 0.8f, v - 0.2f));
+    return mix(Colour{0, 0, 0}, Colour{0.9f, 0.85f, 0.6f}, eye);
+}
+// The goddess's ghostly body: pale blue-white, lighter in drifting streaks.
+Colour goddessGhost(float u, float v) {
+    float streaks = fractalNoise(u, v * 0.5f, 8, 4, 182);
+    return mix(Colour{0.45f, 0.55f, 0.75f}, Colour{0.85f, 0.92f, 1.0f}, streaks);
+}
+
+// The glow of a lit lantern seen through the air round it: warm light, strongest beside the
+// glass and fading out toward every edge of the face; its alpha follows its strength.
+Colour lanternAir(float u, float v) {
+    float across = std::sin(pi * u), upDown = std::sin(pi * v);
+    float glow = across * across * upDown * upDown;
+    Colour c = scaled(Colour{1.0f, 0.7f, 0.35f}, 0.6f * glow);
+    c.a = glow;
+    return c;
+}
+
 // Tutorial signs: a pale board with a dark frame, a key cap (keyboard) or a round button
 // (controller) on the left, and the sign's number on the right in block digits.
 bool digitPixel(int digit, int column, int row) {
@@ -290,6 +326,13 @@ const std::vector<LevelTexture>& levelTextures() {
             painted("brasas", embers, 64),
             painted("personajes\\sombra", shadowBody, 64),
             painted("xu_d_2", guardCoat, 64),
+            painted("xu_d_1", guardCoatGreen, 64),
+            painted("xu_d_0", guardCoatBlue, 64),
+            painted("enemic_n", flatNormal, 16),
+            painted("hardcoded/raven_i", ravenFeathers, 64),
+            painted("hardcoded/raven_d", ravenGlow, 64),
+            painted("hardcoded/god_ghost_d", goddessGhost, 64),
+            painted("luz_volumen", lanternAir, 64),
         };
         addTutorialSigns(list);
         return list;

@@ -83,9 +83,13 @@ void MeshBuilder::addPolygon(const std::vector<Vec3>& corners) {
 }
 
 void MeshBuilder::addPicture(float width, float height) {
-    uint32_t first = uint32_t(vertices.size());
     float half = width / 2;
-    addQuad({-half, 0, 0}, {half, 0, 0}, {half, height, 0}, {-half, height, 0});
+    addPictureQuad({-half, 0, 0}, {half, 0, 0}, {half, height, 0}, {-half, height, 0});
+}
+
+void MeshBuilder::addPictureQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+    uint32_t first = uint32_t(vertices.size());
+    addQuad(a, b, c, d);
     const float corners[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     for (uint32_t i = 0; i < 4; ++i) {
         vertices[first + i].u = corners[i][0];

@@ -38,6 +38,9 @@ public:
     // An upright rectangle facing +z, its bottom edge centred on the origin, with the whole
     // texture spread over it once (left to right, top to bottom) whatever the tiling: a picture.
     void addPicture(float width, float height);
+    // A flat quad, corners counter-clockwise seen from the front starting at the bottom left,
+    // with the whole texture spread over it once, as on a picture.
+    void addPictureQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d);
     // An axis-aligned box; without a bottom face when it stands on something.
     void addBox(Vec3 min, Vec3 max, bool bottom = false);
     // A flat grid at height y over the rectangle, cells x cells.

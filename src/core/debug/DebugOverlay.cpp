@@ -1,7 +1,7 @@
 // The debug overlay: the frame rate, the world time, the render switches, the physics view,
 // the light and bloom levels, the triggers and the share of each system in the update, as
-// text over the picture, then the debug drawings of the systems that have them. Figures of
-// systems the game does not have (the player's life) are left out.
+// text over the picture, then the debug drawings of the systems that have them. The player's
+// life is left out while the level has no player.
 #include <cstdint>
 
 #include "core/Application.h"
@@ -13,6 +13,7 @@
 #include "gameplay/ai/BTSystem.h"
 #include "gameplay/ai/WaypointGraph.h"
 #include "gameplay/player/AutomatComponent.h"
+#include "gameplay/player/PlayerControllerComponent.h"
 #include "graphics/camera/CameraSystem.h"
 #include "platform/clock/Clock.h"
 
@@ -63,6 +64,9 @@ void DebugFlags::renderOverlay() {
     drawDebugText(W * 0.075f, H * 0.325f, white, "%s", particlesOn ? "particles - enabled" : "particles - disabled");
     drawDebugText(W * 0.05f, H * 0.375f, cyan, "OTHER");
     drawDebugText(W * 0.075f, H * 0.4f, white, "debug bullet mode - %d", physicsDebugMode);
+    if (Entity* player = World::getInstance()->player)
+        if (auto* life = EntityManager::getInstance().getComponent<PlayerControllerComponent>(player))
+            drawDebugText(W * 0.075f, H * 0.425f, white, "player life - %.2f", double(life->life));
     drawDebugText(W * 0.075f, H * 0.45f, white, "light level - %.2f", double(1.0f / effectFloat("AmbientReductionFactor")));
     drawDebugText(W * 0.075f, H * 0.475f, white, "bloom level - %.2f", double(effectFloat("BloomIntensity")));
     drawDebugText(W * 0.075f, H * 0.55f, white, "%s", triggersOn ? "triggers: ON" : "triggers: OFF");

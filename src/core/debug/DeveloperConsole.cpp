@@ -1,6 +1,7 @@
 #include "core/debug/DeveloperConsole.h"
 
 #include "core/Application.h"
+#include "core/DebugOutput.h"
 #include "core/DrawingHelpers.h"
 #include "core/input/InputManager.h"
 #include "core/script/LuaManager.h"
@@ -55,7 +56,9 @@ void DeveloperConsole::updateOpen() {
 
 // The oldest line goes; the edit line runs and the result becomes the new line 0 above it.
 void DeveloperConsole::execute() {
-    const bool ran = LuaManager::getInstance()->runString(lines[0].c_str());
+    LuaManager* lua = LuaManager::getInstance();
+    const bool ran = lua->runString(lines[0].c_str());
+    if (!ran) debugPrintf("Console line \"%s\" failed: %s\n", lines[0].c_str(), lua->lastError.c_str());
     for (int i = lineCount - 1; i > 0; --i) lines[i] = lines[i - 1];
     lines[0] = ran ? "OK" : "NOT OK";
 }

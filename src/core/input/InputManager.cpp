@@ -28,16 +28,34 @@ InputManager* InputManager::getInstance() {
 InputManager::InputManager() : gamepad(new Gamepad(0)) {}
 
 bool InputManager::isKeyDown(int virtualKey) const {
-    return (platform::window::getAsyncKeyState(virtualKey) & 0x8000) != 0;
+    return (platform::window::getAsyncKeyState(virtualKey) & 0x8000) != 0 || tapped(virtualKey);
+}
+
+bool InputManager::tapped(int virtualKey) const {
+    return virtualKey >= 0 && virtualKey < int(tappedThisStep.size()) && tappedThisStep[size_t(virtualKey)];
+}
+
+void InputManager::onKeyPressed(int virtualKey) {
+    if (virtualKey >= 0 && virtualKey < int(pressedSinceUpdate.size())) pressedSinceUpdate[size_t(virtualKey)] = true;
+}
+
+void InputManager::setLeftButton(bool down) {
+    leftButton = down;
+    if (down) onKeyPressed(key::LeftButton);
+}
+
+void InputManager::setRightButton(bool down) {
+    rightButton = down;
+    if (down) onKeyPressed(key::RightButton);
 }
 
 bool InputManager::bindingDown(int action, const pad::GamepadState& p) const {
     auto keyDown = [this](int vk) { return isKeyDown(vk); };
     auto button = [&p](uint16_t bit) { return (p.buttons & bit) != 0; };
     switch (action) {
-        case 0: return leftButton || p.rightTrigger > 0;
-        case 1: return leftButton || button(pad::ButtonX);
-        case 2: return rightButton || p.leftTrigger > 0;
+        case 0: return leftButton || tapped(key::LeftButton) || p.rightTrigger > 0;
+        case 1: return leftButton || tapped(key::LeftButton) || button(pad::ButtonX);
+        case 2: return rightButton || tapped(key::RightButton) || p.leftTrigger > 0;
         case 3: return keyDown('Q') || button(pad::ButtonY);
         case 4: return keyDown(key::Space) || button(pad::ButtonA);
         case 6: return keyDown('E') || button(pad::ButtonLeftShoulder);
@@ -109,6 +127,9 @@ void InputManager::stickFromRaw(int rawX, int rawY, int deadZone, float divisor,
 
 void InputManager::update(float dt) {
     (void)dt;
+    // What went down since the last update counts as down for this whole step.
+    tappedThisStep = pressedSinceUpdate;
+    pressedSinceUpdate.reset();
     updateMouse();
     const pad::GamepadState padState = gamepad->getState().gamepad;
     for (int action = 0; action < actionCount; ++action) {

@@ -1,6 +1,8 @@
 #pragma once
 // Keyboard, mouse and the first gamepad as 32 numbered actions, two sticks and a mouse
 // movement, sampled once per fixed step.
+#include <bitset>
+
 #include "core/input/Gamepad.h"
 #include "platform/window/Window.h"
 
@@ -28,8 +30,11 @@ public:
 
     void onFocusGained();
     void onFocusLost();
-    void setLeftButton(bool down) { leftButton = down; }
-    void setRightButton(bool down) { rightButton = down; }
+    // A key went down (the window's key-down message). The next update counts it as down even
+    // when it is released again before that update, so a tap shorter than a step is not lost.
+    void onKeyPressed(int virtualKey);
+    void setLeftButton(bool down);
+    void setRightButton(bool down);
     void setWheel(int delta) { wheel = delta; }
 
     // The window whose centre the cursor is held at while it has the focus.
@@ -47,6 +52,7 @@ public:
 private:
     InputManager();
     bool bindingDown(int action, const platform::pad::GamepadState& pad) const;
+    bool tapped(int virtualKey) const;
     void updateMouse();
 
     struct Action {
@@ -55,6 +61,10 @@ private:
     };
 
     Gamepad* gamepad;
+    // Keys and mouse buttons (by their key codes) pressed since the latest update, and those the
+    // current step counts as down whatever their state now.
+    std::bitset<256> pressedSinceUpdate;
+    std::bitset<256> tappedThisStep;
     bool leftButton = false;
     bool rightButton = false;
     int wheel = 0;

@@ -61,6 +61,7 @@ bool CXMLParser::xmlParseFile(const std::string& path) {
     std::ifstream file(localPath, std::ios::binary);
     if (!file) {
         lastError = "XML File " + path + " not found";
+        lastErrorPlace = path + ": the file cannot be opened";
         return false;
     }
     return xmlParseStream(file, path.c_str());
@@ -68,6 +69,7 @@ bool CXMLParser::xmlParseFile(const std::string& path) {
 
 bool CXMLParser::xmlParseStream(std::istream& stream, const char* name) {
     lastError = "";
+    lastErrorPlace = "";
     pendingText_.clear();
     onParseStart();
 
@@ -87,11 +89,16 @@ bool CXMLParser::xmlParseStream(std::istream& stream, const char* name) {
         bool final = got < static_cast<std::streamsize>(chunkSize_);
         if (XML_Parse(parser, buffer.get(), static_cast<int>(got), final) == XML_STATUS_ERROR) {
             deliverText();
+            const char* reason = XML_ErrorString(XML_GetErrorCode(parser));
+            const int line = static_cast<int>(XML_GetCurrentLineNumber(parser));
             char text[1024];
             std::snprintf(text, sizeof text, "XML Parser error '%s' at line %d when processing input stream( %s )\n",
-                          XML_ErrorString(XML_GetErrorCode(parser)), static_cast<int>(XML_GetCurrentLineNumber(parser)),
-                          name ? name : "<UNNAMED>");
+                          reason, line, name ? name : "<UNNAMED>");
             lastError = text;
+            // The parser counts columns from 0.
+            std::snprintf(text, sizeof text, "%s:%d:%d: %s", name ? name : "<UNNAMED>", line,
+                          static_cast<int>(XML_GetCurrentColumnNumber(parser)) + 1, reason);
+            lastErrorPlace = text;
             result = false;
             break;
         }

@@ -55,6 +55,9 @@ public:
 
     // Empty after a successful read, else the error text of the last failed one.
     std::string lastError;
+    // Where and why the last read failed, for the debugger output: "<path>: the file cannot be
+    // opened", or "<name>:<line>:<column>: <the parser's reason>"; empty after a success.
+    std::string lastErrorPlace;
 
 private:
     friend struct ExpatCallbacks;

@@ -4,13 +4,14 @@
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
 #include "core/DebugOutput.h"
-#include "core/World.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "core/physics/CharacterControllerComponent.h"
 #include "core/physics/PhysicsSystem.h"
 #include "core/physics/RigidbodyComponent.h"
+#include "core/scene/PlayerSetUp.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/EntityFactory.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/render/ModelComponent.h"
 #include "platform/math/Matrix.h"
@@ -45,7 +46,9 @@ void addCharacter(Entity* entity, TransformComponent* transform, const btTransfo
     entities.addComponent(new CharacterControllerComponent(entity, controller), entity);
     carry(transform, controller->getGhostObject());
     // The character set-up: the level's player is known from here on.
-    if (entity->tag == "PLAYER") World::getInstance()->setPlayer(entity);
+    if (entity->tag == "PLAYER") setUpPlayer(entity);
+    // Every character casts a soft dark spot a unit below its middle, and carries it along.
+    EntityFactory::getInstance().createBlobLight(Vector3(0, -1, 0), transform, 0.5f);
 }
 
 }  // namespace

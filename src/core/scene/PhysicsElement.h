@@ -11,7 +11,7 @@
 //   <steps>grass</steps>                the footstep surface of the body
 //
 // A body that moves (every shape but the shape-less mesh) carries the entity: its transform's
-// matrix becomes the body's own transform.
+// matrix becomes the body's own transform. A character also gets a blob light under it.
 #include <map>
 #include <string>
 

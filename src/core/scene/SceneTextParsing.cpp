@@ -1,23 +1,68 @@
 #include "core/scene/SceneTextParsing.h"
 
+#include <cmath>
 #include <cstdio>
 
+#include "core/DebugOutput.h"
 #include "core/math/BulletConversions.h"
+#include "core/scene/TSceneManager.h"
 #include "platform/math/Matrix.h"
+#include "platform/math/Vectors.h"
 
-int parseMatrix(const std::string& text, Matrix& m) {
-    m = Matrix();
-    int read = std::sscanf(text.c_str(), "%f %f %f %f %f %f %f %f %f %f %f %f", &m.m[0][0], &m.m[0][1], &m.m[0][2],
-                           &m.m[1][0], &m.m[1][1], &m.m[1][2], &m.m[2][0], &m.m[2][1], &m.m[2][2], &m.m[3][0],
-                           &m.m[3][1], &m.m[3][2]);
-    m.m[3][3] = 1.0f;
-    return read > 0 ? read : 0;
+namespace {
+
+constexpr int mostNumbers = 16;
+
+// Reads up to count numbers separated by white space, as sscanf with "%f %f ..." does; -1 when
+// one of those read is not finite, which is reported.
+int readNumbers(const std::string& text, float* values, int count) {
+    const char* at = text.c_str();
+    int read = 0;
+    for (; read < count; ++read) {
+        int used = 0;
+        if (std::sscanf(at, " %f%n", &values[read], &used) != 1) break;
+        at += used;
+    }
+    for (int i = 0; i < read; ++i) {
+        if (std::isfinite(values[i])) continue;
+        debugPrintf("Level element <%s>: \"%s\" holds a number that is not finite; the element keeps its default\n",
+                    TSceneManager::getInstance()->getCurrentTag().c_str(), text.c_str());
+        return -1;
+    }
+    return read;
 }
 
-float parseFloat(const std::string& text) {
+}  // namespace
+
+int parseMatrix(const std::string& text, Matrix& m) {
+    float values[12];
+    const int read = readNumbers(text, values, 12);
+    if (read < 0) return -1;
+    m = Matrix();
+    for (int i = 0; i < read; ++i) m.m[i / 3][i % 3] = values[i];
+    m.m[3][3] = 1.0f;
+    return read;
+}
+
+float parseFloat(const std::string& text, float fallback) {
     float value = 0.0f;
-    if (std::sscanf(text.c_str(), "%f", &value) != 1) return 0.0f;
-    return value;
+    return readNumbers(text, &value, 1) == 1 ? value : fallback;
+}
+
+int parseFloats(const std::string& text, float* values, int count) {
+    float read[mostNumbers];
+    if (count > mostNumbers) count = mostNumbers;
+    const int got = readNumbers(text, read, count);
+    for (int i = 0; i < got; ++i) values[i] = read[i];
+    return got;
+}
+
+int parseVector3(const std::string& text, Vector3& v) {
+    Matrix m;
+    const int read = parseMatrix(text, m);
+    if (read < 0) return -1;
+    v = Vector3(m.m[0][0], m.m[0][1], m.m[0][2]);
+    return read < 3 ? read : 3;
 }
 
 Matrix placementToTransformLayout(const Matrix& placement) {

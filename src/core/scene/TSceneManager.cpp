@@ -5,8 +5,14 @@
 #include "core/DebugOutput.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "core/scene/EffectElement.h"
+#include "core/scene/GuardElements.h"
+#include "core/scene/LevelRails.h"
 #include "core/scene/LevelSound.h"
+#include "core/scene/LightElement.h"
 #include "core/scene/PhysicsElement.h"
+#include "core/scene/SceneElements.h"
+#include "core/scene/PlayerSetUp.h"
 #include "core/scene/SceneTextParsing.h"
 #include "core/script/FadeManager.h"
 #include "core/script/TriggerComponent.h"
@@ -45,17 +51,21 @@ void TSceneManager::onParseStart() {
     currentMaterial = nullptr;
     currentEntity = nullptr;
     currentModel = nullptr;
+    currentLight = nullptr;
     currentTag.clear();
     meshFolder.clear();
     reported.clear();
+    failedMeshes.clear();
 }
 
 void TSceneManager::onStartElement(const std::string& name, std::map<std::string, std::string>& attributes) {
     currentTag = name;
+    reportUnhandled(name, attributes);
     EntityManager& entities = EntityManager::getInstance();
     if (name == "scene") {
         auto subFile = attributes.find("subFile");
         meshFolder = subFile != attributes.end() ? subFile->second : "";
+        readSceneNavigation(attributes);
     } else if (name == "obj") {
         currentEntity = entities.createEntity();
     } else if (name == "model") {
@@ -71,9 +81,19 @@ void TSceneManager::onStartElement(const std::string& name, std::map<std::string
         if (currentEntity) currentEntity->active = false;
     } else if (name == "physics") {
         addPhysicsBody(currentEntity, attributes);
+    } else if (name == "light") {
+        currentLight = addLevelLight(currentEntity);
+    } else if (name == "moon") {
+        addMoon(attributes);
+    } else if (name == "fog") {
+        setLevelFog(attributes);
+    } else if (name == "respawn") {
+        addRespawnPoint(attributes);
     } else if (name == "trigger_command") {
         // The command is this element's text, gathered piece by piece below.
         if (TriggerComponent* trigger = currentTrigger()) trigger->command.clear();
+    } else if (!readGuardElement(currentEntity, name, attributes)) {
+        readLevelRailElement(name, attributes);
     }
 }
 
@@ -102,8 +122,10 @@ void TSceneManager::handleText(const std::string& text) {
         if (text == "TRIGGER" && !currentTrigger())
             EntityManager::getInstance().addComponent(new TriggerComponent(currentEntity), currentEntity);
     } else if (tag == "trigger_radius") {
-        float radius = parseFloat(text);
-        if (TriggerComponent* trigger = currentTrigger()) trigger->radiusSquared = radius * radius;
+        // A radius that is refused leaves the trigger without one; a text that is no number is 0.
+        float radius = 0.0f;
+        TriggerComponent* trigger = currentTrigger();
+        if (trigger && parseFloats(text, &radius, 1) >= 0) trigger->radiusSquared = radius * radius;
     } else if (tag == "trigger_type") {
         if (TriggerComponent* trigger = currentTrigger()) trigger->setKind(text);
     } else if (tag == "col_type") {
@@ -112,6 +134,10 @@ void TSceneManager::handleText(const std::string& text) {
         setFootstepSurface(currentEntity, text);
     } else if (tag == "sound") {
         playLevelSound(currentEntity, text);
+    } else if (tag == "particles") {
+        if (!addLevelParticles(currentEntity, text)) reportOnce("names no particle kind", text);
+    } else if (tag == "component" || tag == "billboard") {
+        setBillboardText(currentEntity, tag, text);
     } else if (tag == "transform") {
         setTransform(text);
     } else if (tag == "mesh") {
@@ -124,28 +150,37 @@ void TSceneManager::handleText(const std::string& text) {
         if (currentMaterial) currentMaterial->technique = text == "undefined" ? "tech_basic" : text;
     } else if (tag == "aabb") {
         setBounds(text);
-    } else if (!setTexture(tag, text)) {
-        setFlag(tag, text);
+    } else if (!setTexture(tag, text) && !setFlag(tag, text)) {
+        std::string problem;
+        if (setLightText(currentLight, tag, text, problem) && !problem.empty()) reportOnce(problem, text);
     }
 }
 
 void TSceneManager::setTransform(const std::string& text) {
     if (!currentEntity) return;
     Matrix placement;
-    parseMatrix(text, placement);
+    // A refused placement makes no transform, as if the element were not there.
+    if (parseMatrix(text, placement) < 0) return;
     auto* transform = new TransformComponent(currentEntity, placementToTransformLayout(placement));
     EntityManager::getInstance().addComponent(transform, currentEntity);
 }
 
 void TSceneManager::setMesh(const std::string& text) {
     if (!currentModel) return;
-    MeshCache& meshes = MeshCache::getInstance();
     std::string name = meshFolder + "\\" + text;
-    CMesh* mesh = meshes.getMesh(name);
+    CMesh* mesh = loadMesh(name);
     if (!mesh) reportMissing("Mesh", name);
     currentModel->setMesh(mesh);
     // Most meshes have no low-detail version; that is not worth a message.
-    if (CMesh* low = meshes.getMesh(meshFolder + "\\low_" + text)) currentModel->setLowDetailMesh(low);
+    if (CMesh* low = loadMesh(meshFolder + "\\low_" + text)) currentModel->setLowDetailMesh(low);
+}
+
+CMesh* TSceneManager::loadMesh(const std::string& name) {
+    // A mesh that did not load is not tried again for the other objects of this level.
+    if (failedMeshes.count(name)) return nullptr;
+    CMesh* mesh = MeshCache::getInstance().getMesh(name);
+    if (!mesh) failedMeshes.insert(name);
+    return mesh;
 }
 
 void TSceneManager::setCharacter(const std::string& name) {
@@ -161,11 +196,15 @@ void TSceneManager::setCharacter(const std::string& name) {
 
 void TSceneManager::setBounds(const std::string& text) {
     if (!currentModel || !currentModel->getMesh()) return;
-    float lo[3], hi[3];
-    if (std::sscanf(text.c_str(), "%f %f %f %f %f %f ", &lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]) != 6) {
+    float bounds[6];
+    const int read = parseFloats(text, bounds, 6);
+    if (read < 0) return;
+    if (read != 6) {
         debugPrintf("aabb \"%s\" needs six numbers: minimum x y z, maximum x y z\n", text.c_str());
         return;
     }
+    const float* lo = bounds;
+    const float* hi = bounds + 3;
     // The mesh is shared: every model that uses it sees these bounds.
     CMesh* mesh = currentModel->getMesh();
     for (int i = 0; i < 3; ++i) {
@@ -209,6 +248,8 @@ void TSceneManager::onEndElement(const std::string& name) {
         currentModel = nullptr;
     } else if (name == "mat") {
         closeMaterial();
+    } else if (name == "light") {
+        currentLight = nullptr;
     }
     currentTag.clear();
 }
@@ -227,7 +268,24 @@ TriggerComponent* TSceneManager::currentTrigger() const {
     return currentEntity ? EntityManager::getInstance().getComponent<TriggerComponent>(currentEntity) : nullptr;
 }
 
+void TSceneManager::reportUnhandled(const std::string& name, const std::map<std::string, std::string>& attributes) {
+    const SceneElement* element = findSceneElement(name);
+    if (!element) {
+        if (reported.insert("element:" + name).second)
+            debugPrintf("Level element <%s> is not handled yet; skipped\n", name.c_str());
+        return;
+    }
+    for (const auto& entry : attributes)
+        if (!readsAttribute(*element, entry.first) && reported.insert("attribute:" + name + " " + entry.first).second)
+            debugPrintf("Level attribute %s of <%s> is not handled yet; skipped\n", entry.first.c_str(), name.c_str());
+}
+
 void TSceneManager::reportMissing(const char* kind, const std::string& name) {
     if (!reported.insert(std::string(kind) + ":" + name).second) return;
     debugPrintf("%s %s could not be loaded\n", kind, name.c_str());
+}
+
+void TSceneManager::reportOnce(const std::string& problem, const std::string& text) {
+    if (!reported.insert(problem + ":" + text).second) return;
+    debugPrintf("Level text \"%s\": %s; ignored\n", text.c_str(), problem.c_str());
 }

@@ -21,22 +21,30 @@
 //       <trigger_radius>3</trigger_radius> <trigger_type>ONFIRSTENTER</trigger_type>
 //       <trigger_command>trigger001()</trigger_command>   kept exactly as written
 //     </obj>
+//     <respawn id="r001" transform="..."/>       a named point of the player, after its object
 //   </scene>
 //
-// The bodies and their texts are those of PhysicsElement.h, the sounds those of LevelSound.h.
+// The bodies and their texts are those of PhysicsElement.h, the sounds those of LevelSound.h,
+// the lights, moon and fog those of LightElement.h, the particles and billboards those of
+// EffectElement.h, the guards and the navigation graph those of GuardElements.h, the camera
+// rails those of LevelRails.h, the player's set-up and named points those of PlayerSetUp.h.
 // An entity of type "TUTORIAL" is a tutorial sign: its model starts invisible and FadeManager
 // fades it in and out.
 //
 // Every read starts with nothing open. What the loader makes belongs to the entity manager; it
 // keeps no list of it. A mesh or texture that does not load leaves its slot empty and is
-// reported once per read on the debugger output; the level loads on.
+// reported once per read on the debugger output (a mesh that failed is not read again in that
+// read), and so is an element or attribute the loader does not read and an unknown particle kind
+// or light type; the level loads on.
 #include <map>
 #include <set>
 #include <string>
 
 #include "core/scene/CXMLParser.h"
 
+class CMesh;
 class Entity;
+class LightComponent;
 class Material;
 class ModelComponent;
 class TriggerComponent;
@@ -62,6 +70,7 @@ public:
     Entity* getCurrentEntity() const { return currentEntity; }
     ModelComponent* getCurrentModel() const { return currentModel; }
     Material* getCurrentMaterial() const { return currentMaterial; }
+    LightComponent* getCurrentLight() const { return currentLight; }
     const std::string& getCurrentTag() const { return currentTag; }
     // The "subFile" of the latest "scene" element: the folder under "data/meshes/" its meshes
     // are read from.
@@ -81,14 +90,23 @@ private:
     void closeMaterial();
     // The trigger of the current entity, if it has one.
     TriggerComponent* currentTrigger() const;
+    // The cached mesh, or null; a name that failed to load once in this read is not tried again.
+    CMesh* loadMesh(const std::string& name);
     // Writes the message once per name and read.
     void reportMissing(const char* kind, const std::string& name);
+    // An element or an attribute the loader does not read, reported once per name and read.
+    void reportUnhandled(const std::string& name, const std::map<std::string, std::string>& attributes);
+    // A problem with a text, reported once per problem, text and read.
+    void reportOnce(const std::string& problem, const std::string& text);
 
     Entity* currentEntity = nullptr;
     std::string currentTag;
     ModelComponent* currentModel = nullptr;
     // Owned until its element ends and it is handed to the model.
     Material* currentMaterial = nullptr;
+    // The light of the open "light" element.
+    LightComponent* currentLight = nullptr;
     std::string meshFolder;
     std::set<std::string> reported;
+    std::set<std::string> failedMeshes;
 };

@@ -6,19 +6,18 @@
 #include "core/World.h"
 #include "core/debug/DebugFlags.h"
 #include "core/entity/EntityManager.h"
+#include "core/entity/TransformComponent.h"
 #include "core/input/InputManager.h"
 #include "core/script/FadeManager.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/EntityFactory.h"
+#include "gameplay/ai/BTSystem.h"
+#include "gameplay/player/PlayerControllerComponent.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraController3rd.h"
 #include "graphics/camera/CameraSystem.h"
 
 namespace {
-
-// The systems some methods forward to come later; until then the call is only reported.
-void notYet(const char* method, const char* system) {
-    debugPrintf("luaMgr:%s: %s is not in the game yet; nothing done\n", method, system);
-}
 
 // The level's player, or null with a message.
 Entity* playerFor(const char* method) {
@@ -27,9 +26,17 @@ Entity* playerFor(const char* method) {
     return player;
 }
 
+// The player's named point, or null with a message.
+const Matrix* namedPoint(Entity* player, const std::string& point) {
+    auto* controller = EntityManager::getInstance().getComponent<PlayerControllerComponent>(player);
+    const Matrix* named = controller ? controller->getNamedPoint(point.c_str()) : nullptr;
+    if (!named) debugPrintf("luaMgr: the level has no point named %s; nothing done\n", point.c_str());
+    return named;
+}
+
 }  // namespace
 
-void LuaHelper::tdc() { notYet("tdc", "the World's debug camera toggle"); }
+void LuaHelper::tdc() { World::getInstance()->toggleDebugCamera(true); }
 
 void LuaHelper::setCamDist(float distance) {
     Camera* gameplay = CameraSystem::getCamera(CameraSystem::getInstance().getGameplayCamera());
@@ -41,10 +48,18 @@ void LuaHelper::setCamDist(float distance) {
     controller->setDistance(distance);
 }
 
-int LuaHelper::createEnemy(float /*distance*/) {
-    if (!playerFor("createEnemy")) return -1;
-    notYet("createEnemy", "the entity factory");
-    return -1;
+int LuaHelper::createEnemy(float distance) {
+    Entity* player = playerFor("createEnemy");
+    TransformComponent* placed = player ? EntityManager::getInstance().getComponent<TransformComponent>(player) : nullptr;
+    if (!placed) return -1;
+    // The player's placement, moved the distance along the way the player faces.
+    Matrix spawn = *placed->local;
+    btVector3 front;
+    placed->getFrontFlipX(front);
+    spawn._41 += front.x() * distance;
+    spawn._42 += front.y() * distance;
+    spawn._43 += front.z() * distance;
+    return EntityFactory::getInstance().createEnemy(spawn)->id;
 }
 
 void LuaHelper::destroyEnemy(int id) {
@@ -57,7 +72,7 @@ void LuaHelper::destroyEnemy(int id) {
         debugPrintf("luaMgr:destroyEnemy: entity %d (%s) is no guard; nothing done\n", id, entity->name.c_str());
         return;
     }
-    notYet("destroyEnemy", "the behaviour-tree system");
+    BTSystem::getInstance().disableEnemy(entity);
 }
 
 void LuaHelper::loadScene(const std::string& name) {
@@ -84,14 +99,20 @@ void LuaHelper::enableEntity(const std::string& name) { EntityManager::getInstan
 
 void LuaHelper::disableEntity(const std::string& name) { EntityManager::getInstance().setActiveByName(name, false); }
 
-void LuaHelper::setPlayerLife(float /*life*/) {
-    if (!playerFor("setPlayerLife")) return;
-    notYet("setPlayerLife", "the player's controller component");
+void LuaHelper::setPlayerLife(float life) {
+    Entity* player = playerFor("setPlayerLife");
+    if (!player) return;
+    // A script may set any life, beyond 0 to 100 as well.
+    if (auto* controller = EntityManager::getInstance().getComponent<PlayerControllerComponent>(player))
+        controller->life = life;
 }
 
-void LuaHelper::updatePlayerRespawn(const std::string& /*point*/) {
-    if (!playerFor("updatePlayerRespawn")) return;
-    notYet("updatePlayerRespawn", "the player's named points");
+void LuaHelper::updatePlayerRespawn(const std::string& point) {
+    Entity* player = playerFor("updatePlayerRespawn");
+    const Matrix* named = player ? namedPoint(player, point) : nullptr;
+    if (!named) return;
+    if (auto* transform = EntityManager::getInstance().getComponent<TransformComponent>(player))
+        transform->initial = *named;
 }
 
 void LuaHelper::t_anim() { DebugFlags::getInstance().toggleAnimationPaused(); }
@@ -106,12 +127,16 @@ void LuaHelper::r_ai() { DebugFlags::getInstance().toggleAIDebugDraw(); }
 
 void LuaHelper::t_triggers() { DebugFlags::getInstance().toggleTriggers(); }
 
-void LuaHelper::setPlayerPos(const std::string& /*point*/) {
-    if (!playerFor("setPlayerPos")) return;
-    notYet("setPlayerPos", "the player's named points");
+void LuaHelper::setPlayerPos(const std::string& point) {
+    Entity* player = playerFor("setPlayerPos");
+    const Matrix* named = player ? namedPoint(player, point) : nullptr;
+    if (!named) return;
+    EntityManager& entities = EntityManager::getInstance();
+    // The player's matrix is its character's own transform: the character stands there at once.
+    if (auto* transform = entities.getComponent<TransformComponent>(player)) *transform->local = *named;
 }
 
-void LuaHelper::execCineSeq(int /*kind*/) { notYet("execCineSeq", "the entity factory (cinematic sequences)"); }
+void LuaHelper::execCineSeq(int kind) { EntityFactory::getInstance().createCinematicSequence(kind); }
 
 void LuaHelper::playGoddessVoice(const std::string& name) {
     SoundSystem::getInstance().play2D(name, "data/sfx/voices/goddess/" + name + ".ogg", "goddess", 1.0f, 1.0f, false);

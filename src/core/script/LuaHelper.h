@@ -15,7 +15,8 @@ public:
 
     void tdc();
     void setCamDist(float distance);
-    // The id of the new enemy, or -1 when none was made.
+    // A guard placed as the player is, moved the distance along the player's facing; its id, or
+    // -1 when none was made (no player, or a player without a place).
     int createEnemy(float distance);
     void destroyEnemy(int id);
     void loadScene(const std::string& name);
@@ -32,6 +33,7 @@ public:
     void r_ai();
     void t_triggers();
     void setPlayerPos(const std::string& point);
+    // Starts cinematic sequence kind (1 to 10, 52) through the entity factory.
     void execCineSeq(int kind);
     void playGoddessVoice(const std::string& name);
     void disableTutorial(std::string name);

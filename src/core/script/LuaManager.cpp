@@ -50,6 +50,7 @@ LuaManager::LuaManager() {
     manager = new platform::script::Manager;
     bindHelper(manager);
     script = new platform::script::Script(manager, true);
+    script->setInstructionLimit(instructionLimit);
     runStartupScript(initScript);
     runStartupScript(functionsScript);
 }

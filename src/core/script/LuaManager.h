@@ -17,6 +17,11 @@ public:
     static constexpr const char* initScript = "./data/lua/init.lua";
     static constexpr const char* functionsScript = "./data/lua/functions.lua";
 
+    // A chunk or start-up script is stopped, with a script error, after this many instructions:
+    // thousands of times what any of the game's scripts runs, so only a runaway (a loop that
+    // never ends) meets it, and the game goes on.
+    static constexpr unsigned long instructionLimit = 50000000;
+
     // Created on the first call and never released.
     static LuaManager* getInstance();
 

@@ -1,5 +1,6 @@
 #include "core/script/TriggerComponent.h"
 
+#include "core/DebugOutput.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "core/script/LuaManager.h"
@@ -31,7 +32,10 @@ void TriggerComponent::update(float seconds) {
     bool fires = ((kind == OnEnter || kind == OnFirstEnter) && entered) ||
                  ((kind == OnExit || kind == OnFirstExit) && left);
     if (!fires) return;
-    // A command that fails is ignored.
-    LuaManager::getInstance()->runString(command.c_str());
+    // A command that fails changes nothing more, but is reported.
+    LuaManager* lua = LuaManager::getInstance();
+    if (!lua->runString(command.c_str()))
+        debugPrintf("Trigger %s: the command \"%s\" failed: %s\n", owner->name.c_str(), command.c_str(),
+                    lua->lastError.c_str());
     if (kind == OnFirstEnter || kind == OnFirstExit) TriggerSystem::getInstance().queueRemoval(owner);
 }

@@ -1,10 +1,25 @@
 #include "gameplay/ai/BTComponent.h"
 
+#include "core/DebugOutput.h"
+#include "core/entity/Entity.h"
+#include "core/entity/EntityManager.h"
+#include "core/entity/TransformComponent.h"
+#include "gameplay/ai/BTGatekeeper.h"
+#include "gameplay/ai/BTPatrol.h"
 #include "gameplay/ai/BTSystem.h"
 #include "gameplay/ai/BehaviourTree.h"
 
 BTComponent::BTComponent(Entity* owner, int kind) : Component(owner), kind(kind) {
-    // The guards', the crow's and the goddess's trees are built here as their kinds land.
+    if (kind == Gatekeeper || kind == Patrol) {
+        // A guard walks and looks through its transform; without one it gets no tree.
+        if (!EntityManager::getInstance().getComponent<TransformComponent>(owner)) {
+            debugPrintf("guard %s has no transform; it gets no behaviour\n", owner->name.c_str());
+            return;
+        }
+        if (kind == Gatekeeper) tree = new BTGatekeeper(owner);
+        else tree = new BTPatrol(owner);
+    }
+    // The crow's and the goddess's trees are built here as their kinds land.
 }
 
 BTComponent::~BTComponent() { delete tree; }

@@ -12,7 +12,8 @@ public:
 
     enum Kind { Gatekeeper = 0, Patrol = 1, Crow = 2, NoTree = 3, Goddess = 4 };
 
-    // Builds the tree of the kind; kind 3 and unknown kinds start without one.
+    // Builds the tree of the kind; kind 3 and unknown kinds start without one, and so does a
+    // guard whose entity has no transform yet.
     BTComponent(Entity* owner, int kind);
     ~BTComponent() override;
 

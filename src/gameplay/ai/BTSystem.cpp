@@ -1,10 +1,15 @@
 #include "gameplay/ai/BTSystem.h"
 
+#include "core/World.h"
 #include "core/entity/Entity.h"
 #include "core/entity/TransformComponent.h"
 #include "gameplay/ai/BTComponent.h"
+#include "gameplay/ai/BTDeadEnemy.h"
+#include "gameplay/ai/BTGatekeeper.h"
 #include "gameplay/ai/BehaviourTree.h"
+#include "gameplay/ai/EnemyDataComponent.h"
 #include "gameplay/ai/WaypointGraph.h"
+#include "gameplay/player/PlayerLookTarget.h"
 #include "graphics/fx/LightManager.h"
 #include "graphics/render/ModelComponent.h"
 
@@ -13,7 +18,20 @@ BTSystem& BTSystem::getInstance() {
     return instance;
 }
 
-BTSystem::BTSystem() { EntityManager::getInstance().addDestroyedEntityListener(this); }
+namespace {
+
+// A dead guard's body lies where it fell when the player respawns.
+bool isDeadBody(Entity* entity) {
+    BTComponent* component = EntityManager::getInstance().getComponent<BTComponent>(entity);
+    return component && dynamic_cast<BTDeadEnemy*>(component->tree);
+}
+
+}  // namespace
+
+BTSystem::BTSystem() {
+    EntityManager::getInstance().addDestroyedEntityListener(this);
+    TransformComponent::setStaysOnReset(&isDeadBody);
+}
 
 BTSystem::~BTSystem() {
     EntityManager::getInstance().removeDestroyedEntityListener(this);
@@ -25,6 +43,14 @@ void BTSystem::onEntityDestroyed(Entity* entity) {
     clearAlert(entity);
     deadBodies.erase(entity);
     entityDeletionQueue.erase(entity);
+    forgetInGuardTrees(entity, true);
+}
+
+void BTSystem::forgetInGuardTrees(Entity* entity, bool destroyed) {
+    for (auto [owner, component] : EntityManager::getInstance().getComponents<BTComponent>()) {
+        (void)owner;
+        if (auto* guard = dynamic_cast<BTCommon*>(component->tree)) guard->forgetEntity(entity, destroyed);
+    }
 }
 
 void BTSystem::update(float seconds) {
@@ -65,7 +91,7 @@ void BTSystem::updateEnemyLighting(Entity* entity, float seconds) {
         lightState = 3;
     else if (lights.isLitByDirectionalLight(position - btVector3(0, 0.6f, 0)))
         lightState = 2;
-    // The state is kept in the enemy data here, once guards carry it.
+    if (auto* data = EntityManager::getInstance().getComponent<EnemyDataComponent>(entity)) data->litState = lightState;
     shadeEnemy(entity, lightState, seconds);
 }
 
@@ -118,8 +144,11 @@ void BTSystem::disableEnemy(Entity* entity) {
     EntityManager& entities = EntityManager::getInstance();
     if (BTComponent* component = entities.getComponent<BTComponent>(entity)) component->enabled = false;
     forgetDeadBody(entity);
+    // Nobody hears the warning of a guard that has left the world, nor goes on looking at it.
+    clearAlert(entity);
+    forgetInGuardTrees(entity, false);
     entity->active = false;
-    if (Component* enemyData = entities.getComponent("EnemyDataComponent", entity)) enemyData->enabled = false;
+    if (auto* enemyData = entities.getComponent<EnemyDataComponent>(entity)) enemyData->enabled = false;
     if (TransformComponent* transform = entities.getComponent<TransformComponent>(entity)) {
         Matrix& local = *transform->local;
         local._41 = 0.0f;
@@ -127,8 +156,13 @@ void BTSystem::disableEnemy(Entity* entity) {
         local._43 = 0.0f;
         transform->initial = local;
     }
-    // A gatekeeper's tree releases its talk partner and is replaced by none here, and the
-    // player's kill target is cleared, once the gatekeepers and the player's automaton exist.
+    if (BTComponent* component = entities.getComponent<BTComponent>(entity))
+        if (auto* gatekeeper = dynamic_cast<BTGatekeeper*>(component->tree)) {
+            gatekeeper->setTalkPartner(nullptr, false, true);
+            component->replaceTree(nullptr);
+        }
+    // The player no longer looks at it as a target.
+    clearPlayerLookTarget();
 }
 
 void BTSystem::clear() {

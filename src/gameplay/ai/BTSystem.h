@@ -4,7 +4,7 @@
 // and entities that must not go while an action runs are queued and deleted at the next update.
 //
 // Entries for an entity are forgotten as the entity is destroyed, so a corpse, an alert or a
-// queued deletion never outlives its entity.
+// queued deletion never outlives its entity; the guards' trees forget it too.
 #include <map>
 #include <set>
 
@@ -33,12 +33,17 @@ public:
     void queueEntityDeletion(Entity* entity);
     void queueTreeDeletion(BehaviourTree* tree);
     // Takes a dead or removed guard out of the world for good: its tree stops, it is no corpse
-    // any more, its entity goes inactive and stands at (0, -1000, 0) even after a respawn.
+    // any more and its warning is gone, the guards forget it, its entity goes inactive and
+    // stands at (0, -1000, 0) even after a respawn; a gatekeeper loses its tree and its partner.
     void disableEnemy(Entity* entity);
     // Empties the alerts, the corpses and both queues without deleting what they name (the
     // level's unload, once every entity is gone).
     void clear();
     void renderDebug();
+
+    // Every guard tree forgets what it keeps of the entity, which is being destroyed or leaves
+    // the world (a body taken away, a guard dying).
+    void forgetInGuardTrees(Entity* entity, bool destroyed);
 
     // The shading of a guard from its light state (1 dark, 2 lit by a directional light, 3 by a
     // point light): the skin technique for it and a tint easing toward dark grey or white.

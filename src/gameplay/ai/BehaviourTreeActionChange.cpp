@@ -5,6 +5,7 @@
 #include "core/entity/TransformComponent.h"
 #include "core/sound/SoundSystem.h"
 #include "gameplay/ai/BehaviourTree.h"
+#include "gameplay/ai/EnemyDataComponent.h"
 #include "graphics/character/AnimationComponent.h"
 #include "platform/clock/Clock.h"
 
@@ -18,14 +19,16 @@ void changeCycle(AnimationComponent* animation, const std::string& cycle, float 
     animation->blendCycle(cycle, 1.0f, delay);
 }
 
-// The guard's alert state: 0 calm, 1 suspicious, 2 alert. Read from its enemy data once that
-// component exists; until then every guard is calm.
-int alertStateOf(Entity*) { return 0; }
+// The guard's alert state (calm without enemy data).
+int alertStateOf(Entity* owner) {
+    auto* data = EntityManager::getInstance().getComponent<EnemyDataComponent>(owner);
+    return data ? data->alertState : 0;
+}
 
 }  // namespace
 
 void BehaviourTree::onActionChange(const std::string& newAction, const std::string& previousAction) {
-    if (owner && EntityManager::getInstance().getComponent("EnemyDataComponent", owner)) updateLookAt();
+    if (owner && EntityManager::getInstance().getComponent<EnemyDataComponent>(owner)) updateLookAt();
     if (newAction == previousAction) return;
     if (owner && owner->tag == "CROW") {
         onCrowActionChange(newAction);

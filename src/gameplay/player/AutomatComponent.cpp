@@ -1,5 +1,11 @@
 #include "gameplay/player/AutomatComponent.h"
 
+#include "core/World.h"
+#include "gameplay/player/AUTPlayer.h"
+
+AutomatComponent::AutomatComponent(Entity* owner)
+    : AutomatComponent(owner, new AUTPlayer(World::getInstance()->player)) {}
+
 AutomatComponent::AutomatComponent(Entity* owner, Automat* automaton) : Component(owner), automat(automaton) {
     if (automat) automat->init();
 }

@@ -11,6 +11,8 @@ public:
     static constexpr const char* typeName = "AutomatComponent";
     const char* getTypeName() const override { return typeName; }
 
+    // The player's automaton for the World's player, already in its first state.
+    explicit AutomatComponent(Entity* owner);
     // Takes the automaton over and runs its init at once, so it is already in its first state
     // when the component is filed.
     AutomatComponent(Entity* owner, Automat* automaton);

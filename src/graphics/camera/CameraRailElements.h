@@ -36,6 +36,10 @@ inline bool flag(const std::map<std::string, std::string>& attributes, const cha
 
 }  // namespace railElements
 
+inline bool isCameraRailElement(const std::string& name) {
+    return name == "cam_pos" || name == "cam_lookAt" || name == "cam_timing";
+}
+
 // Hands one start element to the target when it is a rail element; true when it was one.
 template <class Target>
 bool readCameraRailElement(const std::string& name, const std::map<std::string, std::string>& attributes,

@@ -57,6 +57,8 @@ KillCameraSet CameraSystem::loadKillCameras() {
     KillCameraSet cameras;
     KillCameraReader reader(cameras);
     if (!reader.xmlParseFile(killCamerasFile)) {
+        // The message box says only that the file is missing or broken; this says which, and where.
+        debugPrintf("%s\n", reader.lastErrorPlace.c_str());
         const std::string text =
             std::string("No se ha encontrado el archivo ") + killCamerasFile + " o bien contiene errores";
         fatalError(text.c_str());

@@ -29,8 +29,11 @@ LightComponent::~LightComponent() {
 }
 
 void LightComponent::setType(int newType) {
+    LightManager& lights = LightManager::getInstance();
+    // A light of another kind no longer answers for its old one.
+    if (newType != type) lights.removeLight(owner, type);
     type = newType;
-    LightManager::getInstance().addLight(owner, newType);
+    lights.addLight(owner, newType);
 }
 
 void LightComponent::setRadius(float r) {

@@ -19,7 +19,7 @@ public:
     // The owner leaves every list it was put in, so no list keeps an entity that is gone.
     ~LightComponent() override;
 
-    // The kind, registered anew; a registration under an earlier kind stays.
+    // The kind, registered anew; a change of kind takes the owner out of the old kind's list.
     void setType(int type);
     // radius, targetRadius and radiusSquared from r.
     void setRadius(float r);

@@ -112,7 +112,7 @@ public:
     int frameCount = 1;
     std::vector<Vector3> bonePoints;
     std::vector<Vector3> jitteredPoints;
-    // One point light per firefly, once lights exist; owned by the entity manager.
+    // One point light per firefly (kind 1), in pool order; owned by the entity manager.
     std::vector<Entity*> lights;
     Vector3 pointA;
     Vector3 pointB;
@@ -137,6 +137,8 @@ private:
     void applyKindRule(float dt, float d);
     // The owner's world position, or the origin.
     Vector3 ownerPosition() const;
+    // The light of firefly i follows it, as bright as it shows (a quarter at full alpha).
+    void lightFirefly(size_t i, const Particle& p);
 };
 
 // The shared vertex declaration of every effect, released at the renderer's end.

@@ -5,8 +5,11 @@
 
 #include "core/RandomNumbers.h"
 #include "core/World.h"
+#include "core/entity/EntityManager.h"
+#include "core/entity/TransformComponent.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
+#include "graphics/fx/LightComponent.h"
 #include "graphics/fx/ParticleEffectComponent.h"
 #include "graphics/fx/PlayerShadowState.h"
 
@@ -131,6 +134,7 @@ void ParticleEffectComponent::applyKindRule(float dt, float d) {
             p.position.y += p.velocity.y * std::sin(0.25f * worldTime) * dt;
             p.position.z += p.velocity.z * std::sin(worldTime) * dt;
             p.alpha = plateau(a, L, 0.25f, 0.25f) * fade;
+            lightFirefly(size_t(&p - particles.data()), p);
             break;
         case 2:
             if (a >= L && emitting) {
@@ -336,4 +340,19 @@ void ParticleEffectComponent::applyKindRule(float dt, float d) {
         if (sortByDepth) p.distance = length(p.position - eye);
     }
     if (kind == 9) bounds.halfExtents = Vector3(cullRadius + 2, cullRadius + 2, cullRadius + 2);
+}
+
+void ParticleEffectComponent::lightFirefly(size_t i, const Particle& p) {
+    if (i >= lights.size()) return;
+    EntityManager& entities = EntityManager::getInstance();
+    auto* light = entities.getComponent<LightComponent>(lights[i]);
+    auto* transform = entities.getComponent<TransformComponent>(lights[i]);
+    if (!light || !transform) return;
+    // The target too, so a swarm that is not updated (culled, or particles off) keeps its lights
+    // as they were rather than easing them back up.
+    light->intensity = light->targetIntensity = p.alpha * 0.25f;
+    const Vector3 at = ownerPosition() + p.position;
+    btVector3 position(at.x, at.y, at.z);
+    position.setW(1.0f);
+    transform->setPosition(position);
 }

@@ -4,6 +4,7 @@
 #include <cal3d/coreskeleton.h>
 #include <cal3d/model.h>
 
+#include "gameplay/EntityFactory.h"
 #include "graphics/character/CharacterInstance.h"
 #include "graphics/fx/ParticleEffectComponent.h"
 #include "graphics/mesh/MeshCache.h"
@@ -80,7 +81,12 @@ void ParticleEffectComponent::setupKind() {
     duration = setup->duration;
     emitting = setup->emitting;
     createBuffers(setup->pool);
-    // Kind 1's point lights, one per firefly, come with the point-light entities of the lights.
+    // Each firefly carries a small steady light; the firefly's rule keeps it on the firefly and as
+    // bright as the firefly shows.
+    if (kind == 1)
+        for (size_t i = 0; i < particles.size(); ++i)
+            lights.push_back(EntityFactory::getInstance().createPointLight(Vector4(0, 0, 0, 0),
+                                                                           Vector4(255, 255, 255, 255), 0.25f, 0.5f, false));
 }
 
 void ParticleEffectComponent::setupKindParameters() {

@@ -253,6 +253,7 @@ void RendererSystem::renderForwardBeforeOutline() {
         effect->setMatrix("World", &placement.world);
         effect->setFloatArray("DiffuseColor", &model->tint.x, 4);
         drawForwardGroups(*this, model, technique);
+        DebugFlags::getInstance().drawnObjects += 1;
     }
     device->setRenderState(gfx::RsDestBlend, gfx::BlendInvSrcAlpha);
     restoreBackBuffer();

@@ -8,6 +8,7 @@
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
 #include "graphics/fx/ParticleEffectComponent.h"
+#include "graphics/fx/PlayerShadowState.h"
 #include "graphics/render/RendererSystem.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
@@ -71,8 +72,10 @@ void RendererSystem::clearRenderTargets() {
     gfx::Device* device = application.device;
     // The scratch targets are left as they are: every pass that reads one reads what a pass
     // before it in the same frame wrote over the whole of it, so a fill would never be seen.
+    // The light target's alpha is the share of the ambient light a surface receives: whole until
+    // a decal or blob spot lowers it, also under what the G-buffer pass only blends over.
     const std::pair<gfx::Texture*, gfx::Color> fills[] = {
-        {colorRT, 0x00000000}, {normalRT, 0xFF7F7F7F}, {depthRT, 0xFFFFFFFF}, {lightRT, 0x00000000},
+        {colorRT, 0x00000000}, {normalRT, 0xFF7F7F7F}, {depthRT, 0xFFFFFFFF}, {lightRT, 0xFF000000},
         {finalRT, 0x00000000},
     };
     for (const auto& [texture, colour] : fills) {
@@ -130,8 +133,10 @@ void RendererSystem::setFrameConstants() {
     effect->setTexture("DepthRT", depthRT);
     effect->setTexture("LightRT", lightRT);
     effect->setTexture("Noise", noiseTexture);
-    // "PlayerLife" is the life of the player's controller component, once players carry one;
-    // without a player it keeps its last value.
+    // The player's life tints the picture as it runs low; without a player it keeps its last
+    // value.
+    PlayerShadowState player;
+    if (queryPlayerShadowState(player)) effect->setFloat("PlayerLife", player.life);
     if (stereoActive()) effect->setTexture("Stereo", stereoTexture);
     effect->setFloat("BloomIntensity", world->specialVision ? 3.0f : 1.2f);
 }

@@ -1,13 +1,16 @@
 // The light pass: every light and decal is the renderer's sphere mesh (radius 5) scaled by the
 // radius of what it shows and moved to its place, drawn into the light target with its own
 // technique. The volumes are culled against the camera before any effect call, by the box
-// around the sphere as drawn, so a light just out of view still lights what is in view.
+// around all they can change: the sphere as drawn for a light, so a light just out of view
+// still lights what is in view, and the volume's own sphere for a shadow decal, which darkens
+// only within its radius.
 #include <cmath>
 
 #include "core/Application.h"
 #include "core/World.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "gameplay/player/ShadowComponent.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/fx/LightComponent.h"
 #include "graphics/render/RendererSystem.h"
@@ -52,8 +55,8 @@ void RendererSystem::renderLights() {
     gfx::Effect* effect = application.effect;
     setTextureTarget(0, lightRT);
     EntityManager& entities = EntityManager::getInstance();
-    // The player's shadow volumes are drawn here first as decals ("tech_decal"), once they are
-    // part of the game.
+    for (auto [entity, shadow] : entities.getComponents<ShadowComponent>())
+        if (shadow->enabled) renderShadowDecal(entities.getComponent<TransformComponent>(entity), shadow);
     auto lights = entities.getComponents<LightComponent>();
     for (auto [entity, light] : lights)
         if (light->enabled && light->type == LightComponent::Blob)
@@ -69,6 +72,27 @@ void RendererSystem::renderLights() {
         }
     }
     restoreBackBuffer();
+}
+
+void RendererSystem::renderShadowDecal(TransformComponent* transform, ShadowComponent* shadow) {
+    gfx::Device* device = application.device;
+    gfx::Effect* effect = application.effect;
+    const float r = shadow->radius;
+    Vector3 centre;
+    device->setRenderState(gfx::RsBlendOp, gfx::BlendOpMin);
+    if (volumeCentre(transform, centre) && hasVolume(r) && !volumeOutside(centre, Vector3(r, r, r))) {
+        Matrix scaling, translation, placement;
+        matrixScaling(&scaling, r, r, r);
+        matrixTranslation(&translation, centre.x, centre.y, centre.z);
+        matrixMultiply(&placement, &scaling, &translation);
+        effect->setMatrix("World", &placement);
+        effect->setFloatArray("LightPosition", &centre.x, 3);
+        effect->setFloat("LightRadius", r);
+        effect->setTexture("Diffuse", shadowCreationTexture);
+        setTechnique("tech_decal");
+        drawVolume();
+    }
+    device->setRenderState(gfx::RsBlendOp, gfx::BlendOpAdd);
 }
 
 void RendererSystem::renderBlobLight(TransformComponent* transform, LightComponent* light) {

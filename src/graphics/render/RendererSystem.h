@@ -23,6 +23,7 @@ class Camera;
 class Entity;
 class LightComponent;
 class ModelComponent;
+class ShadowComponent;
 class TransformComponent;
 class World;
 struct StereoParameters;
@@ -72,10 +73,13 @@ public:
     // Rewrites the stereo parameter texture when the stereo values changed.
     void updateStereoTexture(bool force);
 
-    // The light pass, between the G-buffer and the composition: the blob lights darken lightRT
-    // (minimum blending), the point lights add to it, and the last directional light gives the
-    // effect its "LightDir". Ends on the back buffer.
+    // The light pass, between the G-buffer and the composition: the shadow volumes' decals and
+    // the blob lights darken lightRT (minimum blending), the point lights add to it, and the
+    // last directional light gives the effect its "LightDir". Ends on the back buffer.
     void renderLights();
+    // One shadow volume as a decal that darkens the surfaces inside it, unless it is out of view
+    // or has no radius; leaves the blend operation at addition.
+    void renderShadowDecal(TransformComponent* transform, ShadowComponent* shadow);
     // One light of kind 4 or 3 as a sphere volume around it, unless the volume is out of view or
     // the light has no radius. A blob light leaves the blend operation at addition.
     void renderBlobLight(TransformComponent* transform, LightComponent* light);

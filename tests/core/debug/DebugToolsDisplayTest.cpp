@@ -198,4 +198,26 @@ TEST_F(DebugTools, TheConsoleRunsATypedLineAndSurvivesABadOne) {
     EXPECT_GT(World::getInstance()->worldTime, worldTimeOpen);
 }
 
+// A line that would never end is stopped by the script host: the console says "NOT OK", the
+// debug output names the line, and the game runs on.
+TEST_F(DebugTools, ALineThatNeverEndsIsStoppedAndTheGameGoesOn) {
+    DeveloperConsole& console = DeveloperConsole::getInstance();
+    press(key::Oem5);
+    ASSERT_TRUE(console.open);
+    type("while 1 do end");
+    testing::internal::CaptureStderr();
+    press(key::Return);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(console.lines[0], "NOT OK");
+    EXPECT_EQ(report.rfind("Console line \"while 1 do end\" failed: ", 0), 0u) << report;
+    EXPECT_NE(report.find("stopped after"), std::string::npos) << report;
+    press(key::Menu);
+    type("x=1");
+    press(key::Return);
+    EXPECT_EQ(console.lines[0], "OK");
+    press(key::Oem5);
+    EXPECT_FALSE(console.open);
+    EXPECT_TRUE(application.gameRunning);
+}
+
 }  // namespace

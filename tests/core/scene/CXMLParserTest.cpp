@@ -126,6 +126,7 @@ TEST(CXMLParser, ErrorsAreTheSameForEveryChunkSize) {
         reader.setChunkSize(chunk);
         EXPECT_FALSE(parseText(reader, broken, "broken.xml"));
         EXPECT_EQ(reader.lastError, whole.lastError) << "chunk " << chunk;
+        EXPECT_EQ(reader.lastErrorPlace, whole.lastErrorPlace) << "chunk " << chunk;
         EXPECT_EQ(reader.events, whole.events) << "chunk " << chunk;
     }
 }
@@ -180,6 +181,8 @@ TEST(CXMLParser, BrokenFileReportsReasonLineAndNameAfterHandlingWhatCameBefore) 
     EXPECT_FALSE(parseText(reader, "<scene>\n<entity name=\"x\">\nhalf\n</scene>\n<tail/>", "data/scenes/broken.xml"));
     EXPECT_EQ(reader.lastError,
               "XML Parser error 'mismatched tag' at line 4 when processing input stream( data/scenes/broken.xml )\n");
+    // The same with the column, counted from 1, for the debugger output.
+    EXPECT_EQ(reader.lastErrorPlace, "data/scenes/broken.xml:4:3: mismatched tag");
     EXPECT_EQ(reader.events, (std::vector<std::string>{"<scene", "text:\n", "<entity name=x", "text:\n", "text:half",
                                                        "text:\n"}));
 
@@ -192,6 +195,7 @@ TEST(CXMLParser, MissingFile) {
     RecordingReader reader;
     EXPECT_FALSE(reader.xmlParseFile("data/scenes/nowhere.xml"));
     EXPECT_EQ(reader.lastError, "XML File data/scenes/nowhere.xml not found");
+    EXPECT_EQ(reader.lastErrorPlace, "data/scenes/nowhere.xml: the file cannot be opened");
 }
 
 TEST(CXMLParser, BackslashesInAPathAreFolderSeparators) {
@@ -208,8 +212,10 @@ TEST(CXMLParser, AReaderReadsOneFileAfterAnotherWithAFreshErrorText) {
     RecordingReader reader;
     EXPECT_FALSE(parseText(reader, "<a><b></a>"));
     EXPECT_FALSE(reader.lastError.empty());
+    EXPECT_FALSE(reader.lastErrorPlace.empty());
     EXPECT_TRUE(parseText(reader, "<a>fine</a>"));
     EXPECT_EQ(reader.lastError, "");
+    EXPECT_EQ(reader.lastErrorPlace, "");
     EXPECT_EQ(reader.texts().back(), "fine");
 }
 

@@ -85,6 +85,19 @@ TEST_F(LevelElementsTest, TriggerTextsMakeAndFillTheTrigger) {
     EXPECT_EQ(triggerOf("twice")->radiusSquared, 4.0f);
 }
 
+TEST_F(LevelElementsTest, ARadiusThatIsNotFiniteLeavesTheTriggerWithoutOne) {
+    ASSERT_TRUE(load("<scene>"
+                     "<obj><name>endless</name><type>TRIGGER</type><trigger_radius>1e39</trigger_radius></obj>"
+                     "<obj><name>blank</name><type>TRIGGER</type><trigger_radius>nan</trigger_radius>"
+                     "<trigger_radius>inf</trigger_radius></obj>"
+                     "</scene>"));
+    EXPECT_EQ(triggerOf("endless")->radiusSquared, -1.0f);
+    EXPECT_EQ(triggerOf("blank")->radiusSquared, -1.0f);
+    EXPECT_NE(messages.find("Level element <trigger_radius>: \"1e39\" holds a number that is not finite"),
+              std::string::npos)
+        << messages;
+}
+
 TEST_F(LevelElementsTest, ACommandIsKeptWholeAsWrittenAndRunsWhenThePlayerComesIn) {
     // Written over several lines with an escaped "<", read in chunks that cut it anywhere.
     std::string level =

@@ -95,6 +95,8 @@ TEST_P(SampleLevelContents, SolidSceneryAPlayerOnTheGroundTriggersSignsAndSounds
     // Every model but the passable ones is solid, and so is the ground under the player.
     for (auto [entity, model] : entities.getComponents<ModelComponent>()) {
         SCOPED_TRACE(entity->name);
+        // The player's companions are the automaton's, not the level's, and hidden.
+        if (entity->tag == "SNAKE") continue;
         bool solid = entities.getComponent<RigidbodyComponent>(entity) ||
                      entities.getComponent<CharacterControllerComponent>(entity);
         bool sign = entity->tag == "TUTORIAL";
@@ -169,11 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, SampleLevelContents,
     testing::Values(
         LevelContents{"cementerio",
-                      {"hiedra_01", "hiedra_02"},
+                      {"hiedra_01", "hiedra_02", "volume_light022", "volume_light023"},
                       {"trigger001", "trigger002", "trigger003", "trigger004", "trigger005", "trigger006"},
                       {"t001", "t002", "t003", "t004", "t005", "t006", "t007"},
-                      {{"assets002_", "data/sfx/antorcha.wav"},
-                       {"farol_02", "data/sfx/antorcha.wav"},
+                      {{"fire_008", "data/sfx/antorcha.wav"},
+                       {"fire_007", "data/sfx/antorcha.wav"},
                        {"brasero_01", "data/sfx/antorcha.wav"},
                        {"brasero_02", "data/sfx/antorcha.wav"}}},
         LevelContents{"aldea",
@@ -182,14 +184,16 @@ INSTANTIATE_TEST_SUITE_P(
                       {"t013"},
                       {{"pozo", "data/sfx/water.ogg"},
                        {"grillos_01", "data/sfx/grillos.wav"},
-                       {"grillos_02", "data/sfx/grillos.wav"}}},
+                       {"grillos_02", "data/sfx/grillos.wav"},
+                       {"fuego_farol_01", "data/sfx/antorcha.wav"}}},
         LevelContents{"patio",
                       {"agua_fuente", "toldo_01", "toldo_02"},
                       {"trigger020"},
                       {},
                       {{"fuente", "data/sfx/water.ogg"},
                        {"grillos_01", "data/sfx/grillos.wav"},
-                       {"grillos_02", "data/sfx/grillos.wav"}}}),
+                       {"grillos_02", "data/sfx/grillos.wav"},
+                       {"fuego_brasero_01", "data/sfx/antorcha.wav"}}}),
     [](const testing::TestParamInfo<LevelContents>& info) { return std::string(info.param.level); });
 
 TEST_F(SampleLevelPhysics, WalkingThroughTheCemeteryStartsTheStoryInOrder) {

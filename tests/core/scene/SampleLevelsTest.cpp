@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 #include <sstream>
 
 #include "core/entity/EntityManager.h"
@@ -13,6 +15,10 @@
 #include "core/scene/TSceneManager.h"
 #include "core/sound/SoundSystem.h"
 #include "graphics/GraphicsTestDevice.h"
+#include "graphics/character/AnimationComponent.h"
+#include "graphics/fx/LightComponent.h"
+#include "graphics/fx/LightManager.h"
+#include "graphics/fx/ParticleEffectComponent.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ModelComponent.h"
@@ -90,10 +96,18 @@ TEST_P(SampleLevels, LoadWithEveryMeshAndTextureFound) {
     ASSERT_TRUE(ok) << TSceneManager::getInstance()->lastError;
     EXPECT_EQ(messages, "");
 
-    // One entity per object of the file.
-    size_t count = 0;
+    // One entity per object of the file, one per moon, a blob light under each character, a light
+    // for each of the 16 fireflies of a swarm, the light of each lantern its guards carry, and
+    // the five the player's set-up makes: the aim light, the hand's shadows, the two companions
+    // and the shadows around the player.
+    const std::string text = fileText(path);
+    size_t count = 0, lanterns = 0;
     for (int id = 0; id < EntityManager::idLimit; ++id) count += entities.getEntityById(id) != nullptr;
-    EXPECT_EQ(count, occurrences(fileText(path), "<obj>"));
+    for (auto [entity, animation] : entities.getComponents<AnimationComponent>()) lanterns += animation->getLantern() != nullptr;
+    EXPECT_EQ(count, occurrences(text, "<obj>") + occurrences(text, "<moon ") + occurrences(text, "shape=\"CHARACTER\"") +
+                         16 * occurrences(text, "<particles>fireflies<") + lanterns + 5);
+    EXPECT_EQ(occurrences(text, "<moon "), 1u) << "every level has its moon";
+    EXPECT_EQ(occurrences(text, "<fog "), 1u) << "and its fog";
 
     Entity* player = entities.findEntityByName("player");
     ASSERT_NE(player, nullptr);
@@ -120,6 +134,8 @@ TEST_P(SampleLevels, LoadWithEveryMeshAndTextureFound) {
         CMesh* mesh = model->getMesh();
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(model->getMaterials().size(), mesh->getGroups().size());
+        // The player's companions, drawn forward, are the automaton's and not the level's.
+        if (entity->tag == "SNAKE") continue;
         // A character's mesh is in its skeleton's frame; the level gives its bounds upright.
         const bool character = model->getCharacter() != nullptr;
         for (const Material* material : model->getMaterials()) {
@@ -155,15 +171,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SampleLevel{"cementerio",
                                 btVector3(0, 1, 16),
                                 {{"door", 2}, {"panteon", 3}, {"assets002_", 2}, {"lapida_01", 1}, {"cruz_01", 1},
-                                 {"tumba_01", 1}, {"hiedra_01", 1}, {"suelo", 1}}},
+                                 {"tumba_01", 1}, {"hiedra_01", 1}, {"suelo", 1}, {"volume_light022", 1},
+                                 {"volume_light023", 1}}},
                     SampleLevel{"aldea",
                                 btVector3(0, 1, 32),
                                 {{"door", 2}, {"casa_01", 3}, {"casa_03", 3}, {"pozo", 2}, {"valla_paso", 1},
-                                 {"muro_patio_01", 1}, {"suelo", 1}}},
+                                 {"muro_patio_01", 1}, {"suelo", 1}, {"farol_01", 2}}},
                     SampleLevel{"patio",
                                 btVector3(0, 1, 15),
                                 {{"door", 2}, {"fuente", 1}, {"agua_fuente", 1}, {"columna_01", 1}, {"viga_o1", 1},
-                                 {"toldo_01", 1}, {"limite", 1}, {"suelo", 1}}}),
+                                 {"toldo_01", 1}, {"limite", 1}, {"suelo", 1}, {"brasero_01", 2}}}),
     [](const testing::TestParamInfo<SampleLevel>& info) { return std::string(info.param.level); });
 
 TEST_F(LevelLoading, SamplePiecesCarryTheirFlagsLowDetailAndStartState) {
@@ -193,4 +210,64 @@ TEST_F(LevelLoading, SamplePiecesCarryTheirFlagsLowDetailAndStartState) {
     EXPECT_FALSE(model("agua_fuente")->hasFlag("additive"));
     EXPECT_FALSE(model("limite")->enabled);
     EXPECT_TRUE(model("toldo_01")->hasFlag("no_cull"));
+}
+
+TEST_F(LevelLoading, TheCemeterysTorchesGoOutAsTheGoddessPutsThemOut) {
+    EntityManager& entities = EntityManager::getInstance();
+    ASSERT_TRUE(TSceneManager::getInstance()->xmlParseFile("data/scenes/cementerio.xml"));
+    auto named = [&](const char* name) { return entities.findEntityByName(name); };
+    auto positionOf = [&](const char* name) { return *entities.getComponent<TransformComponent>(named(name))->getPosition(); };
+    struct Torch {
+        const char* light;
+        const char* fireA;
+        const char* fireB;
+        const char* volume;
+    };
+    const Torch torches[] = {{"point light025", "fire_008", "fire_014", "volume_light022"},
+                             {"point light026", "fire_007", "fire_013", "volume_light023"}};
+    SoundSystem& sound = SoundSystem::getInstance();
+    for (const Torch& torch : torches) {
+        SCOPED_TRACE(torch.light);
+        for (const char* name : {torch.light, torch.fireA, torch.fireB, torch.volume}) ASSERT_NE(named(name), nullptr) << name;
+        LightComponent* light = entities.getComponent<LightComponent>(named(torch.light));
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->type, LightComponent::Point);
+        EXPECT_GT(light->getRadius(), 0.0f);
+        for (const char* fire : {torch.fireA, torch.fireB}) {
+            ASSERT_NE(entities.getComponent<ParticleEffectComponent>(named(fire)), nullptr) << fire;
+            // Light, fires and glow stand together at one torch.
+            const btVector3 gap = positionOf(fire) - positionOf(torch.light);
+            EXPECT_LT(std::hypot(gap.x(), gap.z()), 0.01f) << fire;
+            EXPECT_LT(std::fabs(gap.y()), 1.0f) << fire;
+        }
+        const btVector3 gap = positionOf(torch.volume) - positionOf(torch.light);
+        EXPECT_LT(std::hypot(gap.x(), gap.z()), 0.01f);
+        EXPECT_TRUE(entities.getComponent<ModelComponent>(named(torch.volume))->hasFlag("forward"));
+        // Fire A carries the torch's crackle, filed under its entity's id; fire B is silent.
+        EXPECT_NE(sound.findSoundInstance(std::to_string(named(torch.fireA)->id)), nullptr);
+        EXPECT_EQ(sound.findSoundInstance(std::to_string(named(torch.fireB)->id)), nullptr);
+    }
+
+    std::vector<LightComponent*> lights;
+    std::vector<ParticleEffectComponent*> fires;
+    std::vector<std::string> crackles;
+    for (const Torch& torch : torches) {
+        lights.push_back(entities.getComponent<LightComponent>(named(torch.light)));
+        for (const char* fire : {torch.fireA, torch.fireB}) fires.push_back(entities.getComponent<ParticleEffectComponent>(named(fire)));
+        crackles.push_back(std::to_string(named(torch.fireA)->id));
+        LightManager::getInstance().putOutTorch(torch.light, torch.fireA, torch.fireB, torch.volume, 1.0f);
+    }
+    for (const Torch& torch : torches) EXPECT_EQ(named(torch.volume), nullptr) << torch.volume;
+    for (ParticleEffectComponent* fire : fires) EXPECT_FALSE(fire->emitting);
+    for (const std::string& crackle : crackles) EXPECT_EQ(sound.findSoundInstance(crackle)->targetVolume, 0.0f);
+    for (int i = 0; i < 150; ++i) LightManager::getInstance().updateLights(1.0f / 60.0f);
+    for (LightComponent* light : lights) {
+        EXPECT_EQ(light->intensity, 0.0f);
+        EXPECT_EQ(light->radius, 0.0f);
+    }
+    // The lantern's lit glass goes with them.
+    ModelComponent* lantern = entities.getComponent<ModelComponent>(named("assets002_"));
+    lantern->removeMaterialByTexture("farol_d");
+    ASSERT_EQ(lantern->getMaterials().size(), 1u);
+    EXPECT_NE(lantern->getMaterials()[0]->diffuse, TextureManager::getInstance().getTexture("farol_d"));
 }

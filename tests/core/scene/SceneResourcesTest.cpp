@@ -149,3 +149,47 @@ TEST_F(SceneResources, MissingMeshesAndTexturesAreReportedOncePerReadAndTheLevel
     ASSERT_TRUE(load(xml));
     EXPECT_EQ(count("could not be loaded"), 2u) << messages;
 }
+
+// A damaged mesh named by many objects is read and reported once in a level's read, not once
+// per object; the cache itself tries it again at the next read.
+TEST_F(SceneResources, ADamagedMeshIsReadOncePerLevelRead) {
+    fs::create_directories(folder->path() / "data/meshes/cementerio");
+    folder->write("data/meshes/cementerio/lapida.mesh", "not a mesh at all, only text of some length ...");
+    std::string xml = "<scene subFile=\"cementerio\">";
+    for (int i = 0; i < 24; ++i)
+        xml += "<obj><name>stone" + std::to_string(i) + "</name><model><mesh>lapida</mesh></model></obj>";
+    xml += "</scene>";
+    for (int read = 0; read < 2; ++read) {
+        EntityManager::getInstance().destroyAllEntities();
+        ASSERT_TRUE(load(xml));
+        EXPECT_EQ(count("Header of mesh data/meshes/cementerio/lapida.mesh is invalid"), 1u) << messages;
+        EXPECT_EQ(count("Mesh cementerio\\lapida could not be loaded\n"), 1u) << messages;
+        EXPECT_EQ(model("stone23")->getMesh(), nullptr);
+    }
+    // Mended on disk, it loads at the next read.
+    addMesh("cementerio/lapida_ok");
+    fs::copy_file(folder->path() / "data/meshes/cementerio/lapida_ok.mesh",
+                  folder->path() / "data/meshes/cementerio/lapida.mesh", fs::copy_options::overwrite_existing);
+    EntityManager::getInstance().destroyAllEntities();
+    ASSERT_TRUE(load(xml));
+    EXPECT_EQ(messages, "");
+    EXPECT_NE(model("stone0")->getMesh(), nullptr);
+    EXPECT_EQ(model("stone23")->getMesh(), model("stone0")->getMesh());
+}
+
+// Numbers a float cannot hold are refused with the element's name, and the element keeps its
+// default: a placement at infinity makes no transform, bounds stay as they were.
+TEST_F(SceneResources, NonFiniteNumbersAreRefusedAndTheElementKeepsItsDefault) {
+    addMesh("patio/columna");
+    ASSERT_TRUE(load("<scene subFile=\"patio\">"
+                     "<obj><name>a</name><model><mesh>columna</mesh><aabb>-1 0 -2 1 4 2</aabb>"
+                     "<aabb>-1 0 -2 1 1e39 2</aabb><aabb>nan 0 0 1 1 1</aabb></model></obj>"
+                     "</scene>"));
+    CMesh* mesh = model("a")->getMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->boundsCentre, Vector3(0, 2, 0));
+    EXPECT_EQ(mesh->boundsHalfExtents, Vector3(1, 2, 2));
+    EXPECT_EQ(count("Level element <aabb>"), 2u) << messages;
+    EXPECT_EQ(count("not finite"), 2u) << messages;
+    EXPECT_EQ(count("needs six numbers"), 0u) << messages;
+}

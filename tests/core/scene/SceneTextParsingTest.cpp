@@ -36,6 +36,39 @@ TEST(ParseFloat, ReadsTheLeadingNumberOrZero) {
     EXPECT_EQ(parseFloat("  -2.5 7"), -2.5f);
     EXPECT_EQ(parseFloat("abc"), 0.0f);
     EXPECT_EQ(parseFloat(""), 0.0f);
+    EXPECT_EQ(parseFloat("abc", 5.0f), 5.0f);
+    EXPECT_EQ(parseFloat("3.4e38"), 3.4e38f);
+    EXPECT_EQ(parseFloat("1e-50"), 0.0f) << "too small to hold is near enough";
+}
+
+// Numbers a float cannot hold or that are not finite: the whole text is refused with a
+// message, and the helpers answer as for a text without numbers or leave what they fill alone.
+TEST(NumberHelpers, RefuseNumbersThatAreNotFinite) {
+    for (const char* text : {"1e39", "-1e39", "nan", "inf", "-INF", "infinity", "NaN(1)"}) {
+        SCOPED_TRACE(text);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(parseFloat(text, 7.0f), 7.0f);
+        EXPECT_EQ(parseFloat(text), 0.0f);
+        Matrix m(2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2);
+        EXPECT_EQ(parseMatrix(std::string("1 0 0 0 1 0 0 0 1 ") + text + " 0 0", m), -1);
+        EXPECT_EQ(m.m[0][0], 2.0f);
+        EXPECT_EQ(m.m[3][0], 2.0f);
+        float values[3] = {4, 4, 4};
+        EXPECT_EQ(parseFloats(std::string("1 2 ") + text, values, 3), -1);
+        EXPECT_EQ(values[0], 4.0f);
+        const std::string messages = testing::internal::GetCapturedStderr();
+        size_t refusals = 0;
+        for (size_t at = messages.find("not finite"); at != std::string::npos; at = messages.find("not finite", at + 1))
+            ++refusals;
+        EXPECT_EQ(refusals, 4u) << messages;
+    }
+    // A number that is not read is not refused: reading stops before it.
+    float values[3] = {4, 4, 4};
+    EXPECT_EQ(parseFloats("1 x inf", values, 3), 1);
+    EXPECT_EQ(values[0], 1.0f);
+    EXPECT_EQ(values[1], 4.0f);
+    EXPECT_EQ(parseFloats("1 2 3 4", values, 2), 2);
+    EXPECT_EQ(values[2], 4.0f);
 }
 
 TEST(PlacementToTransformLayout, TransposesTheRotationAndKeepsThePosition) {

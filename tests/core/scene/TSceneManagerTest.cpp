@@ -273,3 +273,56 @@ TEST_F(SceneLoaderTest, AMissingLevelFileFailsWithItsName) {
     EXPECT_TRUE(loader.xmlParseFile("data\\scenes\\tiny.xml")) << loader.lastError;
     EXPECT_NE(entities.findEntityByName("only"), nullptr);
 }
+
+// Until every element has its handler, what the reader skips is said once per read: each
+// element it does not read, and each attribute it does not read of an element it does.
+TEST_F(SceneLoaderTest, ElementsAndAttributesNotReadAreReportedOncePerRead) {
+    const std::string level =
+        "<scene subFile=\"patio\" climate=\"wet\">"
+        "<obj><name>guard</name><mood kind=\"calm\"/><song/><song/>"
+        "<hat/><hat_size>3</hat_size><physics shape=\"BOX\" mass=\"2\"/></obj>"
+        "<obj><name>lamp</name><hat/><hat_size>4</hat_size></obj>"
+        "<weather id=\"r001\"/><banner id=\"1\"/>"
+        "</scene>";
+    auto lines = [this](const std::string& part) {
+        std::istringstream in(messages);
+        int n = 0;
+        for (std::string line; std::getline(in, line);) n += line.find(part) != std::string::npos;
+        return n;
+    };
+    for (int read = 0; read < 2; ++read) {
+        entities.destroyAllEntities();
+        ASSERT_TRUE(load(level));
+        for (const char* element : {"mood", "song", "hat", "hat_size", "weather", "banner"})
+            EXPECT_EQ(lines(std::string("Level element <") + element + "> is not handled yet"), 1)
+                << element << "\n" << messages;
+        EXPECT_EQ(lines("Level attribute climate of <scene> is not handled yet"), 1) << messages;
+        EXPECT_EQ(lines("Level attribute mass of <physics> is not handled yet"), 1) << messages;
+        // Six elements and two attributes: nothing about what is read.
+        EXPECT_EQ(lines("not handled yet"), 8) << messages;
+        EXPECT_NE(entities.findEntityByName("lamp"), nullptr) << "the level reads on";
+    }
+}
+
+// A number a float cannot hold is refused, naming the element: a placement at infinity (or
+// not a number) makes no transform, and the next good one does.
+TEST_F(SceneLoaderTest, APlacementWithNumbersThatAreNotFiniteMakesNoTransform) {
+    ASSERT_TRUE(load("<scene>"
+                     "<obj><name>far</name><transform>1 0 0 0 1 0 0 0 1 1e39 0 0</transform></obj>"
+                     "<obj><name>odd</name><transform>1 0 0 0 1 0 0 0 1 0 nan 0</transform></obj>"
+                     "<obj><name>huge</name><transform>1 0 0 0 1 0 0 0 1 -inf 0 0</transform>"
+                     "<transform>1 0 0 0 1 0 0 0 1 3e38 2 1</transform></obj>"
+                     "</scene>"));
+    EXPECT_EQ(transformOf(entities.findEntityByName("far")), nullptr);
+    EXPECT_EQ(transformOf(entities.findEntityByName("odd")), nullptr);
+    TransformComponent* huge = transformOf(entities.findEntityByName("huge"));
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->local->_41, 3e38f);
+    EXPECT_EQ(huge->local->_42, 2.0f);
+    EXPECT_EQ(entities.getComponentsOfEntity(entities.findEntityByName("huge"))->size(), 1u);
+    std::istringstream in(messages);
+    int refusals = 0;
+    for (std::string line; std::getline(in, line);)
+        refusals += line.rfind("Level element <transform>: ", 0) == 0 && line.find("not finite") != std::string::npos;
+    EXPECT_EQ(refusals, 3) << messages;
+}

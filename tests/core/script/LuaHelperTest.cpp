@@ -2,17 +2,24 @@
 // and what they leave alone when what they act on is missing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/World.h"
 #include "core/debug/DebugFlags.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "core/physics/PhysicsSystem.h"
+#include "core/scene/SceneTextParsing.h"
 #include "core/script/LuaHelper.h"
 #include "core/script/FadeManager.h"
 #include "core/script/LuaManager.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/ai/BTComponent.h"
+#include "gameplay/ai/BTGatekeeper.h"
 #include "graphics/render/ModelComponent.h"
 #include "platform/pad/Pad.h"
 #include "platform/script/Manager.h"
@@ -169,30 +176,97 @@ TEST_F(LuaHelperTest, LoadSceneRequestsAnExistingLevelAndOnlyReportsAMissingOne)
 }
 
 TEST_F(LuaHelperTest, PlayerMethodsDoNothingInALevelWithoutAPlayer) {
-    for (const char* line : {"lh:setPlayerPos('rc001')", "lh:updatePlayerRespawn('r001')", "lh:setPlayerLife(10)",
-                             "assert(lh:createEnemy(0) == -1)"}) {
+    for (const char* line : {"lh:setPlayerPos('rc001')", "lh:updatePlayerRespawn('r001')", "lh:setPlayerLife(10)"}) {
         std::string report = reportOf(line);
         EXPECT_NE(report.find("no player in this level"), std::string::npos) << line << ": " << report;
     }
     addPlayer();
-    for (const char* line : {"lh:setPlayerPos('rc001')", "assert(lh:createEnemy(2) == -1)"}) {
-        std::string report = reportOf(line);
-        EXPECT_EQ(report.find("no player"), std::string::npos) << report;
-        EXPECT_NE(report.find("not in the game yet"), std::string::npos) << report;
+    // A player without named points has none of the name.
+    std::string report = reportOf("lh:setPlayerPos('rc001')");
+    EXPECT_EQ(report.find("no player"), std::string::npos) << report;
+    EXPECT_NE(report.find("no point named rc001"), std::string::npos) << report;
+}
+
+TEST_F(LuaHelperTest, CreateEnemyPlacesAGuardAheadOfThePlayerAndAnswersItsId) {
+    // The player at (1, 1, 4), turned a quarter about the vertical: it faces along +x.
+    Entity* player = named("player", "PLAYER");
+    const Matrix placement(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 1, 4, 1);
+    entities.addComponent(new TransformComponent(player, placementToTransformLayout(placement)), player);
+    World::getInstance()->setPlayer(player);
+    btVector3 facing;
+    entities.getComponent<TransformComponent>(player)->getFrontFlipX(facing);
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(lua->runString("guardId = lh:createEnemy(2.5)")) << lua->lastError;
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(lua->runString("assert(type(guardId) == 'number' and guardId >= 0)")) << lua->lastError;
+    int id = -1;
+    for (int candidate = 0; candidate < EntityManager::idLimit && id < 0; ++candidate)
+        if (Entity* e = entities.getEntityById(candidate); e && e->tag == "ENEMY") id = candidate;
+    ASSERT_GE(id, 0);
+    EXPECT_TRUE(lua->runString(("assert(guardId == " + std::to_string(id) + ")").c_str())) << lua->lastError;
+    Entity* guard = entities.getEntityById(id);
+    EXPECT_EQ(guard->name, "xu" + std::to_string(id));
+    const btVector3* at = entities.getComponent<TransformComponent>(guard)->getPosition();
+    EXPECT_NEAR(at->x(), 1 + 2.5f * facing.x(), 1e-5f);
+    EXPECT_NEAR(at->y(), 1 + 2.5f * facing.y(), 1e-5f);
+    EXPECT_NEAR(at->z(), 4 + 2.5f * facing.z(), 1e-5f);
+    EXPECT_GT(std::fabs(facing.x()) + std::fabs(facing.z()), 0.99f) << "a real facing, not a zero one";
+    PhysicsSystem::getInstance().clear();
+}
+
+TEST_F(LuaHelperTest, CreateEnemyPostsAGatekeeperAheadOfThePlayer) {
+    // The player stands at (4, 1, -2) turned a quarter to face +x.
+    Entity* player = named("player", "PLAYER");
+    Matrix placement(0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 4, 1, -2, 1);
+    auto* transform = new TransformComponent(player, placement);
+    entities.addComponent(transform, player);
+    World::getInstance()->setPlayer(player);
+    btVector3 facing;
+    transform->getFrontFlipX(facing);
+    ASSERT_NEAR(facing.x(), 1.0f, 1e-6f);
+
+    ASSERT_TRUE(lua->runString("far = lh:createEnemy(3) near = lh:createEnemy(0) assert(near ~= far)"));
+    std::vector<Entity*> guards;
+    for (auto [entity, component] : entities.getComponents<BTComponent>()) guards.push_back(entity);
+    ASSERT_EQ(guards.size(), 2u);
+    if (guards[0]->id > guards[1]->id) std::swap(guards[0], guards[1]);
+    ASSERT_TRUE(lua->runString(("assert(far == " + std::to_string(guards[0]->id) + ")").c_str()));
+    const btVector3 posts[] = {btVector3(7, 1, -2), btVector3(4, 1, -2)};
+    for (int i = 0; i < 2; ++i) {
+        Entity* guard = guards[i];
+        EXPECT_EQ(guard->name, "xu" + std::to_string(guard->id));
+        EXPECT_EQ(guard->tag, "ENEMY");
+        BTGatekeeper* gatekeeper = BTGatekeeper::of(guard);
+        ASSERT_NE(gatekeeper, nullptr);
+        EXPECT_NEAR((gatekeeper->postPosition - posts[i]).length(), 0.0f, 1e-5f) << i;
+        // It faces the way the player faces.
+        EXPECT_NEAR(gatekeeper->postDirection.x(), 1.0f, 1e-5f);
+        EXPECT_NEAR(gatekeeper->postDirection.z(), 0.0f, 1e-5f);
     }
 }
 
 TEST_F(LuaHelperTest, DestroyEnemyLeavesEntitiesThatAreNoGuardsAlone) {
+    Matrix placement;
+    matrixIdentity(&placement);
+    placement._41 = 4;
     Entity* crate = named("crate");
+    entities.addComponent(new TransformComponent(crate, placement), crate);
     Entity* guard = named("guard", "ENEMY");
+    auto* guardPlace = new TransformComponent(guard, placement);
+    entities.addComponent(guardPlace, guard);
     std::string report = reportOf("lh:destroyEnemy(" + std::to_string(crate->id) + ")");
     EXPECT_NE(report.find("is no guard"), std::string::npos) << report;
     EXPECT_TRUE(crate->active);
+    EXPECT_EQ(entities.getComponent<TransformComponent>(crate)->local->_41, 4.0f);
     EXPECT_NE(reportOf("lh:destroyEnemy(9998)").find("no entity has the id 9998"), std::string::npos);
-    // A guard waits for the system that disables guards.
-    report = reportOf("lh:destroyEnemy(" + std::to_string(guard->id) + ")");
-    EXPECT_NE(report.find("behaviour-tree system is not in the game yet"), std::string::npos) << report;
+    // A guard is switched off and put out of the world, there to stay at a respawn.
+    EXPECT_EQ(reportOf("lh:destroyEnemy(" + std::to_string(guard->id) + ")"), "");
     EXPECT_EQ(entities.getEntityById(guard->id), guard);
+    EXPECT_FALSE(guard->active);
+    EXPECT_EQ(guardPlace->local->_41, 0.0f);
+    EXPECT_EQ(guardPlace->local->_42, -1000.0f);
+    EXPECT_EQ(guardPlace->initial._42, -1000.0f);
 }
 
 TEST_F(LuaHelperTest, GoddessVoicesPlayOnTheGoddessChannel) {

@@ -85,6 +85,33 @@ TEST(LuaManager, AFailingStartupScriptIsReportedAndTheNextOneStillRuns) {
     EXPECT_EQ(countOf(report, "functions.lua"), 0) << report;
 }
 
+// A loop that never ends, at the top of a start-up script or in a chunk, is stopped by the
+// host's instruction limit with a message naming it, and the game goes on: the next script and
+// the next chunks run, work that is far from the limit included.
+TEST(LuaManager, ARunawayScriptOrChunkIsStoppedAndTheGameGoesOn) {
+    TemporaryFolder folder;
+    std::filesystem::create_directories("data/lua");
+    folder.write("data/lua/init.lua", "while true do end\nnever = 1\n");
+    folder.write("data/lua/functions.lua", "function trigger001() while true do end end\n");
+    testing::internal::CaptureStderr();
+    LuaManager* lua = LuaManager::getInstance();
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesWith(report, "Lua start-up script ./data/lua/init.lua failed"), 1) << report;
+    EXPECT_EQ(linesWith(report, "stopped after"), 1) << report;
+    EXPECT_TRUE(lua->runString("assert(never == nil and type(trigger001) == 'function')")) << lua->lastError;
+
+    for (const char* runaway : {"trigger001()", "local function f() return f() end f()",
+                                "while true do pcall(function() while true do end end) end"}) {
+        SCOPED_TRACE(runaway);
+        EXPECT_FALSE(lua->runString(runaway));
+        EXPECT_NE(lua->lastError.find("stopped after"), std::string::npos) << lua->lastError;
+        EXPECT_EQ(lua->script->stackHeight(), 0);
+    }
+    // A long but ending chunk: a million turns of a loop.
+    EXPECT_TRUE(lua->runString("local n = 0 for i = 1, 1000000 do n = n + i end assert(n == 500000500000)"))
+        << lua->lastError;
+}
+
 TEST(LuaManager, EveryTriggerFunctionOfTheSampleScriptsRuns) {
     LuaManager* lua = LuaManager::getInstance();
     // Each ends in a method of luaMgr; the ones whose systems are missing only report that.
@@ -95,5 +122,5 @@ TEST(LuaManager, EveryTriggerFunctionOfTheSampleScriptsRuns) {
                              "checkpoint('r001')", "ai() ai()", "anim() anim()", "triggers() triggers()", "tdc()"})
         EXPECT_TRUE(lua->runString(call)) << call << ": " << lua->lastError;
     std::string report = testing::internal::GetCapturedStderr();
-    EXPECT_NE(report.find("luaMgr:execCineSeq"), std::string::npos) << report;
+    EXPECT_NE(report.find("Cinematic sequence 3 is not in the game yet"), std::string::npos) << report;
 }

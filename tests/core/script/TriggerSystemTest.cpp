@@ -82,6 +82,41 @@ protected:
 
 }  // namespace
 
+// A command that fails changes nothing more than it did before failing, but is reported with
+// the interpreter's message: a script error, a function the start-up scripts did not define,
+// and a command that would never end, which the script host stops. The game goes on: the
+// one-shot trigger still goes, and the other triggers still fire.
+TEST_F(TriggerSystemTest, FailingCommandsAreReportedWithTheInterpretersMessage) {
+    const struct {
+        const char* command;
+        const char* message;
+    } cases[] = {
+        {"error('boom')", "boom"},
+        {"trigger999()", "attempt to call global 'trigger999'"},
+        {"while true do end", "stopped after"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        movePlayerTo(100.0f);
+        check();
+        TriggerComponent* failing = trigger("failing", "ONFIRSTENTER");
+        failing->command = c.command;
+        trigger("next", "ONENTER");
+        movePlayerTo(0.0f);
+        testing::internal::CaptureStderr();
+        check();
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(report.rfind(std::string("Trigger failing: the command \"") + c.command + "\" failed: ", 0), 0u)
+            << report;
+        EXPECT_NE(report.find(c.message), std::string::npos) << report;
+        EXPECT_EQ(firings("next"), 1);
+        check();
+        EXPECT_EQ(entities.findEntityByName("failing"), nullptr) << "the one-shot trigger went all the same";
+        entities.destroyEntity(entities.findEntityByName("next"), true);
+        lua->runString("fired = {}");
+    }
+}
+
 TEST_F(TriggerSystemTest, KindsAreSetByTheirExactNames) {
     struct Case {
         const char* text;

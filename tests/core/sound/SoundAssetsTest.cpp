@@ -32,6 +32,37 @@ const GeneratedSound generated[] = {
     {"data/sfx/grillos.wav", "RIFF", 1.5f},   {"data/sfx/wind.wav", "RIFF", 3.0f},
     {"data/music/aldea.mp3", "", 6.0f},       {"data/music/patio.wav", "RIFF", 6.0f},
     {"data/music/dark_fallout.ogg", "OggS", 6.0f},
+    {"data/sfx/unsheathe.wav", "RIFF", 0.5f}, {"data/sfx/sheathe.wav", "RIFF", 0.5f},
+    {"data/sfx/panico.wav", "RIFF", 7.5f},
+    // The guards' voice lines, in the two voices.
+    {"data/sfx/voices/what_1.mp3", "", 0.4f},    {"data/sfx/voices/what_2.mp3", "", 0.4f},
+    {"data/sfx/voices/heard_1.mp3", "", 0.4f},   {"data/sfx/voices/heard_2.mp3", "", 0.4f},
+    {"data/sfx/voices/got_1.mp3", "", 0.4f},     {"data/sfx/voices/got_2.mp3", "", 0.4f},
+    {"data/sfx/voices/body_1.mp3", "", 0.4f},    {"data/sfx/voices/body_2.mp3", "", 0.4f},
+    {"data/sfx/voices/there_1.mp3", "", 0.4f},   {"data/sfx/voices/there_2.mp3", "", 0.4f},
+    {"data/sfx/voices/get_1.mp3", "", 0.4f},     {"data/sfx/voices/get_2.mp3", "", 0.4f},
+    {"data/sfx/voices/nothing_1.mp3", "", 0.4f}, {"data/sfx/voices/nothing_2.mp3", "", 0.4f},
+    {"data/sfx/voices/wind_1.mp3", "", 0.4f},    {"data/sfx/voices/wind_2.mp3", "", 0.4f},
+    // The player's footsteps on the six grounds, walking and running.
+    {"data/sfx/grass_walk.wav", "RIFF", 0.95f},   {"data/sfx/grass_run.wav", "RIFF", 0.6f},
+    {"data/sfx/gravel_walk.wav", "RIFF", 0.95f},  {"data/sfx/gravel_run.wav", "RIFF", 0.6f},
+    {"data/sfx/outside_walk.wav", "RIFF", 0.95f}, {"data/sfx/outside_run.wav", "RIFF", 0.6f},
+    {"data/sfx/stone_walk.ogg", "OggS", 0.95f},   {"data/sfx/stone_run.ogg", "OggS", 0.6f},
+    {"data/sfx/wood_walk.wav", "RIFF", 0.95f},    {"data/sfx/wood_run.wav", "RIFF", 0.6f},
+    {"data/sfx/picon_walk.wav", "RIFF", 0.95f},   {"data/sfx/picon_run.wav", "RIFF", 0.6f},
+    // The powers.
+    {"data/sfx/recargar_shadow.ogg", "OggS", 4.0f}, {"data/sfx/specialvision1.wav", "RIFF", 2.0f},
+    {"data/sfx/decoy.ogg", "OggS", 0.9f},           {"data/sfx/s1crea.ogg", "OggS", 1.9f},
+    {"data/sfx/s1cola.ogg", "OggS", 0.7f},          {"data/sfx/spell_fail.ogg", "OggS", 0.3f},
+    {"data/sfx/teleport.wav", "RIFF", 0.8f},
+    // The guards' death cries and the kills.
+    {"data/sfx/9_death_1.mp3", "", 1.0f}, {"data/sfx/9_death_2.mp3", "", 1.0f}, {"data/sfx/9_death_3.mp3", "", 1.0f},
+    {"data/sfx/9_death_4.mp3", "", 1.0f}, {"data/sfx/9_death_5.mp3", "", 1.0f}, {"data/sfx/9_death_6.mp3", "", 1.0f},
+    {"data/sfx/9_death_7.mp3", "", 1.0f}, {"data/sfx/9_death_8.mp3", "", 1.0f}, {"data/sfx/9_death_9.mp3", "", 1.0f},
+    {"data/sfx/kill.ogg", "OggS", 3.9f},         {"data/sfx/kill2.ogg", "OggS", 3.9f},
+    {"data/sfx/kill3.ogg", "OggS", 3.9f},        {"data/sfx/kill_shadow.ogg", "OggS", 3.9f},
+    {"data/sfx/kill_shadow2.ogg", "OggS", 3.9f}, {"data/sfx/kill_air.ogg", "OggS", 3.9f},
+    {"data/sfx/kill_blend.ogg", "OggS", 3.9f},   {"data/sfx/kill_panic.ogg", "OggS", 3.9f},
 };
 
 std::string bytesOf(const std::filesystem::path& path) {

@@ -8,6 +8,7 @@
 #include "core/entity/TransformComponent.h"
 #include "core/input/InputManager.h"
 #include "core/physics/PhysicsTestWorld.h"
+#include "core/scene/ConfigManager.h"
 #include "graphics/camera/CameraComponent.h"
 #include "graphics/camera/CameraController3rd.h"
 #include "graphics/camera/CameraSystem.h"
@@ -38,6 +39,8 @@ protected:
     void TearDown() override {
         CameraSystem::getInstance().setIntroLock(false);
         input().mouseDeltaX = input().mouseDeltaY = 0;
+        input().rightStickX = input().rightStickY = 0;
+        ConfigManager::getInstance().invertX = ConfigManager::getInstance().invertY = 1;
         component.reset();
         PhysicsTestWorld::TearDown();
     }
@@ -164,6 +167,56 @@ TEST_F(ThirdPersonCamera, YawKeepsTheElevation) {
     updates(6);
     const float more = turned + 6 * 2.0f / 60;
     expectNear(controller->horizontalDir, Vector4(-std::sin(more), 0, std::cos(more), 0), 1e-4f);
+}
+
+// Each look input alone, with the launcher's axis signs: mouse and stick to the right turn the
+// view to the right (from +z toward -x), the mouse down and the stick up tilt it down and up,
+// and an inverted axis turns each the other way.
+TEST_F(ThirdPersonCamera, LookInputsTurnTheViewByTheirSignsAndTheInvertedAxes) {
+    constexpr int steps = 6;
+    const struct {
+        const char* input;
+        int mouseX, mouseY;
+        float stickX, stickY;
+        int invertX, invertY;
+        float yawPerStep;  // radians to the right
+        int tilt;          // +1 up, -1 down, 0 level
+    } cases[] = {
+        {"mouse right", 40, 0, 0, 0, 1, 1, 40 * 0.1f / 60, 0},
+        {"mouse right, X inverted", 40, 0, 0, 0, -1, 1, -40 * 0.1f / 60, 0},
+        {"mouse left", -40, 0, 0, 0, 1, 1, -40 * 0.1f / 60, 0},
+        {"stick right", 0, 0, 0.5f, 0, 1, 1, 0.5f * 2.0f / 60, 0},
+        {"stick right, X inverted", 0, 0, 0.5f, 0, -1, 1, -0.5f * 2.0f / 60, 0},
+        {"stick right, Y inverted", 0, 0, 0.5f, 0, 1, -1, 0.5f * 2.0f / 60, 0},
+        {"mouse down", 0, 40, 0, 0, 1, 1, 0, -1},
+        {"mouse down, Y inverted", 0, 40, 0, 0, 1, -1, 0, 1},
+        {"mouse down, X inverted", 0, 40, 0, 0, -1, 1, 0, -1},
+        {"stick up", 0, 0, 0, 1, 1, 1, 0, 1},
+        {"stick up, Y inverted", 0, 0, 0, 1, 1, -1, 0, -1},
+        {"stick down", 0, 0, 0, -1, 1, 1, 0, -1},
+        {"stick up, X inverted", 0, 0, 0, 1, -1, 1, 0, 1},
+    };
+    ConfigManager& config = ConfigManager::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        controller->reset();
+        input().mouseDeltaX = input().mouseDeltaY = 0;
+        input().rightStickX = input().rightStickY = 0;
+        controller->update(fixedStep);
+        config.invertX = c.invertX;
+        config.invertY = c.invertY;
+        input().mouseDeltaX = c.mouseX;
+        input().mouseDeltaY = c.mouseY;
+        input().rightStickX = c.stickX;
+        input().rightStickY = c.stickY;
+        updates(steps);
+        const float yaw = steps * c.yawPerStep;
+        expectNear(controller->horizontalDir, Vector4(-std::sin(yaw), 0, std::cos(yaw), 0), 1e-4f);
+        // A tilt step of 40 pixels or of the full stick is about 3.8 or 1.9 degrees.
+        if (c.tilt > 0) EXPECT_GT(elevation(), steps * 1.5f);
+        if (c.tilt < 0) EXPECT_LT(elevation(), -steps * 1.5f);
+        if (c.tilt == 0) EXPECT_NEAR(elevation(), 0.0f, 1e-3f);
+    }
 }
 
 TEST_F(ThirdPersonCamera, IntroLockIgnoresMouseAndStick) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Application.h"
+#include "core/debug/DebugFlags.h"
 #include "core/script/LuaManager.h"
 #include "graphics/camera/CameraSystemFixture.h"
 
@@ -29,6 +30,24 @@ TEST_F(CameraScriptMethods, QueueSubtitleAndDistance) {
     // Without a gameplay camera the distance has nowhere to go.
     system.setGameplayCamera(nullptr);
     EXPECT_TRUE(lua->runString("local h = luaMgr() h:setCamDist(3)"));
+}
+
+// The console shortcut tdc() and the method it calls: to the free debug camera, starting at the
+// gameplay camera's pose, and back.
+TEST_F(CameraScriptMethods, TdcTogglesTheDebugCameraFromTheGameplayPose) {
+    LuaManager* lua = LuaManager::getInstance();
+    Camera* gameplayView = CameraSystem::getCamera(gameplay);
+    ASSERT_TRUE(lua->runString("tdc()")) << lua->lastError;
+    EXPECT_EQ(system.getActiveCamera(), debug);
+    EXPECT_TRUE(system.isDebugCameraActive());
+    EXPECT_TRUE(DebugFlags::getInstance().playerLocked);
+    Camera* debugView = CameraSystem::getCamera(debug);
+    EXPECT_NEAR(debugView->eye.x, gameplayView->eye.x, 1e-5f);
+    EXPECT_NEAR(debugView->eye.y, gameplayView->eye.y, 1e-5f);
+    EXPECT_NEAR(debugView->eye.z, gameplayView->eye.z, 1e-5f);
+    ASSERT_TRUE(lua->runString("local h = luaMgr() h:tdc()")) << lua->lastError;
+    EXPECT_EQ(system.getActiveCamera(), gameplay);
+    EXPECT_FALSE(DebugFlags::getInstance().playerLocked);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
+#include "graphics/camera/CameraSystem.h"
 #include "graphics/camera/KillCameraReader.h"
 #include "platform/math/MathExpect.h"
+#include "platform/window/Window.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -124,6 +129,24 @@ TEST(KillCameraReader, ABrokenFileFailsToParse) {
     bool ok = true;
     read("<cams><kill_camera name=\"k\"><sequence></cams>", &ok);
     EXPECT_FALSE(ok);
+}
+
+// The camera system reads the file when it is first used: a broken one ends the game with the
+// box's one line, and the debugger output says where and why the file stops.
+TEST(KillCameraReader, ABrokenFileEndsTheGameSayingWhereItBreaks) {
+    TemporaryFolder folder;
+    std::filesystem::create_directories("data");
+    folder.write("data/kill_cameras.xml", "<cams>\n<kill_camera name=\"k\">\n  <sequence></cams>\n");
+    EXPECT_EXIT(
+        {
+            platform::window::setMessageBoxHook([](const std::string& text, const std::string& caption) {
+                std::fprintf(stderr, "box <%s> <%s>\n", caption.c_str(), text.c_str());
+            });
+            CameraSystem::getInstance();
+        },
+        ::testing::ExitedWithCode(1),
+        "data/kill_cameras\\.xml:3:[0-9]+: mismatched tag\n.*box <Error  :-\\(> <No se ha encontrado el archivo "
+        "data/kill_cameras\\.xml o bien contiene errores>");
 }
 
 }  // namespace

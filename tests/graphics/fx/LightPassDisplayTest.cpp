@@ -1,80 +1,20 @@
-// The light pass of a real frame: a plate that glows faintly, seen by the gameplay camera of a
-// level without a player, under lights the test makes. Point lights brighten the light target
-// near them, blob lights darken it under them, directional lights hand over their direction.
+// The light pass of a real frame: point lights brighten the light target near them, whether the
+// camera stands outside their volume or inside it; blob lights leave the blend as they found
+// it; directional lights hand over their direction.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 #include "core/Application.h"
-#include "core/debug/DebugFlags.h"
-#include "core/entity/EntityManager.h"
-#include "core/entity/TransformComponent.h"
-#include "graphics/camera/Camera.h"
-#include "graphics/camera/CameraSystem.h"
-#include "graphics/fx/LightComponent.h"
-#include "graphics/render/RendererSystem.h"
+#include "graphics/fx/LightPassFixture.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
-#include "support/GameFrames.h"
-#include "support/LevelFolder.h"
 
 namespace gfx = platform::gfx;
 
 namespace {
 
-constexpr uint32_t glowColour = 0xFF302010;
-
-const char* const plateLevel = R"(<scene subFile="plates">
-  <obj><name>plate</name><transform>1 0 0 0 1 0 0 0 1 0 0 0</transform>
-    <model><mesh>plate</mesh><aabb>-8 0 -8 8 0 8</aabb>
-      <mat><material_name>tech_basic</material_name><diffuse>test\plate</diffuse><emissive>test\glow</emissive></mat>
-    </model></obj>
-</scene>)";
-
-class LightPass : public GameFrames {
-protected:
-    void SetUp() override {
-        GameFrames::SetUp();
-        // The light pass is checked on the bare composition, without the post chain over it.
-        DebugFlags::getInstance().postFxOn = false;
-        folder = std::make_unique<LevelFolder>();
-        folder->writeScene("plates", plateLevel);
-        folder->writePlateMesh("plates/plate.mesh", 8);
-        folder->writeSolidTexture("test/plate.tga", 0xFF808080);
-        folder->writeSolidTexture("test/glow.tga", glowColour);
-        ASSERT_TRUE(start("plates"));
-    }
-    void TearDown() override {
-        DebugFlags::getInstance().lightsOn = true;
-        DebugFlags::getInstance().postFxOn = true;
-        GameFrames::TearDown();
-        folder.reset();
-    }
-    LightComponent* makeLight(int kind, const btVector3& at, float radius, const Vector4& colour) {
-        EntityManager& entities = EntityManager::getInstance();
-        Entity* entity = entities.createEntity();
-        Matrix placement;
-        matrixTranslation(&placement, at.x(), at.y(), at.z());
-        entities.addComponent(new TransformComponent(entity, placement), entity);
-        auto* light = new LightComponent(entity, kind, colour, 1.0f);
-        light->setRadius(radius);
-        light->flicker = false;
-        entities.addComponent(light, entity);
-        return light;
-    }
-    // The pixel that shows the world point.
-    size_t pixelOf(const Vector3& point) {
-        Camera* camera = CameraSystem::getCamera(CameraSystem::getInstance().getActiveCamera());
-        Vector4 p;
-        vec3Transform(&p, &point, &camera->viewProjection);
-        const int column = int((p.x / p.w + 1) * 0.5f * W), row = int((1 - p.y / p.w) * 0.5f * H);
-        return size_t(row) * W + size_t(column);
-    }
-    std::vector<uint32_t> lightTarget() { return readTarget(RendererSystem::getInstance().lightRT); }
-
-    std::unique_ptr<LevelFolder> folder;
-};
+using LightPass = LightPassFixture;
 
 TEST_F(LightPass, APointLightBrightensTheSurfacesNearItAndNotFarOnes) {
     const size_t near = pixelOf(Vector3(-6, 0, 0)), beside = pixelOf(Vector3(-4, 0, 0)), far = pixelOf(Vector3(6, 0, 0));
@@ -99,6 +39,38 @@ TEST_F(LightPass, APointLightBrightensTheSurfacesNearItAndNotFarOnes) {
     DebugFlags::getInstance().lightsOn = false;
     frame();
     EXPECT_EQ(lightTarget()[near], glowColour);
+}
+
+TEST_F(LightPass, APointLightLightsTheGroundWhetherTheCameraIsOutsideOrInsideItsVolume) {
+    const Vector3 under(0, 0, 0);
+    const size_t pixel = pixelOf(under);
+    const std::vector<uint32_t> unlit = frame();
+    const btVector3 at(0, 1, 0);
+    const Vector4& eye = camera()->eye;
+    const float distance = at.distance(btVector3(eye.x, eye.y, eye.z));
+    ASSERT_NEAR(distance, 35.5f, 0.1f);
+    // The drawn volume reaches 5 x the radius: 34.5 leaves the camera outside, 36 takes it in.
+    struct Case {
+        const char* name;
+        float radius;
+    };
+    for (const Case& c : {Case{"camera outside", 6.9f}, Case{"camera inside", 7.2f}}) {
+        ASSERT_EQ(5 * c.radius > distance, c.radius > 7) << c.name;
+        LightComponent* light = makeLight(LightComponent::Point, at, c.radius, Vector4(1, 1, 1, 1));
+        const std::vector<uint32_t> lit = frame();
+        const std::vector<uint32_t> target = lightTarget();
+        // One unit under a light that reaches 35 units: nearly the whole white light over the glow.
+        EXPECT_GE(channel(target[pixel], 16), 0xF0) << c.name << std::hex << " " << target[pixel];
+        EXPECT_GE(channel(target[pixel], 0), 0xE0) << c.name;
+        EXPECT_GT(brightness(lit[pixel]), brightness(unlit[pixel]) + 60) << c.name << ": the picture shows it";
+        // Two units aside it falls more aslant: weaker, but there.
+        const int aside = channel(target[pixelOf(Vector3(2, 0, 0))], 16);
+        EXPECT_GT(aside, 0x30 + 0x40) << c.name;
+        EXPECT_LT(aside, channel(target[pixel], 16)) << c.name;
+        EntityManager::getInstance().destroyEntity(light->owner, true);
+    }
+    frame();
+    EXPECT_EQ(lightTarget()[pixel], glowColour) << "the lights are gone";
 }
 
 TEST_F(LightPass, ABlobLightLeavesTheBlendAtAdditionDrawnOrCulled) {

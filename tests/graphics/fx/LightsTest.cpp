@@ -69,16 +69,28 @@ TEST_F(Lights, LightsRegisterByKindAndLeaveEveryListAsTheirEntityGoes) {
     unset->setType(2);
     EXPECT_EQ(lights.spotLights.size(), 1u);
     LightComponent* changed = make(3, btVector3(0, 0, 0), 1.0f);
+    changed->setType(3);
+    EXPECT_EQ(lights.pointLights.size(), 2u) << "the same kind again is one more registration";
+    EXPECT_TRUE(lights.isLitByPointLight(btVector3(0, 0, 0), 0.0f));
+    // A point light made directional lights no point as a point light any more, but as the
+    // directional light it now is.
     changed->setType(1);
-    EXPECT_EQ(lights.pointLights.size(), 1u) << "the earlier registration stays";
-    EXPECT_EQ(lights.directionalLights.size(), 1u);
+    EXPECT_TRUE(lights.pointLights.empty()) << "every registration under the old kind goes";
+    EXPECT_EQ(lights.directionalLights, std::vector<Entity*>{changed->owner});
+    EXPECT_FALSE(lights.isLitByPointLight(btVector3(0, 0, 0), 0.0f));
+    EXPECT_TRUE(lights.isLitByDirectionalLight(btVector3(0, 0, 0)));
+    changed->setType(4);
+    EXPECT_TRUE(lights.directionalLights.empty()) << "a blob light is in no list";
+    changed->setType(1);
     make(4, btVector3(0, 0, 0), 1.0f);
+    LightComponent* lamp = make(3, btVector3(0, 0, 0), 1.0f);
     EXPECT_EQ(lights.pointLights.size() + lights.directionalLights.size() + lights.spotLights.size(), 3u)
         << "blob lights are in no list";
 
-    // Destroying the changed light's entity takes it out of both lists, so no question ever
-    // reaches an entity that is gone.
+    // Destroying a light's entity takes it out of its list, so no question ever reaches an
+    // entity that is gone.
     entities.destroyEntity(changed->owner, false);
+    entities.destroyEntity(lamp->owner, false);
     EXPECT_TRUE(lights.pointLights.empty());
     EXPECT_TRUE(lights.directionalLights.empty());
     EXPECT_FALSE(lights.isLitByPointLight(btVector3(0, 0, 0), 100.0f));

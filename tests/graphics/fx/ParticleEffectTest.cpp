@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "core/debug/DebugFlags.h"
 #include "core/entity/EntityManager.h"
@@ -10,6 +11,8 @@
 #include "gameplay/EntityFactory.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
+#include "graphics/fx/LightComponent.h"
+#include "graphics/fx/LightManager.h"
 #include "graphics/fx/ParticleEffectComponent.h"
 
 namespace {
@@ -236,6 +239,49 @@ TEST_F(ParticleEffects, FogIsSortedFarToNearAndNeverAboveAQuarter) {
         const Vector3 b = fog->instances[i].position - Vector3(0, 0, 8);
         EXPECT_GE(a.x * a.x + a.y * a.y + a.z * a.z, b.x * b.x + b.y * b.y + b.z * b.z - 1e-3f) << i;
     }
+}
+
+TEST_F(ParticleEffects, EachFireflyCarriesASteadyLightAsBrightAsItShows) {
+    ParticleEffectComponent* flies = make(1, Vector3(4, 1, -2));
+    EntityManager& entities = EntityManager::getInstance();
+    ASSERT_EQ(flies->lights.size(), 16u);
+    std::set<Entity*> distinct(flies->lights.begin(), flies->lights.end());
+    EXPECT_EQ(distinct.size(), 16u);
+    for (Entity* light : flies->lights) {
+        auto* component = entities.getComponent<LightComponent>(light);
+        ASSERT_NE(component, nullptr);
+        EXPECT_EQ(component->type, LightComponent::Point);
+        EXPECT_EQ(component->colour, Vector4(255, 255, 255, 255));
+        EXPECT_EQ(component->intensity, 0.25f);
+        EXPECT_EQ(component->getRadius(), 0.5f);
+        EXPECT_FALSE(component->flicker);
+    }
+    EXPECT_EQ(LightManager::getInstance().pointLights.size(), 16u);
+
+    flies->update(step);
+    for (size_t i = 0; i < flies->particles.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Particle& p = flies->particles[i];
+        auto* component = entities.getComponent<LightComponent>(flies->lights[i]);
+        EXPECT_FLOAT_EQ(component->intensity, p.alpha * 0.25f);
+        const btVector3* at = entities.getComponent<TransformComponent>(flies->lights[i])->getPosition();
+        EXPECT_NEAR(at->x(), 4 + p.position.x, 1e-5f);
+        EXPECT_NEAR(at->y(), 1 + p.position.y, 1e-5f);
+        EXPECT_NEAR(at->z(), -2 + p.position.z, 1e-5f);
+    }
+    // A swarm that is not updated keeps its lights as they are, easing included.
+    const float held = entities.getComponent<LightComponent>(flies->lights[0])->intensity;
+    DebugFlags::getInstance().particlesOn = false;
+    for (int i = 0; i < 60; ++i) {
+        LightManager::getInstance().updateLights(step);
+        flies->update(step);
+    }
+    EXPECT_EQ(entities.getComponent<LightComponent>(flies->lights[0])->intensity, held);
+    DebugFlags::getInstance().particlesOn = true;
+
+    // They never count as lighting a point for the game: they do not flicker.
+    const Vector3 first = flies->particles[0].position;
+    EXPECT_FALSE(LightManager::getInstance().isLitByPointLight(btVector3(4 + first.x, 1 + first.y, -2 + first.z), 1));
 }
 
 TEST_F(ParticleEffects, ShadowTrailHeadsForItsPointAtSixAndAHalfUnitsPerSecond) {

@@ -23,6 +23,7 @@ protected:
     }
     void TearDown() override {
         DebugFlags::getInstance().postFxOn = true;
+        DebugFlags::getInstance().lightsOn = true;
         GameFrames::TearDown();
     }
     RendererSystem& renderer() { return RendererSystem::getInstance(); }
@@ -126,6 +127,8 @@ TEST_F(CemeteryDrawing, WireframeDrawsTheEdgesOfWhatForwardDrawsWhole) {
 }
 
 TEST_F(CemeteryDrawing, AfterADeviceResetTheTargetsComeBackAndTheFrameIsDrawnAgain) {
+    // The level's lanterns flicker from one pass to the next: compare the frames without them.
+    DebugFlags::getInstance().lightsOn = false;
     const std::vector<uint32_t> before = frame();
     platform::gfx::simulateDeviceLoss(application.device, true);
     pass();

@@ -201,9 +201,14 @@ TEST_F(GBuffer, AForwardModelIsDrawnBeforeTheOutlineAndAgainAfterItAdditively) {
     device->beginScene();
     r.clearRenderTargets();
     r.setFrameConstants();
+    // Each pass counts the model it draws for the debug overlay.
+    int& drawn = DebugFlags::getInstance().drawnObjects;
+    drawn = 0;
     r.renderForwardBeforeOutline();
+    EXPECT_EQ(drawn, 1);
     const uint32_t once = readTarget(r.finalRT)[centre()];
     r.renderForwardPass();
+    EXPECT_EQ(drawn, 2);
     device->endScene();
     const uint32_t twice = readTarget(r.finalRT)[centre()];
     // Its material says "tech_mix", whose white mask would show the missing second diffuse

@@ -1,0 +1,34 @@
+#include "core/scene/PlayerSetUp.h"
+
+#include "core/World.h"
+#include "core/entity/EntityManager.h"
+#include "core/entity/TransformComponent.h"
+#include "core/scene/SceneTextParsing.h"
+#include "gameplay/EntityFactory.h"
+#include "gameplay/player/AutomatComponent.h"
+#include "gameplay/player/PlayerControllerComponent.h"
+#include "graphics/render/ModelComponent.h"
+
+void setUpPlayer(Entity* player) {
+    EntityManager& entities = EntityManager::getInstance();
+    World::getInstance()->setPlayer(player);
+    entities.addComponent(new AutomatComponent(player), player);
+    auto* model = entities.getComponent<ModelComponent>(player);
+    Entity* shadows = EntityFactory::getInstance().createParticleEffect(Vector3(0, 0, 0), 4, model, Vector3(0, 0, 0),
+                                                                        Vector3(0, 0, 0));
+    shadows->name = "ShadeHost";
+    if (auto* transform = entities.getComponent<TransformComponent>(shadows))
+        transform->setParent(entities.getComponent<TransformComponent>(player));
+}
+
+void addRespawnPoint(const std::map<std::string, std::string>& attributes) {
+    Entity* player = World::getInstance()->player;
+    auto* controller = player ? EntityManager::getInstance().getComponent<PlayerControllerComponent>(player) : nullptr;
+    if (!controller) return;
+    auto id = attributes.find("id");
+    auto transform = attributes.find("transform");
+    Matrix placement;
+    // A refused placement (a number that is not finite) adds no point.
+    if (parseMatrix(transform != attributes.end() ? transform->second : std::string(), placement) < 0) return;
+    controller->addNamedPoint(id != attributes.end() ? id->second.c_str() : "", placementToTransformLayout(placement));
+}

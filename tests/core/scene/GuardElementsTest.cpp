@@ -1,0 +1,176 @@
+// The level file's guards, navigation graph and camera rails, read by the level reader: the
+// behaviour each "ai" type gives, waypoints, posts and partners on the guards of their kind
+// only, the graph of each level replacing the previous one's, and the rails handed to the
+// camera system.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/World.h"
+#include "core/entity/EntityManager.h"
+#include "core/physics/PhysicsSystem.h"
+#include "core/scene/TSceneManager.h"
+#include "gameplay/ai/BTComponent.h"
+#include "gameplay/ai/BTGatekeeper.h"
+#include "gameplay/ai/BTPatrol.h"
+#include "gameplay/ai/BTSystem.h"
+#include "gameplay/ai/EnemyDataComponent.h"
+#include "gameplay/ai/WaypointGraph.h"
+#include "graphics/camera/CameraSystem.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+class GuardElements : public testing::Test {
+protected:
+    void SetUp() override {
+        entities.destroyAllEntities();
+        WaypointGraph::getInstance().clear();
+    }
+    void TearDown() override {
+        entities.destroyAllEntities();
+        BTSystem::getInstance().update(0.0f);
+        BTSystem::getInstance().clear();
+        PhysicsSystem::getInstance().clear();
+        WaypointGraph::getInstance().clear();
+    }
+
+    bool load(const std::string& xml) {
+        std::istringstream stream(xml);
+        testing::internal::CaptureStderr();
+        bool ok = TSceneManager::getInstance()->xmlParseStream(stream, "test.xml");
+        messages = testing::internal::GetCapturedStderr();
+        return ok;
+    }
+    // An object with a transform at (x, 1, 0) and whatever elements follow.
+    static std::string guard(const std::string& name, const std::string& elements, float x = 0) {
+        return "<obj><name>" + name + "</name><type>ENEMY</type><transform>1 0 0 0 1 0 0 0 1 " + std::to_string(x) +
+               " 1 0</transform>" + elements + "</obj>";
+    }
+    BehaviourTree* treeOf(const char* name) {
+        Entity* entity = entities.findEntityByName(name);
+        BTComponent* component = entity ? entities.getComponent<BTComponent>(entity) : nullptr;
+        return component ? component->tree : nullptr;
+    }
+    BTPatrol* patrol(const char* name) { return dynamic_cast<BTPatrol*>(treeOf(name)); }
+    BTGatekeeper* keeper(const char* name) { return dynamic_cast<BTGatekeeper*>(treeOf(name)); }
+
+    EntityManager& entities = EntityManager::getInstance();
+    std::string messages;
+};
+
+}  // namespace
+
+TEST_F(GuardElements, TheAiTypeChoosesTheGuardsBehaviour) {
+    ASSERT_TRUE(load("<scene>" + guard("walker", "<ai type=\"patroller\"/>") + guard("keeper", "<ai type=\"gatekeeper\"/>") +
+                     guard("other", "<ai type=\"Patroller\"/>") + guard("untyped", "<ai/>") + "</scene>"));
+    EXPECT_NE(patrol("walker"), nullptr);
+    EXPECT_NE(keeper("keeper"), nullptr);
+    EXPECT_EQ(entities.getComponent<BTComponent>(entities.findEntityByName("walker"))->kind, BTComponent::Patrol);
+    EXPECT_EQ(entities.getComponent<BTComponent>(entities.findEntityByName("keeper"))->kind, BTComponent::Gatekeeper);
+    for (const char* name : {"other", "untyped"}) {
+        Entity* entity = entities.findEntityByName(name);
+        EXPECT_EQ(entities.getComponent<BTComponent>(entity), nullptr) << name;
+        EXPECT_EQ(entities.getComponent<EnemyDataComponent>(entity), nullptr) << name;
+    }
+    EXPECT_NE(entities.getComponent<EnemyDataComponent>(entities.findEntityByName("walker")), nullptr);
+}
+
+TEST_F(GuardElements, WaypointsMakeThePatrolLoopInFileOrder) {
+    ASSERT_TRUE(load("<scene>" +
+                     guard("walker", "<ai type=\"patroller\"/><waypoint pos_x=\"1\" pos_y=\"1\" pos_z=\"2\"/>"
+                                     "<waypoint pos_x=\"-3\" pos_z=\"4.5\"/><waypoint pos_x=\"7\" pos_y=\"1\" pos_z=\"0\"/>"
+                                     "<gk_pos pos_x=\"9\"/><lookAt pos_x=\"9\"/><talk_to enemy=\"walker\"/>") +
+                     guard("idle", "<ai type=\"patroller\"/>") + "<waypoint pos_x=\"5\"/></scene>"));
+    BTPatrol* walker = patrol("walker");
+    ASSERT_NE(walker, nullptr);
+    const std::vector<btVector3> loop = {btVector3(1, 1, 2), btVector3(-3, 0, 4.5f), btVector3(7, 1, 0)};
+    EXPECT_EQ(walker->waypoints, loop);
+    EXPECT_TRUE(patrol("idle")->waypoints.empty()) << "a patroller without waypoints has an empty loop";
+}
+
+TEST_F(GuardElements, PostsFacingsAndPartnersGoToGatekeepersOnly) {
+    ASSERT_TRUE(load("<scene>" +
+                     guard("first", "<ai type=\"gatekeeper\"/><gk_pos pos_x=\"-2\" pos_y=\"1\" pos_z=\"0\"/>"
+                                    "<lookAt pos_x=\"-2\" pos_y=\"1\" pos_z=\"10\"/><talk_to enemy=\"later\"/>"
+                                    "<waypoint pos_x=\"3\"/>",
+                           -2) +
+                     guard("second", "<ai type=\"gatekeeper\"/><gk_pos pos_x=\"2\" pos_y=\"1\" pos_z=\"0\"/>"
+                                     "<lookAt pos_x=\"2\" pos_y=\"1\" pos_z=\"10\"/><talk_to enemy=\"first\"/>",
+                           2) +
+                     guard("later", "<ai type=\"gatekeeper\"/>") + guard("lonely", "<ai type=\"gatekeeper\"/><talk_to/>") +
+                     "</scene>"));
+    BTGatekeeper* first = keeper("first");
+    BTGatekeeper* second = keeper("second");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->postPosition, btVector3(-2, 1, 0));
+    EXPECT_NEAR((first->postDirection - btVector3(0, 0, 1)).length(), 0.0f, 1e-6f);
+    // The partner must come earlier in the file: "first" named one that came later.
+    EXPECT_EQ(second->partner, first->owner);
+    EXPECT_EQ(first->partner, second->owner);
+    EXPECT_EQ(keeper("later")->partner, nullptr);
+    EXPECT_EQ(keeper("lonely")->partner, nullptr);
+}
+
+TEST_F(GuardElements, ATalkPartnerThatIsTheGuardItselfOrNoGatekeeperIsIgnored) {
+    ASSERT_TRUE(load("<scene>" + guard("walker", "<ai type=\"patroller\"/>") + guard("crate", "") +
+                     guard("keeper", "<ai type=\"gatekeeper\"/><talk_to enemy=\"keeper\"/><talk_to enemy=\"walker\"/>"
+                                     "<talk_to enemy=\"crate\"/><talk_to enemy=\"nobody\"/>") +
+                     "</scene>"));
+    EXPECT_EQ(keeper("keeper")->partner, nullptr);
+}
+
+TEST_F(GuardElements, ABehaviourNeedsItsTransformFirstAndComesOnce) {
+    ASSERT_TRUE(load("<scene><obj><name>early</name><ai type=\"patroller\"/><waypoint pos_x=\"1\"/>"
+                     "<transform>1 0 0 0 1 0 0 0 1 0 1 0</transform></obj>" +
+                     guard("twice", "<ai type=\"patroller\"/><ai type=\"gatekeeper\"/>") + "<ai type=\"patroller\"/></scene>"));
+    EXPECT_EQ(treeOf("early"), nullptr);
+    EXPECT_NE(messages.find("early"), std::string::npos) << messages;
+    EXPECT_NE(patrol("twice"), nullptr) << "the first behaviour stays";
+    Entity* twice = entities.findEntityByName("twice");
+    EXPECT_EQ(entities.getComponentsOfEntity(twice)->size(), 3u) << "transform, behaviour, enemy data";
+}
+
+TEST_F(GuardElements, EachLevelReadsItsOwnGraphAndALevelWithoutOneHasNone) {
+    TemporaryFolder folder;
+    std::filesystem::create_directories("data/scenes");
+    folder.write("data/scenes/one_nav.xml",
+                 "<navigation><node id=\"1\" pos_x=\"0\" pos_y=\"1\" pos_z=\"0\"/>"
+                 "<node id=\"2\" pos_x=\"4\" pos_y=\"1\" pos_z=\"0\" final=\"\"/>"
+                 "<edges id=\"1\"><edge id=\"2\" distance=\"4\"/></edges></navigation>");
+    folder.write("data/scenes/two_nav.xml", "<navigation><node id=\"7\" pos_x=\"9\" pos_y=\"1\" pos_z=\"9\"/></navigation>");
+    WaypointGraph& graph = WaypointGraph::getInstance();
+
+    ASSERT_TRUE(load("<scene subFile=\"one\" nav=\"one_nav.xml\"/>"));
+    EXPECT_EQ(graph.getNodes().size(), 2u);
+    EXPECT_EQ(graph.finalNodeId, 2);
+    ASSERT_TRUE(load("<scene subFile=\"two\" nav=\"two_nav.xml\"/>"));
+    ASSERT_EQ(graph.getNodes().size(), 1u);
+    EXPECT_EQ(graph.getNodes().begin()->first, 7);
+    ASSERT_TRUE(load("<scene subFile=\"three\"/>"));
+    EXPECT_TRUE(graph.getNodes().empty()) << "the previous level's graph is gone";
+    ASSERT_TRUE(load("<scene subFile=\"one\" nav=\"one_nav.xml\"/>"));
+    ASSERT_TRUE(load("<scene subFile=\"four\" nav=\"missing_nav.xml\"/>"));
+    EXPECT_TRUE(graph.getNodes().empty());
+    EXPECT_NE(messages.find("missing_nav.xml"), std::string::npos) << messages;
+}
+
+TEST_F(GuardElements, RailElementsGoToTheCameraSystem) {
+    CameraSystem& cameras = CameraSystem::getInstance();
+    cameras.clearRails();
+    ASSERT_TRUE(load("<scene><cam_pos id=\"40\" x=\"1\" y=\"2\" z=\"3\"/><obj><cam_pos id=\"40\" x=\"4\"/></obj>"
+                     "<cam_lookAt id=\"40\" x=\"5\" y=\"6\" z=\"7\"/>"
+                     "<cam_timing id=\"40\" time=\"3\" start_delay=\"0.5\" finish_delay=\"1\" from_player=\"true\"/>"
+                     "<cam_timing id=\"40\" time=\"6\" to_player=\"true\"/></scene>"));
+    const CameraRails& rails = cameras.getRails();
+    ASSERT_EQ(rails.railPositions.at(40).size(), 2u);
+    EXPECT_EQ(rails.railPositions.at(40)[0], Vector4(1, 2, 3, 0));
+    EXPECT_EQ(rails.railPositions.at(40)[1], Vector4(4, 0, 0, 0));
+    EXPECT_EQ(rails.railLookAts.at(40).at(0), Vector4(5, 6, 7, 0));
+    // The second timing replaces the first; the ends stay those of the first.
+    EXPECT_EQ(rails.railTimings.at(40).duration, 6.0f);
+    EXPECT_EQ(rails.railTimings.at(40).startDelay, 0.0f);
+    EXPECT_TRUE(rails.railEnds.at(40).fromPlayer);
+    EXPECT_FALSE(rails.railEnds.at(40).toPlayer);
+    cameras.clearRails();
+}
