@@ -3,6 +3,14 @@
 // 500, 2000 and 8000 draws a frame, each frame cleared and presented. The ratio of the two times
 // per frame is the layer's cost.
 //
+// Every size is drawn once on each side before anything is timed (shaders compile, the
+// rasteriser sizes its bins, the allocator settles), and each benchmark times the sides in
+// turns, frame by frame, so that a machine whose load changes slows both alike: "plain_ms",
+// "layer_ms" (Begin and End around every draw, as the game's passes draw) and "commit_ms" (one
+// Begin for the frame, the changes of each draw committed) are wall times per frame, the "_cpu"
+// ones the submitting thread's processor time, and "layer_ratio" and "commit_ratio" the layer's
+// times over plain OpenGL's.
+//
 // Both paths run in this one process, so they share the allocator's settings: the layer's device
 // is made first, and with it the allocator keeps freed memory instead of handing it back to the
 // kernel (see gl/OpenGlBackend.cpp), for the plain batch as well.
@@ -11,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/gfx/Device.h"
@@ -96,14 +105,19 @@ struct LayerScene {
         return true;
     }
 
-    // One frame through the layer, as the game's passes make it: per draw the states, the
-    // parameters, Begin, BeginPass, the indexed draw, EndPass, End; then Present.
-    void frame(unsigned draws) {
+    // One frame through the layer: per draw the states and the parameters, then either Begin,
+    // BeginPass, the indexed draw, EndPass and End, as the game's passes draw, or, with
+    // `commitPerDraw`, the commit and the draw inside the frame's one pass; then Present.
+    void frame(unsigned draws, bool commitPerDraw = false) {
         device->clear(0, nullptr, gfx::ClearTarget | gfx::ClearZBuffer, 0xFF000000, 1.0f, 0);
         device->beginScene();
         device->setStreamSource(0, vertices, 0, 20);
         device->setFVF(gfx::FvfXyz | gfx::FvfTex1);
         device->setIndices(indices);
+        if (commitPerDraw) {
+            effect->begin(nullptr, 0);
+            effect->beginPass(0);
+        }
         for (unsigned i = 0; i < draws; ++i) {
             device->setRenderState(gfx::RsAlphaBlendEnable, i & 1);
             device->setRenderState(gfx::RsSrcBlend, gfx::BlendSrcAlpha);
@@ -114,9 +128,18 @@ struct LayerScene {
             effect->setFloatArray("Tint", tint, 4);
             const float offset[2] = {float((i * 13) % (screenWidth - 8)), float((i * 29) % (screenHeight - 8))};
             effect->setFloatArray("Offset", offset, 2);
+            if (commitPerDraw) {
+                effect->commitChanges();
+                device->drawIndexedPrimitive(gfx::PtTriangleList, 0, 0, 4, 0, 2);
+                continue;
+            }
             effect->begin(nullptr, 0);
             effect->beginPass(0);
             device->drawIndexedPrimitive(gfx::PtTriangleList, 0, 0, 4, 0, 2);
+            effect->endPass();
+            effect->end();
+        }
+        if (commitPerDraw) {
             effect->endPass();
             effect->end();
         }
@@ -135,7 +158,6 @@ LayerScene& layer() {
     if (!made) {
         made = new LayerScene;
         if (!made->open()) noDisplay();
-        made->frame(500);  // shaders compile on first use
     }
     return *made;
 }
@@ -145,35 +167,59 @@ PlainGlBatch& plain() {
     if (!made) {
         made = new PlainGlBatch(screenWidth, screenHeight, textureCount);
         if (!made->ok()) noDisplay();
-        made->frame(500);
     }
     return *made;
 }
 
-void plainOpenGl(benchmark::State& state) {
-    PlainGlBatch& batch = plain();
-    unsigned draws = unsigned(state.range(0));
-    for (auto _ : state) batch.frame(draws);
-    state.SetItemsProcessed(int64_t(state.iterations()) * draws);
+constexpr unsigned sizes[] = {500, 2000, 8000};
+
+// Wall and thread processor seconds of one call.
+template <class Frame>
+void timeFrame(Frame frame, double& wall, double& cpu) {
+    timespec t0{}, t1{}, c0{}, c1{};
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+    frame();
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+    wall += double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) * 1e-9;
+    cpu += double(c1.tv_sec - c0.tv_sec) + double(c1.tv_nsec - c0.tv_nsec) * 1e-9;
 }
 
-void throughLayer(benchmark::State& state) {
+void sidesInTurn(benchmark::State& state) {
     LayerScene& scene = layer();
-    unsigned draws = unsigned(state.range(0));
-    for (auto _ : state) scene.frame(draws);
+    PlainGlBatch& batch = plain();
+    const unsigned draws = unsigned(state.range(0));
+    double plainWall = 0, plainCpu = 0, layerWall = 0, layerCpu = 0, commitWall = 0, commitCpu = 0;
+    for (auto _ : state) {
+        timeFrame([&] { batch.frame(draws); }, plainWall, plainCpu);
+        timeFrame([&] { scene.frame(draws); }, layerWall, layerCpu);
+        timeFrame([&] { scene.frame(draws, true); }, commitWall, commitCpu);
+    }
+    const double n = double(state.iterations());
+    state.counters["plain_ms"] = plainWall * 1e3 / n;
+    state.counters["layer_ms"] = layerWall * 1e3 / n;
+    state.counters["commit_ms"] = commitWall * 1e3 / n;
+    state.counters["plain_cpu"] = plainCpu * 1e3 / n;
+    state.counters["layer_cpu"] = layerCpu * 1e3 / n;
+    state.counters["commit_cpu"] = commitCpu * 1e3 / n;
+    state.counters["layer_ratio"] = layerWall / plainWall;
+    state.counters["commit_ratio"] = commitWall / plainWall;
     state.SetItemsProcessed(int64_t(state.iterations()) * draws);
 }
 
 }  // namespace
 
-BENCHMARK(plainOpenGl)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3);
-BENCHMARK(throughLayer)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3);
+BENCHMARK(sidesInTurn)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Repetitions(3);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    layer();
-    plain();
+    for (unsigned draws : sizes) {
+        layer().frame(draws);
+        layer().frame(draws, true);
+        plain().frame(draws);
+    }
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }

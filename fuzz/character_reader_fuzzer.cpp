@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/character/CalByteSource.h"
 #include "graphics/character/CalFileCheck.h"
 #include "graphics/character/CharacterAnimationLists.h"
 #include "graphics/character/CoreAnimationTracks.h"
@@ -102,9 +103,10 @@ void animate(CalCoreModel& core, int animation, bool withMesh) {
 }
 
 void checkLibraryFile(int kind, const uint8_t* data, size_t size) {
-    // The library reads the files as streams, as the game opens them.
+    // The library reads the checked bytes themselves, as the game hands them over: a buffer of
+    // the file's exact size, so that a read past its end is caught.
     std::vector<uint8_t> bytes(data, data + size);
-    std::istringstream file(std::string(reinterpret_cast<const char*>(data), size));
+    CalByteSource file(bytes);
     CalLoader::setLoadingMode(LOADER_ROTATE_X_AXIS);
     if (kind == 2) {
         int bones = 0;

@@ -78,3 +78,7 @@ add_custom_target(story_sounds ALL
 add_dependencies(story_sounds sample_data)
 cmake_language(DEFER CALL add_dependencies duskwend_tests story_sounds)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests story_sounds)
+
+# The game's own target needs every generated asset in the run folder before it starts.
+add_dependencies(game graphics_assets level_assets sound_assets overlay_images character_assets
+  particle_textures story_sounds)

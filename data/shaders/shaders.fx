@@ -653,6 +653,11 @@ technique tech_fwd_shadow_transparent {
 // Fog, depth of field, sky, outline, bloom, image effects, the special-vision wiggle and
 // vignetting, on the finished picture. A pass whose target is the picture itself never samples
 // it: it blends its result over it. The blurs read one scratch target and write another.
+//
+// Every pass covers the whole screen, so its cost is mostly the reads it makes per pixel. The
+// targets are the size of the screen and every pass draws texel for pixel: a read of a
+// neighbour is a whole-texel offset from the pixel's own texel (the sampler clamps it at the
+// edge), found without computing its coordinates again.
 float FogDensity = 0.04;
 float FogStart = 1.0;
 float FogEnd = 35.0;
@@ -689,16 +694,28 @@ samplerCube SkyBoxSampler {
 }
 
 glsl {
-    // The distance from the camera plane of the surface under a pixel (the far plane where
-    // nothing was drawn).
-    float viewDistance(vec2 uv) {
-        float d = texture(DepthSampler, uv).r;
+    // The distance from the camera plane of a projected depth (the far plane where nothing was
+    // drawn), and of the surface under a pixel.
+    float viewDistanceOf(float d) {
         return CameraNear * CameraFar / max(CameraFar - d * (CameraFar - CameraNear), 1e-4);
     }
-    // Nine weights of a Gaussian over -4..4 texels.
-    float blurWeight(int i) {
-        const float w[5] = float[5](0.2270270, 0.1945946, 0.1216216, 0.0540541, 0.0162162);
-        return w[abs(i)];
+    float viewDistance(vec2 uv) { return viewDistanceOf(texture(DepthSampler, uv).r); }
+    // A Gaussian over the nine texels -4..4 of a row or a column of the source picture.
+    vec3 blurRow(vec2 uv) {
+        vec3 sum = texture(FinalSampler, uv).rgb * 0.2270270;
+        sum += (textureOffset(FinalSampler, uv, ivec2(1, 0)).rgb + textureOffset(FinalSampler, uv, ivec2(-1, 0)).rgb) * 0.1945946;
+        sum += (textureOffset(FinalSampler, uv, ivec2(2, 0)).rgb + textureOffset(FinalSampler, uv, ivec2(-2, 0)).rgb) * 0.1216216;
+        sum += (textureOffset(FinalSampler, uv, ivec2(3, 0)).rgb + textureOffset(FinalSampler, uv, ivec2(-3, 0)).rgb) * 0.0540541;
+        sum += (textureOffset(FinalSampler, uv, ivec2(4, 0)).rgb + textureOffset(FinalSampler, uv, ivec2(-4, 0)).rgb) * 0.0162162;
+        return sum;
+    }
+    vec3 blurColumn(vec2 uv) {
+        vec3 sum = texture(FinalSampler, uv).rgb * 0.2270270;
+        sum += (textureOffset(FinalSampler, uv, ivec2(0, 1)).rgb + textureOffset(FinalSampler, uv, ivec2(0, -1)).rgb) * 0.1945946;
+        sum += (textureOffset(FinalSampler, uv, ivec2(0, 2)).rgb + textureOffset(FinalSampler, uv, ivec2(0, -2)).rgb) * 0.1216216;
+        sum += (textureOffset(FinalSampler, uv, ivec2(0, 3)).rgb + textureOffset(FinalSampler, uv, ivec2(0, -3)).rgb) * 0.0540541;
+        sum += (textureOffset(FinalSampler, uv, ivec2(0, 4)).rgb + textureOffset(FinalSampler, uv, ivec2(0, -4)).rgb) * 0.0162162;
+        return sum;
     }
 }
 
@@ -733,10 +750,7 @@ technique tech_blur_hor {
         CullMode = None;
         fragment {
             void main() {
-                vec3 sum = vec3(0.0);
-                for (int i = -4; i <= 4; ++i)
-                    sum += blurWeight(i) * texture(FinalSampler, vTexCoord0 + vec2(float(i) * RTWidth, 0.0)).rgb;
-                outColor0 = vec4(sum, 1.0);
+                outColor0 = vec4(blurRow(vTexCoord0), 1.0);
             }
         }
     }
@@ -751,10 +765,7 @@ technique tech_blur_ver {
         CullMode = None;
         fragment {
             void main() {
-                vec3 sum = vec3(0.0);
-                for (int i = -4; i <= 4; ++i)
-                    sum += blurWeight(i) * texture(FinalSampler, vTexCoord0 + vec2(0.0, float(i) * RTHeight)).rgb;
-                outColor0 = vec4(sum, 1.0);
+                outColor0 = vec4(blurColumn(vTexCoord0), 1.0);
             }
         }
     }
@@ -808,7 +819,8 @@ technique tech_skybox {
     }
 }
 
-// A dark line where the depth jumps between neighbouring pixels.
+// A dark line where the depth jumps between neighbouring pixels: the view distance grows with
+// the depth, so the nearest of the four neighbours is the one of least depth.
 technique tech_outline {
     pass p0 {
         ZEnable = false;
@@ -821,13 +833,13 @@ technique tech_outline {
         CullMode = None;
         fragment {
             void main() {
-                float here = viewDistance(vTexCoord0);
-                float nearest = here;
-                nearest = min(nearest, viewDistance(vTexCoord0 + vec2(ScreenWidth, 0.0)));
-                nearest = min(nearest, viewDistance(vTexCoord0 - vec2(ScreenWidth, 0.0)));
-                nearest = min(nearest, viewDistance(vTexCoord0 + vec2(0.0, ScreenHeight)));
-                nearest = min(nearest, viewDistance(vTexCoord0 - vec2(0.0, ScreenHeight)));
-                float jump = (here - nearest) / max(nearest, 1e-3);
+                float here = texture(DepthSampler, vTexCoord0).r;
+                float nearest = min(here, min(min(textureOffset(DepthSampler, vTexCoord0, ivec2(1, 0)).r,
+                                                  textureOffset(DepthSampler, vTexCoord0, ivec2(-1, 0)).r),
+                                              min(textureOffset(DepthSampler, vTexCoord0, ivec2(0, 1)).r,
+                                                  textureOffset(DepthSampler, vTexCoord0, ivec2(0, -1)).r)));
+                float far = viewDistanceOf(here), near = viewDistanceOf(nearest);
+                float jump = (far - near) / max(near, 1e-3);
                 outColor0 = vec4(0.0, 0.0, 0.0, smoothstep(0.15, 0.4, jump) * 0.7);
             }
         }
@@ -852,6 +864,8 @@ technique tech_bloom {
     }
 }
 
+// Four texels round the pixel on the diagonals, one and a half texels away: of the two texels
+// each such point falls between, the one further on.
 technique tech_simple_blur {
     pass p0 {
         ZEnable = false;
@@ -861,17 +875,17 @@ technique tech_simple_blur {
         CullMode = None;
         fragment {
             void main() {
-                vec2 d = vec2(ScreenWidth, ScreenHeight) * 1.5;
-                vec3 sum = texture(FinalSampler, vTexCoord0 + vec2(d.x, d.y)).rgb;
-                sum += texture(FinalSampler, vTexCoord0 + vec2(-d.x, d.y)).rgb;
-                sum += texture(FinalSampler, vTexCoord0 + vec2(d.x, -d.y)).rgb;
-                sum += texture(FinalSampler, vTexCoord0 + vec2(-d.x, -d.y)).rgb;
+                vec3 sum = textureOffset(FinalSampler, vTexCoord0, ivec2(2, 2)).rgb;
+                sum += textureOffset(FinalSampler, vTexCoord0, ivec2(-1, 2)).rgb;
+                sum += textureOffset(FinalSampler, vTexCoord0, ivec2(2, -1)).rgb;
+                sum += textureOffset(FinalSampler, vTexCoord0, ivec2(-1, -1)).rgb;
                 outColor0 = vec4(sum * 0.25, 1.0);
             }
         }
     }
 }
 
+// The blurred bright part added at half strength.
 technique tech_bloom_composed {
     pass p0 {
         ZEnable = false;

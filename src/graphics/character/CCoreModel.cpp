@@ -4,6 +4,7 @@
 #include <cal3d/loader.h>
 
 #include "core/DebugOutput.h"
+#include "graphics/character/CalByteSource.h"
 #include "graphics/character/CalFileCheck.h"
 #include "graphics/character/CharacterAnimationLists.h"
 #include "graphics/character/CoreAnimationTracks.h"
@@ -58,11 +59,16 @@ bool CCoreModel::loadSkeletonFile(const std::string& fileName) {
         debugPrintf("Character %s: skeleton %s is damaged: %s\n", name_.c_str(), fileName.c_str(), problem.c_str());
         return false;
     }
-    if (!loadCoreSkeleton(fileName)) {
+    // The library reads the very bytes that were checked, as it reads a file, so that the file
+    // is read once.
+    CalByteSource source(bytes);
+    CalCoreSkeletonPtr skeleton = CalLoader::loadCoreSkeleton(source);
+    if (!skeleton) {
         debugPrintf("Character %s: skeleton %s did not load: %s\n", name_.c_str(), fileName.c_str(),
                     libraryError().c_str());
         return false;
     }
+    setCoreSkeleton(skeleton.get());
     boneCount_ = bones;
     return true;
 }
@@ -79,7 +85,15 @@ int CCoreModel::loadAnimationFile(const std::string& fileName, const std::string
         debugPrintf("Character %s: animation %s is damaged: %s\n", name_.c_str(), fileName.c_str(), problem.c_str());
         return -1;
     }
-    int id = loadCoreAnimation(fileName, animationName);
+    CalByteSource source(bytes);
+    CalCoreAnimationPtr animation = CalLoader::loadCoreAnimation(source, getCoreSkeleton());
+    int id = -1;
+    if (animation) {
+        animation->setFilename(fileName);
+        animation->setName(animationName);
+        id = addCoreAnimation(animation.get());
+    }
+    if (id >= 0) addAnimationName(animationName, id);
     if (id < 0)
         debugPrintf("Character %s: animation %s did not load: %s\n", name_.c_str(), fileName.c_str(),
                     libraryError().c_str());
@@ -102,7 +116,10 @@ int CCoreModel::loadCoreMeshFile(const std::string& fileName) {
         debugPrintf("Character %s: mesh %s is damaged: %s\n", name_.c_str(), fileName.c_str(), problem.c_str());
         return -1;
     }
-    int id = loadCoreMesh(fileName);
+    CalByteSource source(bytes);
+    CalCoreMeshPtr mesh = CalLoader::loadCoreMesh(source);
+    if (mesh) mesh->setFilename(fileName);
+    int id = mesh ? addCoreMesh(mesh.get()) : -1;
     if (id < 0)
         debugPrintf("Character %s: mesh %s did not load: %s\n", name_.c_str(), fileName.c_str(),
                     libraryError().c_str());

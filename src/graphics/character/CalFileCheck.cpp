@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <system_error>
 
 namespace {
 
@@ -206,8 +207,14 @@ std::string checkCalMesh(const unsigned char* data, size_t size, int boneCount) 
 }
 
 bool readWholeFile(const std::string& fileName, std::vector<unsigned char>& bytes) {
-    std::ifstream file(fileName, std::ios::binary);
+    // Only a plain file has a size to read at once (a folder opens, but its "size" is not one).
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error)) return false;
+    std::ifstream file(fileName, std::ios::binary | std::ios::ate);
     if (!file) return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+    const std::streamoff size = file.tellg();
+    if (size < 0) return false;
+    bytes.resize(size_t(size));
+    file.seekg(0);
+    return file.read(reinterpret_cast<char*>(bytes.data()), size).gcount() == size;
 }

@@ -11,6 +11,7 @@ struct DeviceTestAccess {
         return device->samplerFiltering(sampler);
     }
     static int defaultPool(const Device* device) { return device->defaultPoolResources_; }
+    static unsigned long selfSampled(const Device* device) { return device->backend()->selfSampledDraws(); }
 };
 
 void simulateDeviceLoss(Device* device, bool readyForReset) { DeviceTestAccess::loseDevice(device, readyForReset); }
@@ -20,5 +21,7 @@ SamplerFiltering samplerFiltering(const Device* device, unsigned sampler) {
 }
 
 int defaultPoolResources(const Device* device) { return DeviceTestAccess::defaultPool(device); }
+
+unsigned long selfSampledDraws(const Device* device) { return DeviceTestAccess::selfSampled(device); }
 
 }  // namespace platform::gfx

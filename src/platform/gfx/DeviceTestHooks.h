@@ -12,5 +12,7 @@ void simulateDeviceLoss(Device* device, bool readyForReset);
 SamplerFiltering samplerFiltering(const Device* device, unsigned sampler);
 // Live default-pool resources, which must all be released before a reset.
 int defaultPoolResources(const Device* device);
+// Draws so far that sampled a texture they were drawing into (see RenderBackend).
+unsigned long selfSampledDraws(const Device* device);
 
 }  // namespace platform::gfx

@@ -90,6 +90,12 @@ Result Effect::create(Device* device, const std::string& source, const std::stri
                 if (std::find(technique.touchedUnits.begin(), technique.touchedUnits.end(), unit) ==
                     technique.touchedUnits.end())
                     technique.touchedUnits.push_back(unsigned(unit));
+                for (const StateSetting& state : sampler.states) {
+                    const std::pair<unsigned, int> touched{unsigned(unit), state.first};
+                    if (std::find(technique.touchedSamplerStates.begin(), technique.touchedSamplerStates.end(),
+                                  touched) == technique.touchedSamplerStates.end())
+                        technique.touchedSamplerStates.push_back(touched);
+                }
             }
             for (const StateSetting& state : passDesc.renderStates)
                 if (std::find(technique.touchedStates.begin(), technique.touchedStates.end(), state.first) ==
@@ -152,13 +158,14 @@ Result Effect::begin(unsigned* passes, unsigned flags) {
             savedState_.renderStates.push_back({state, value});
         }
         savedState_.samplers.clear();
+        if (!(flags & FxDoNotSaveSamplerState))
+            for (const auto& [unit, state] : technique.touchedSamplerStates) {
+                unsigned value = 0;
+                device_->getSamplerState(unit, SamplerState(state), &value);
+                savedState_.samplers.push_back({unit, state, value});
+            }
         savedState_.textures.clear();
         for (unsigned unit : technique.touchedUnits) {
-            if (!(flags & FxDoNotSaveSamplerState)) {
-                std::array<unsigned, samplerStateCount> states{};
-                for (int s = 1; s < samplerStateCount; ++s) device_->getSamplerState(unit, SamplerState(s), &states[size_t(s)]);
-                savedState_.samplers.push_back({unit, states});
-            }
             BaseTexture* texture = nullptr;
             device_->getTexture(unit, &texture);
             savedState_.textures.push_back({unit, texture});
@@ -223,9 +230,8 @@ Result Effect::end() {
     device_->setShaderProgram(0);
     if (saved_) {
         for (const auto& state : savedState_.renderStates) device_->setRenderState(RenderState(state.first), state.second);
-        for (const auto& sampler : savedState_.samplers)
-            for (int s = 1; s < samplerStateCount; ++s)
-                device_->setSamplerState(sampler.first, SamplerState(s), sampler.second[size_t(s)]);
+        for (const SavedState::SamplerValue& sampler : savedState_.samplers)
+            device_->setSamplerState(sampler.unit, SamplerState(sampler.state), sampler.value);
         for (auto& texture : savedState_.textures) {
             device_->setTexture(texture.first, texture.second);
             if (texture.second) texture.second->release();

@@ -2,7 +2,6 @@
 // The effect: techniques and passes with their states and shader stages, and named parameters
 // that live on the CPU until a pass begins or commits. Begin saves the device states the
 // technique touches and End puts them back. See EffectFile.h for the file format.
-#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -97,10 +96,18 @@ private:
         std::vector<Pass> passes;
         std::vector<int> touchedStates;  // render states its passes set
         std::vector<unsigned> touchedUnits;
+        std::vector<std::pair<unsigned, int>> touchedSamplerStates;  // (unit, state) its samplers set
     };
+    // What Begin found of the states the technique sets, to be put back by End. Only those: a
+    // state the technique never sets cannot have changed between the two.
     struct SavedState {
         std::vector<std::pair<int, unsigned>> renderStates;
-        std::vector<std::pair<unsigned, std::array<unsigned, samplerStateCount>>> samplers;
+        struct SamplerValue {
+            unsigned unit;
+            int state;
+            unsigned value;
+        };
+        std::vector<SamplerValue> samplers;
         std::vector<std::pair<unsigned, BaseTexture*>> textures;
     };
 

@@ -18,7 +18,8 @@
 //
 // Parameters become uniforms and samplers become sampler uniforms of every stage. A pass
 // without a vertex stage gets the device's own, which hands vColor and vTexCoord0 to the
-// fragment stage. Comments are // and /* */.
+// fragment stage. A pass that sets AlphaTestEnable = false has no alpha test compiled in (the
+// device's alpha test is read from its states at each draw otherwise). Comments are // and /* */.
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -156,6 +156,10 @@ public:
                              int baseVertex, unsigned instances, bool depthStencil) = 0;
     virtual void drawUser(PrimitiveType type, unsigned count, const void* vertices, unsigned stride,
                           bool depthStencil) = 0;
+
+    // Draws so far whose program sampled a texture that the bound targets draw into (a feedback
+    // loop, whose result the API leaves undefined). Counted for the tests; nothing is refused.
+    virtual unsigned long selfSampledDraws() const = 0;
 };
 
 }  // namespace platform::gfx

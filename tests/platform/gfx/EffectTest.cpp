@@ -290,3 +290,34 @@ TEST_F(EffectOnDevice, PassStatesApplyBetweenBeginAndEndAndChangesInsideAPassWai
     effect->release();
     texture->release();
 }
+
+TEST_F(EffectOnDevice, EndPutsBackTheSamplerStatesTheTechniqueSetAndNoOthers) {
+    gfx::Effect* effect = build(device, tintSource);
+    ASSERT_NE(effect, nullptr);
+    // "textured" reads DiffuseSampler (unit 0), which sets the filters and AddressU only.
+    ASSERT_TRUE(gfx::succeeded(effect->setTechnique("textured")));
+    device->setSamplerState(0, gfx::SampMinFilter, gfx::FilterLinear);
+    device->setSamplerState(0, gfx::SampAddressU, gfx::AddressMirror);
+    device->setSamplerState(0, gfx::SampAddressV, gfx::AddressMirror);
+    effect->begin(nullptr, 0);
+    effect->beginPass(0);
+    unsigned value = 0;
+    device->getSamplerState(0, gfx::SampMinFilter, &value);
+    EXPECT_EQ(value, unsigned(gfx::FilterPoint));
+    device->getSamplerState(0, gfx::SampAddressU, &value);
+    EXPECT_EQ(value, unsigned(gfx::AddressClamp));
+    // A state the technique leaves alone, changed while it runs, is not the technique's to undo.
+    device->setSamplerState(0, gfx::SampAddressV, gfx::AddressBorder);
+    effect->endPass();
+    effect->end();
+    const std::pair<gfx::SamplerState, unsigned> expected[] = {
+        {gfx::SampMinFilter, gfx::FilterLinear},
+        {gfx::SampAddressU, gfx::AddressMirror},
+        {gfx::SampAddressV, gfx::AddressBorder},
+    };
+    for (const auto& [state, wanted] : expected) {
+        device->getSamplerState(0, state, &value);
+        EXPECT_EQ(value, wanted) << "sampler state " << int(state);
+    }
+    effect->release();
+}

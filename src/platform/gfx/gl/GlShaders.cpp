@@ -75,6 +75,18 @@ const char* const fragmentClosing =
     "    }\n"
     "}\n";
 
+// The closing of a pass that turns the alpha test off: nothing is ever discarded by it.
+const char* const untestedFragmentClosing =
+    "#undef main\n"
+    "void main() { dxUserMain(); }\n";
+
+// Whether a pass's own states turn the alpha test off, so that no draw of it can need one.
+bool turnsAlphaTestOff(const EffectPassDesc& pass) {
+    for (const StateSetting& state : pass.renderStates)
+        if (state.first == RsAlphaTestEnable) return state.second == 0;
+    return false;
+}
+
 const char* const fixedFragment =
     "in vec4 vColor;\n"
     "in vec2 vTexCoord0;\n"
@@ -205,7 +217,8 @@ void passSources(const EffectDescription& effect, const EffectPassDesc& pass, st
     } else {
         vertex += shared + "#define main dxUserMain\n" + codeAt(pass.vertex) + userVertexClosing;
     }
-    fragment += shared + "#define main dxUserMain\n" + codeAt(pass.fragment) + fragmentClosing;
+    fragment += shared + "#define main dxUserMain\n" + codeAt(pass.fragment) +
+                (turnsAlphaTestOff(pass) ? untestedFragmentClosing : fragmentClosing);
 }
 
 const char* const deviceUniformNames[int(DeviceUniform::Count)] = {
@@ -233,11 +246,15 @@ ProgramId OpenGlBackend::createProgram(const EffectDescription* effect, const Ef
     if (effect) {
         for (size_t unit = 0; unit < effect->samplers.size(); ++unit) {
             GLint location = glGetUniformLocation(id, effect->samplers[unit].name.c_str());
-            if (location >= 0) glUniform1i(location, static_cast<GLint>(unit));
+            if (location < 0) continue;
+            glUniform1i(location, static_cast<GLint>(unit));
+            program.sampledUnits |= 1u << unit;
         }
     } else {
         glUniform1i(glGetUniformLocation(id, "dxTexture0"), 0);
+        program.sampledUnits = 1;
     }
+    boundSampledUnits_ = program.sampledUnits;
     for (size_t slot = 0; slot < programs_.size(); ++slot)
         if (!programs_[slot].id) {
             programs_[slot] = program;
@@ -250,7 +267,10 @@ ProgramId OpenGlBackend::createProgram(const EffectDescription* effect, const Ef
 void OpenGlBackend::destroyProgram(ProgramId program) {
     if (!program || program > programs_.size()) return;
     GlProgram& slot = programs_[program - 1];
-    if (boundProgram_ == slot.id) boundProgram_ = 0;
+    if (boundProgram_ == slot.id) {
+        boundProgram_ = 0;
+        boundSampledUnits_ = 0;
+    }
     glDeleteProgram(slot.id);
     slot = GlProgram{};
 }
@@ -272,7 +292,10 @@ void OpenGlBackend::useProgramNow(GLuint id) {
 }
 
 void OpenGlBackend::useProgram(ProgramId program) {
-    if (program && program <= programs_.size()) useProgramNow(programs_[program - 1].id);
+    if (!program || program > programs_.size()) return;
+    const GlProgram& chosen = programs_[program - 1];
+    useProgramNow(chosen.id);
+    boundSampledUnits_ = chosen.sampledUnits;
 }
 
 void OpenGlBackend::setUniform(ProgramId program, int location, ParameterType type, int count, const float* data) {

@@ -339,7 +339,23 @@ void OpenGlBackend::followDepth() {
     depthHome_ = bound_;
 }
 
+bool OpenGlBackend::samplesItsTarget() const {
+    if (bound_ == Framebuffer::Window) return false;
+    for (unsigned units = boundSampledUnits_; units; units &= units - 1) {
+        GLuint texture = boundNames_[__builtin_ctz(units)];
+        if (!texture) continue;
+        for (const TargetView& target : attached_) {
+            GLuint drawn = target.kind == TargetView::Kind::BackBuffer ? backBufferTexture_
+                           : target.kind == TargetView::Kind::None    ? 0
+                                                                       : target.texture;
+            if (drawn == texture) return true;
+        }
+    }
+    return false;
+}
+
 void OpenGlBackend::beforeDraw(bool depthStencil) {
+    if (samplesItsTarget()) ++selfSampledDraws_;
     if (!depthStencil) return;
     followDepth();
     if (depth_.test && depth_.write) depthClean_ = false;

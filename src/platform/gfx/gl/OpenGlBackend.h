@@ -37,6 +37,7 @@ Result resultOfGlError(GLenum error);
 struct GlProgram {
     GLuint id = 0;
     GLint device[int(DeviceUniform::Count)] = {};
+    unsigned sampledUnits = 0;  // a bit for each texture unit the program samples
 };
 
 class OpenGlBackend : public RenderBackend {
@@ -90,6 +91,7 @@ public:
                      unsigned instances, bool depthStencil) override;
     void drawUser(PrimitiveType type, unsigned count, const void* vertices, unsigned stride,
                   bool depthStencil) override;
+    unsigned long selfSampledDraws() const override { return selfSampledDraws_; }
 
 private:
     enum class Framebuffer { Window, Offscreen };
@@ -103,6 +105,8 @@ private:
     // Brings the depth-stencil content into the framebuffer that is about to use it.
     void followDepth();
     void beforeDraw(bool depthStencil);
+    // Whether the bound program samples a texture that is one of the bound colour targets.
+    bool samplesItsTarget() const;
     void restoreMasks();
     void useProgramNow(GLuint id);
     bool windowBackBuffer() const { return windowMode_; }
@@ -142,6 +146,8 @@ private:
 
     std::vector<GlProgram> programs_;  // by ProgramId - 1; id 0 a freed slot
     GLuint boundProgram_ = 0;
+    unsigned boundSampledUnits_ = 0;
+    unsigned long selfSampledDraws_ = 0;
     GLuint boundElements_ = 0;
     GLuint boundArray_ = 0;
     unsigned activeUnit_ = 0;
