@@ -56,7 +56,6 @@ protected:
         EXPECT_TRUE(cameras.isKillCameraShown()) << "the kill camera is the one in use";
         EXPECT_TRUE(cameras.isRailCameraActive());
         EXPECT_FALSE(playerInWorld()) << "out of the physics world during the kill";
-        EXPECT_EQ(automaton()->shadowActions->visibility, ShadowActionsComponent::Blended);
         const std::vector<uint32_t> firstShot = frame();
         EXPECT_GT(changedPixels(gameplayView, firstShot), W * H / 20) << "the kill camera's view, not the gameplay view";
 

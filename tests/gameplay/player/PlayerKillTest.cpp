@@ -74,13 +74,15 @@ TEST_F(PlayerKillSequence, TheLightAtTheVictimsFeetAndThePlayersShadowChooseTheK
         EXPECT_EQ(kills->chooseKill(position(), at), c.kind) << c.what;
         EXPECT_EQ(kills->getKillName(), c.kind == KillShadow ? "kill_shadow" : "kill") << c.what;
         // Each choice starts from fresh counts for the comparison of names.
-        kills->buildKillLists({{"kill"}, {"kill2"}, {"kill_shadow", 1}, {"kill_shadow2", 1}});
+        kills->buildKillLists({{"kill"}, {"kill2"}, {"kill_shadow", 1}, {"kill_shadow2", 1}, {"kill_air", 0, 1},
+                               {"kill_panic", 0, 0, 0, 1}});
         for (Entity* light : made) EntityManager::getInstance().destroyEntity(light, true);
         ShadowSystem::getInstance().clear();
     }
     // The recorded kinds from above and on the fallen choose by themselves.
     automaton()->killKind = 2;
     EXPECT_EQ(kills->chooseKill(position(), guardPosition()), KillAir);
+    EXPECT_EQ(kills->getKillName(), "kill_air");
     automaton()->killKind = 4;
     EXPECT_EQ(kills->chooseKill(position(), guardPosition()), KillPanic);
     EXPECT_EQ(kills->getKillName(), "kill_panic");
@@ -96,9 +98,11 @@ TEST_F(PlayerKillSequence, AShadowKillRaisesTheSnakeAndTakesTheBodyAwayAtTheEnd)
     ASSERT_TRUE(kill == "kill_shadow" || kill == "kill_shadow2") << kill;
     EXPECT_TRUE(EntityManager::getInstance().getComponent<ModelComponent>(automaton()->snake)->enabled);
     EXPECT_TRUE(BTSystem::getInstance().murderFlag) << "witnesses see the murder";
-    Entity* shadows = EntityManager::getInstance().findEntityByName("murder_shadows");
+    ParticleEffectComponent* shadows = nullptr;
+    for (auto [entity, effect] : EntityManager::getInstance().getComponents<ParticleEffectComponent>())
+        if (entity->name == "murder_shadows") shadows = effect;
     ASSERT_NE(shadows, nullptr);
-    EXPECT_FLOAT_EQ(EntityManager::getInstance().getComponent<ParticleEffectComponent>(shadows)->duration, 4.0f);
+    EXPECT_FLOAT_EQ(shadows->duration, 4.0f) << "the shadows stop coming after 4 s";
     EXPECT_NEAR(position().distance(guardPosition()), 0.0f, 1.5f) << "placed at the victim";
     EXPECT_FALSE(inPhysicsWorld());
 
@@ -144,7 +148,7 @@ TEST_F(PlayerKillSequence, EachShotChangesOnceAndTheDeathEffectsRunOnce) {
     int changes = 0, shot = sequence->currentShot;
     int victims = 0;
     Entity* seen = nullptr;
-    while (automaton()->getState() == "silentMurder" && changes < 50) {
+    for (int updates = 0; automaton()->getState() == "silentMurder" && updates < 1000; ++updates) {
         run(1);
         if (sequence->currentShot != shot) {
             ++changes;
