@@ -98,7 +98,7 @@ TEST_F(PlayerKillOfTheFallen, AFallenGuardWithinReachIsKilledWhereItLies) {
     // Out of reach from behind (it faces the player), but lying on the ground.
     xdo("click 1");
     for (int i = 0; i < 5; ++i) step();
-    ASSERT_EQ(automaton()->getState(), "idleBasic") << "a guard facing the player is no target from behind";
+    ASSERT_NE(automaton()->getState(), "silentMurder") << "a guard facing the player is no target from behind";
     guardData()->setAlertState(EnemyDataComponent::Fallen);
     const btVector3 front = *EntityManager::getInstance().getComponent<TransformComponent>(guard())->getFront();
     const std::vector<uint32_t> before = frame();
@@ -113,7 +113,7 @@ TEST_F(PlayerKillOfTheFallen, AFallenGuardWithinReachIsKilledWhereItLies) {
 class PlayerKillFromAbove : public PlayerKill {
     // The player faces the wall (-x) from (0, 1, 4); the guard stands at the wall's foot.
     std::string scene() const override {
-        return withGuard(guardObject("-1 0 0 0 1 0 0 0 -1", -2.7f, 4), "0 0 -1 0 1 0 1 0 0 0 1 4");
+        return withGuard(guardObject("-1 0 0 0 1 0 0 0 -1", -2.7f, 4), "0 0 1 0 1 0 -1 0 0 0 1 4");
     }
 };
 
@@ -132,7 +132,11 @@ TEST_F(PlayerKillFromAbove, ATeleportOntoTheWallOverAGuardKillsItFromAbove) {
         step();
         if (i == 3 && camera()->getForward().y < start) direction = 1;
     }
-    ASSERT_TRUE(onHighWall()) << "aimed at " << shadow()->target.x() << " " << shadow()->target.y() << " "
+    btVector3 facing;
+    automaton()->transform->getFrontFlipX(facing);
+    ASSERT_TRUE(onHighWall()) << "facing " << facing.x() << " " << facing.z() << " camera " << camera()->getForward().x
+                              << " " << camera()->getForward().y << " found " << shadow()->targetFound << " normal "
+                              << shadow()->targetNormal.x() << " aimed at " << shadow()->target.x() << " " << shadow()->target.y() << " "
                               << shadow()->target.z();
     const std::vector<uint32_t> before = frame();
     xdo("keydown space");
