@@ -191,6 +191,7 @@ EntityFactory& EntityFactory::getInstance() {
 }
 Entity* EntityFactory::createBlobLight(const Vector3&, TransformComponent*, float) { return nullptr; }
 void clearPlayerLookTarget() {}
+void forgetPlayerKillTarget(Entity*) {}
 
 SoundSystem& SoundSystem::getInstance() {
     static SoundSystem* sound = new SoundSystem;

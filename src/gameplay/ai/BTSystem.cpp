@@ -9,6 +9,7 @@
 #include "gameplay/ai/BehaviourTree.h"
 #include "gameplay/ai/EnemyDataComponent.h"
 #include "gameplay/ai/WaypointGraph.h"
+#include "gameplay/player/PlayerKillTarget.h"
 #include "gameplay/player/PlayerLookTarget.h"
 #include "graphics/fx/LightManager.h"
 #include "graphics/render/ModelComponent.h"
@@ -163,8 +164,9 @@ void BTSystem::disableEnemy(Entity* entity) {
             gatekeeper->setTalkPartner(nullptr, false, true);
             component->replaceTree(nullptr);
         }
-    // The player no longer looks at it as a target.
+    // The player no longer looks at it, nor holds it as the guard to kill.
     clearPlayerLookTarget();
+    forgetPlayerKillTarget(entity);
 }
 
 void BTSystem::clear() {

@@ -13,6 +13,7 @@
 #include "gameplay/EntityFactory.h"
 #include "gameplay/player/PlayerControllerComponent.h"
 #include "gameplay/player/ShadowActionsComponent.h"
+#include "graphics/camera/CameraSystem.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/fx/LightManager.h"
 #include "graphics/fx/ParticleEffectComponent.h"
@@ -208,6 +209,12 @@ void AUTPlayer::releaseHoldings(const std::string& newState) {
         setModelShown(stele, false);
         if (shadowActions && shadowActions->visibility == ShadowActionsComponent::Teleporting)
             shadowActions->visibility = ShadowActionsComponent::OnShadow;
+    }
+    // A kill cut short (a blow, a change from outside) still brings the player back into the
+    // world and ends as a kill ends, its kill camera closed once.
+    if (old == "silentMurder" && newState != "idleBasic") {
+        returnFromKill();
+        if (CameraSystem::getInstance().isKillToggleOpen()) endKill();
     }
 }
 

@@ -89,6 +89,14 @@ public:
     void pickRandomLookPoint(const std::string& state);
     void updateFootsteps();
 
+    // The kill target tests: on success the guard becomes the kill target with the test's kind
+    // (0 from behind, 4 on a fallen guard, 2 from above); otherwise both stay as they were.
+    bool findBackstabTarget();
+    bool findFallenKillTarget();
+    bool findAirKillTarget();
+    // The start of the kill on the kill target, run by the change into "silentMurder".
+    void performKill();
+
     InputManager* input;
     bool cinematicHold = false;
     SoundInstance* walkEmitter = nullptr;
@@ -142,9 +150,16 @@ private:
     // it has left that frame: a frame lasts two updates.
     bool reachedFrame(const std::string& action, int frame);
     Entity* makeCompanion(const char* name);
+    // The first enabled guard, in map order, that passes the test becomes the kill target.
+    template <class Test>
+    bool findKillTarget(int kind, Test passes);
+    // The victim's cry and blood, its senses calmed, the player back in the world.
+    void runDeathEffects(const std::string& kill);
+    // Action 1: a fallen guard first, then one from behind; true when the kill starts.
+    bool tryKill();
     void makeFootstepEmitters();
 
-    // The powers of the idles (no kill yet) and the decoy's release at frame 15.
+    // The powers of the idles and the decoy's release at frame 15.
     void handlePowers();
     void spawnDecoy();
     // The aiming stance's powers: a shadow at the target, then a teleport to it.

@@ -53,8 +53,8 @@ void AUTPlayer::aimOff() {
 
 void AUTPlayer::handlePowers() {
     if (input->wasPressed(killAction)) {
-        // The silent kill joins here with the guards' senses; without a target a kill does
-        // nothing, and neither does anything else this update.
+        // Without a target the kill does nothing, and neither does anything else this update.
+        tryKill();
     } else if (input->wasPressed(decoyAction)) {
         if (animation && !animation->isActionOn("decoy")) changeState("decoy");
     } else if (input->wasPressed(visionAction) && shadowActions && shadowActions->isStandingOnShadow()) {
@@ -63,6 +63,12 @@ void AUTPlayer::handlePowers() {
         changeState("summonCrow");
     }
     spawnDecoy();
+}
+
+bool AUTPlayer::tryKill() {
+    if (!findFallenKillTarget() && !findBackstabTarget()) return false;
+    changeState("silentMurder");
+    return true;
 }
 
 void AUTPlayer::spawnDecoy() {
@@ -171,7 +177,7 @@ void AUTPlayer::walk(float dt) {
         return;
     }
     if (input->wasPressed(killAction)) {
-        // The silent kill joins here with the guards' senses.
+        tryKill();
     } else if (input->wasPressed(decoyAction) && !animation->isActionOn("decoy")) {
         changeState("decoy");
     } else if (input->isDown(aimAction)) {
@@ -196,7 +202,7 @@ void AUTPlayer::walkKill(float dt) {
         return;
     }
     if (input->wasPressed(killAction)) {
-        // The silent kill joins here with the guards' senses.
+        tryKill();
     } else if (input->wasPressed(decoyAction) && !animation->isActionOn("decoy")) {
         changeState("decoy");
     } else if (input->isDown(aimAction)) {

@@ -1,20 +1,13 @@
 // The player's other states: the decoy, the special vision, the crow's summoning, the recharge
-// and the cinematic idles of the story, and the kill's shots and death effects.
+// and the cinematic idles of the story.
 #include <algorithm>
 #include <string>
 
-#include "core/RandomNumbers.h"
 #include "core/World.h"
-#include "core/entity/TransformComponent.h"
 #include "core/input/InputManager.h"
-#include "core/physics/CharacterControllerComponent.h"
-#include "core/sound/SoundSystem.h"
-#include "gameplay/EntityFactory.h"
 #include "gameplay/player/AUTPlayer.h"
-#include "gameplay/player/DeathVoice.h"
 #include "gameplay/player/PlayerControllerComponent.h"
 #include "gameplay/player/ShadowActionsComponent.h"
-#include "graphics/camera/CameraSystem.h"
 #include "graphics/character/AnimationComponent.h"
 
 namespace {
@@ -76,38 +69,3 @@ void AUTPlayer::idleCG(float dt) {
 
 // The door sequence ends by loading another level.
 void AUTPlayer::doorCG(float dt) {}
-
-void AUTPlayer::silentMurder(float dt) {
-    shadowActions->updateVisibility(dt);
-    isMoving(dt, true, true, false);
-    const std::string kill = animation->getKillName();
-    CameraSystem& cameras = CameraSystem::getInstance();
-    const int shotFrame = cameras.getCurrentKillShotFrame();
-    if (reachedFrame(kill, shotFrame)) {
-        cameras.nextKillCameraShot();
-        if (killTarget && killTarget != lastVictim) {
-            lastVictim = killTarget;
-            EntityManager& entities = EntityManager::getInstance();
-            if (killKind == 0 || killKind == 4)
-                if (auto* character = entities.getComponent<CharacterControllerComponent>(owner)) character->addToWorld();
-            auto* victim = entities.getComponent<TransformComponent>(killTarget);
-            if (victim && kill != "kill_shadow") {
-                btVector3 dir;
-                victim->getFrontFlipX(dir);
-                const btVector3 at = *victim->getPosition();
-                float bloodHeight = -1.0f;
-                if (kill == "kill" || kill == "kill3") bloodHeight = 0.25f;
-                if (kill == "kill2" || kill == "kill_shadow2") bloodHeight = 0.75f;
-                if (bloodHeight > 0.0f) {
-                    const btVector3 still(0, 0, 0);
-                    SoundSystem::getInstance().play3D(kill, deathVoiceFile(randomFloat(1.0f, 10.0f)), kill, &at, &still,
-                                                      false, 1.0f, 1.0f, -1.0f, 10000.0f);
-                    EntityFactory::getInstance().createParticleEffect(Vector3(at.x(), at.y() + bloodHeight, at.z()), 18,
-                                                                      nullptr, Vector3(0, 0, 0),
-                                                                      Vector3(dir.x(), dir.y(), dir.z()));
-                }
-            }
-        }
-    }
-    if (!animation->isActionOn(kill)) changeState("idleBasic");
-}

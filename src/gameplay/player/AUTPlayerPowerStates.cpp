@@ -147,9 +147,8 @@ void AUTPlayer::brakeTeleport(float dt) {
 void AUTPlayer::blendedWall(float dt) {
     playerController->changeLife(-playerController->wallBlendCostPerStep);
     shadowActions->updateWallVisibility(dt);
-    // The kill from above joins here with the guards' senses; without an enemy below the
-    // player stays one update on the wall.
-    changeState("leavingShadowWall");
+    // Without a guard below the player stays one update on the wall.
+    changeState(findAirKillTarget() ? "silentMurder" : "leavingShadowWall");
 }
 
 void AUTPlayer::leavingShadowWall(float dt) { changeState("falling"); }

@@ -2,7 +2,6 @@
 // animations, sounds and camera, by the state it leaves and the state it enters. The first table
 // looks at the new state alone; the second at the old state (its "always" steps, for every new
 // state) and then at the pair. A pair that is not listed does nothing more. Steps run in order.
-// The kill's start joins the rows into "silentMurder" with the guards' senses.
 #include <vector>
 
 #include "core/RandomNumbers.h"
@@ -69,6 +68,7 @@ const Effect mute{Effect::Mute};
 const Effect zoomZero{Effect::ZoomZero};
 const Effect holdArm{Effect::HoldArm};
 const Effect releaseArm{Effect::ReleaseArm};
+const Effect startKill = call(&AUTPlayer::performKill);
 
 struct Pair {
     const char* to;
@@ -104,7 +104,8 @@ const std::vector<OldState>& transitionTable() {
           {"idleShadow", intoAim("idle")},
           {"decoy", {exec("decoy", 0.5f, 0.5f, 1, false)}},
           {"crouchSVision", intoVision("idle")},
-          {"summonCrow", {lookOut(0.5f), exec("summon", 0.5f, 0.5f, 1, false)}}}},
+          {"summonCrow", {lookOut(0.5f), exec("summon", 0.5f, 0.5f, 1, false)}},
+          {"silentMurder", {startKill}}}},
         {"idleCG",
          {stop},
          {{"idleBasic", {lookIn(5), clearAll(1), blend("idle", 1, 1), lookPoint}},
@@ -117,7 +118,7 @@ const std::vector<OldState>& transitionTable() {
           {"accelerate", intoRun("idle_inactive")},
           {"idleShadow", intoAim("idle_inactive")},
           {"decoy", intoDecoy("idle_inactive")},
-          {"silentMurder", {clear("idle_inactive", 0.5f), blend("idle", 1, 0.5f)}},
+          {"silentMurder", {clear("idle_inactive", 0.5f), blend("idle", 1, 0.5f), startKill}},
           {"crouchSVision", intoVision("idle_inactive")},
           {"summonCrow", intoSummon("idle_inactive")}}},
         {"idleKill",
@@ -127,14 +128,14 @@ const std::vector<OldState>& transitionTable() {
           {"accelerate", intoRun("idle_kill")},
           {"idleShadow", intoAim("idle_kill")},
           {"decoy", intoDecoy("idle_kill")},
-          {"silentMurder", {clear("idle_kill", 0.5f), blend("idle", 1, 0.5f)}},
+          {"silentMurder", {clear("idle_kill", 0.5f), blend("idle", 1, 0.5f), startKill}},
           {"crouchSVision", intoVision("idle_kill")},
           {"summonCrow", intoSummon("idle_kill")}}},
         {"walk",
          {mute, zoomZero},
          {{"idleBasic", {blend("idle", 1, 0.5f), clear("walk", 0.5f), lookPoint}},
           {"walkKill", {clear("walk", 0.5f), blend("walk_kill", 1, 0.5f)}},
-          {"silentMurder", {stop, blend("idle", 1, 0.5f), clear("walk", 0.5f)}},
+          {"silentMurder", {stop, blend("idle", 1, 0.5f), clear("walk", 0.5f), startKill}},
           {"decoy", {lookOut(0.5f), exec("decoy", 0.5f, 0.5f, 1, false)}},
           {"movingShadow",
            {blend("idle_legs", 1, 0.2f), clear("walk", 0.5f), blend("walk_legs", 1, 0.1f), lookOut(0.5f), ikIn(0.5f),
@@ -144,7 +145,7 @@ const std::vector<OldState>& transitionTable() {
          {mute, zoomZero},
          {{"idleKill", {blend("idle_kill", 1, 0.5f), clear("walk_kill", 0.5f)}},
           {"walk", {clear("walk_kill", 0.5f), blend("walk", 1, 0.5f), lookPoint}},
-          {"silentMurder", {stop, blend("idle", 1, 0.5f), clear("walk_kill", 0.5f)}},
+          {"silentMurder", {stop, blend("idle", 1, 0.5f), clear("walk_kill", 0.5f), startKill}},
           {"decoy", {lookOut(0.5f), exec("decoy", 0.5f, 0.5f, 1, false)}},
           {"movingShadow",
            {blend("idle_legs", 1, 0.5f), clear("walk_kill", 0.5f), blend("walk_legs", 1, 0.5f), lookOut(0.5f),
@@ -190,7 +191,9 @@ const std::vector<OldState>& transitionTable() {
          {},
          {{"brakeTeleport", {call(&AUTPlayer::arriveOnFloor), exec("stop_teleport", 0, 0, 1, false), lookIn(7)}}}},
         {"brakeTeleport", {}, {{"idleBasic", {call(&AUTPlayer::endArrival), blend("idle", 1, 0.1f)}}}},
-        {"blendedWall", {call(&AUTPlayer::leaveWall)}, {{"silentMurder", {clearAll(0.5f), blend("idle", 1, 0.5f)}}}},
+        {"blendedWall",
+         {call(&AUTPlayer::leaveWall)},
+         {{"silentMurder", {clearAll(0.5f), blend("idle", 1, 0.5f), startKill}}}},
         {"leavingShadowWall", {}, {{"falling", {clear("blending", 0.05f), blend("falling", 1, 0.05f)}}}},
         {"falling", {}, {{"landing", {clear("falling", 0.05f), exec("land", 0.05f, 0.3f, 1, false)}}}},
         {"landing", {}, {{"grounding", {blend("idle", 1, 0.3f), lookIn(7)}}}},

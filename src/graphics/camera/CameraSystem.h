@@ -88,6 +88,8 @@ public:
     void nextKillCameraShot();
     const KillCameraSequence* getCurrentKillSequence() const { return currentKillSequence; }
     bool isKillCameraShown() const { return killCameraShown; }
+    // A kill's start toggle came and its end toggle has not yet.
+    bool isKillToggleOpen() const { return killToggleOpen; }
     // The player's kill name, which names the kill or death camera to show. The character code
     // provides it; without a source no kill camera is found and the gameplay camera stays.
     void setKillNameSource(std::function<std::string()> source) { killNameSource = std::move(source); }

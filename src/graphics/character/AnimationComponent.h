@@ -78,6 +78,9 @@ public:
     // and the victim in the dark deciding between a shadow kill and a plain one: sets the kill
     // name and answers the kind.
     KillKind chooseKillOfKind(int recordedKind, bool playerOnShadow, bool victimDark);
+    // The same, with the player's recorded kind, its shadow state and the light at the victim's
+    // feet (0.6 below its position); the killer's position is not used.
+    KillKind chooseKill(const btVector3& killer, const btVector3& victim);
     static int pickLeastUsedKill(std::vector<KillEntry>& list) { return KillChoice::pickLeastUsed(list); }
     std::vector<KillEntry>& killList(KillKind kind) { return kills_.list(kind); }
     const std::string& getKillName() const { return killName_; }
