@@ -15,6 +15,7 @@
 #include "core/script/LuaManager.h"
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/AwarenessCompass.h"
 #include "gameplay/EntityFactory.h"
 #include "gameplay/ai/BTSystem.h"
 #include "gameplay/player/AutomatComponent.h"
@@ -213,11 +214,12 @@ void World::render() {
     RendererSystem::getInstance().renderFrame();
     DebugFlags& flags = DebugFlags::getInstance();
     if (flags.debugAllowed) DeveloperConsole::getInstance().render();
-    // Unless the rail camera is showing: the player's aim marker (and the awareness compass,
-    // once it exists).
-    if (!cameras.isRailCameraActive() && player)
-        if (auto* shadow = EntityManager::getInstance().getComponent<ShadowActionsComponent>(player))
+    // Unless the rail camera is showing: the player's aim marker, then the awareness compass.
+    if (!cameras.isRailCameraActive()) {
+        if (auto* shadow = player ? EntityManager::getInstance().getComponent<ShadowActionsComponent>(player) : nullptr)
             shadow->drawAimReticle();
+        AwarenessCompass::getInstance().render();
+    }
     cameras.drawLetterbox();
     cameras.drawFade();
     cameras.drawTitleLogo();

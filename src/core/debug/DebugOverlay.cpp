@@ -10,6 +10,7 @@
 #include "core/debug/DebugFlags.h"
 #include "core/entity/EntityManager.h"
 #include "core/physics/PhysicsSystem.h"
+#include "core/script/TriggerSystem.h"
 #include "gameplay/ai/BTSystem.h"
 #include "gameplay/ai/WaypointGraph.h"
 #include "gameplay/player/AutomatComponent.h"
@@ -69,7 +70,9 @@ void DebugFlags::renderOverlay() {
             drawDebugText(W * 0.075f, H * 0.425f, white, "player life - %.2f", double(life->life));
     drawDebugText(W * 0.075f, H * 0.45f, white, "light level - %.2f", double(1.0f / effectFloat("AmbientReductionFactor")));
     drawDebugText(W * 0.075f, H * 0.475f, white, "bloom level - %.2f", double(effectFloat("BloomIntensity")));
-    drawDebugText(W * 0.075f, H * 0.55f, white, "%s", triggersOn ? "triggers: ON" : "triggers: OFF");
+    // Off as well while the compass shows a chase, which holds the trigger checks back.
+    const bool checking = triggersOn && !TriggerSystem::getInstance().isChaseReported();
+    drawDebugText(W * 0.075f, H * 0.55f, white, "%s", checking ? "triggers: ON" : "triggers: OFF");
 
     drawDebugText(W * 0.77f, H * 0.025f, cyan, "UPDATE TIMES");
     const double updateTime = lapStart - frameStart;

@@ -38,7 +38,6 @@ public:
 private:
     TriggerSystem() = default;
 
-    // The awareness compass is not in the game yet, so nothing installs this: until it does,
-    // no chase holds the triggers back.
+    // Installed by the awareness compass when it is built; until then no chase holds back.
     bool (*chaseQuery_)() = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "core/physics/PhysicsSystem.h"
 #include "core/sound/SoundInstance.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/AwarenessCompass.h"
 #include "gameplay/EntityFactory.h"
 #include "gameplay/player/AUTPlayer.h"
 #include "gameplay/player/GameplayCamera.h"
@@ -288,9 +289,12 @@ void AUTPlayer::dying(float dt) {
     stopMovement();
     for (SoundInstance* emitter : {currentEmitter, walkEmitter, runEmitter})
         if (emitter) emitter->targetVolume = 0.0f;
-    // Once the fall has played out the next update respawns the player (and the awareness
-    // compass hides, once it exists).
-    if (animation->releaseAction("dying")) World::getInstance()->respawnRequested = true;
+    // Once the fall has played out the next update respawns the player, and the awareness
+    // compass vanishes at once.
+    if (animation->releaseAction("dying")) {
+        World::getInstance()->respawnRequested = true;
+        AwarenessCompass::getInstance().hide();
+    }
 }
 
 void AUTPlayer::reborn(float dt) {

@@ -8,6 +8,7 @@
 
 #include "core/script/LuaManager.h"
 #include "core/sound/SoundInstance.h"
+#include "gameplay/AwarenessCompass.h"
 #include "gameplay/EntityFactory.h"
 #include "gameplay/player/PlayerLevel.h"
 #include "gameplay/player/ShadowComponent.h"
@@ -110,12 +111,14 @@ TEST_F(PlayerLife, AGuardsBlowEndsInARespawnAtTheRespawnPoint) {
     animation()->setKillName("death2");
     animation()->executeAction("dying", 0.0f, 0.0f, 1.0f, true);
     automaton()->stopMovement();
+    AwarenessCompass::getInstance().ringAlpha = 255.0f;
     automaton()->changeState("dying");
     run(1);
     EXPECT_FLOAT_EQ(automaton()->walkEmitter->targetVolume, 0.0f);
     EXPECT_FLOAT_EQ(automaton()->runEmitter->targetVolume, 0.0f);
     EXPECT_EQ(automaton()->getState(), "dying");
     ASSERT_TRUE(runUntilState("idleBasic", 900)) << "the respawn follows the end of the fall";
+    EXPECT_EQ(AwarenessCompass::getInstance().ringAlpha, 0.0f) << "the compass went with the fall";
     EXPECT_FLOAT_EQ(life()->life, 100.0f);
     EXPECT_NEAR(position().x(), 2.0f, 1e-3f);
     EXPECT_NEAR(position().z(), 5.0f, 1e-3f);
