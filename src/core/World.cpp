@@ -17,6 +17,7 @@
 #include "core/sound/SoundSystem.h"
 #include "gameplay/EntityFactory.h"
 #include "gameplay/ai/BTSystem.h"
+#include "gameplay/ai/GuardChaseHold.h"
 #include "gameplay/player/AutomatComponent.h"
 #include "gameplay/player/AutomatSystem.h"
 #include "gameplay/player/PlayerLocomotion.h"
@@ -67,6 +68,7 @@ World::World() {
     config.applyLauncherSettings();
     levelName = config.initScene;
     if (application.debug) DebugFlags::getInstance().debugAllowed = true;
+    holdTriggersWhileGuardsChase();
 }
 
 void World::enter() {

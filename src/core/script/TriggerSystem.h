@@ -21,9 +21,9 @@ public:
     // Forgets the queue without destroying anything (the entities are gone already).
     void clearRemovals();
 
-    // Whether the awareness compass saw an enemy chasing the player at its latest drawing.
+    // Whether an enemy is chasing the player, as the installed question answers it.
     bool isChaseReported() const;
-    // The compass installs the question it answers; null: no chase is ever reported.
+    // The question whose true answer holds the triggers back; null: no chase is ever reported.
     void setChaseQuery(bool (*query)()) { chaseQuery_ = query; }
 
     float elapsed = 0.0f;
@@ -38,7 +38,6 @@ public:
 private:
     TriggerSystem() = default;
 
-    // The awareness compass is not in the game yet, so nothing installs this: until it does,
-    // no chase holds the triggers back.
+    // Installed by the World (the guards' own chase state, see GuardChaseHold).
     bool (*chaseQuery_)() = nullptr;
 };
