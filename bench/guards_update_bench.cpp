@@ -2,7 +2,7 @@
 // standing in a ring around the player and facing it, so that their trees test their sight
 // (rays against the physics world) every step, they grow suspicious, chase along their paths
 // and strike, the player dies and is reborn, and the guards animate. Reported beside the time
-// per update: its share of the 1/60 s step budget. Started from the build folder's bench/, it
+// per update: its share of the 1/60 s step budget; and the guards' trees alone. Started from the build folder's bench/, it
 // works in the game's run folder, with a device (run it under Xvfb).
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,7 @@
 #include "core/World.h"
 #include "core/entity/EntityManager.h"
 #include "gameplay/EntityFactory.h"
+#include "gameplay/ai/BTSystem.h"
 #include "gameplay/ai/EnemyDataComponent.h"
 #include "platform/math/Matrix.h"
 
@@ -62,8 +63,19 @@ void villageUpdateWithThirtyGuards(benchmark::State& state) {
         benchmark::Counter(stepSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The guards' part of it alone: the behaviour-tree system's update (the trees, the sight and
+// hearing tests with their rays, the path following, the guards' shading).
+void guardTreesOfTheVillage(benchmark::State& state) {
+    openVillage();
+    BTSystem& system = BTSystem::getInstance();
+    for (auto _ : state) system.update(stepSeconds);
+    state.counters["share_of_step_budget"] =
+        benchmark::Counter(stepSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(villageUpdateWithThirtyGuards)->Unit(benchmark::kMicrosecond)->MinTime(5.0)->Repetitions(3);
+BENCHMARK(guardTreesOfTheVillage)->Unit(benchmark::kMicrosecond)->MinTime(3.0)->Repetitions(3);
 
 BENCHMARK_MAIN();
