@@ -121,6 +121,10 @@ bool AnimationComponent::releaseAction(std::string) { return true; }
 bool AnimationComponent::isActionOn(std::string) { return false; }
 bool AnimationComponent::isActionAtFrame(std::string, int) { return false; }
 void AnimationComponent::playTurn(float) {}
+// Only a guard's blow on the player asks for these, and this run has no player.
+bool AnimationComponent::fadeOutAllActions(float) { std::abort(); }
+void AmountFade::fadeOut(float) { std::abort(); }
+void ArmIkChain::fadeOut(float) { std::abort(); }
 bool AnimationComponent::blendLookAtLocal(const btVector3&, float) { return true; }
 std::string AnimationComponent::getVoiceVariant() const { return "1"; }
 
