@@ -53,7 +53,9 @@
 #include "gameplay/ai/EnemyDataComponent.h"
 #include "gameplay/EntityFactory.h"
 #include "gameplay/ai/WaypointGraph.h"
+#include "gameplay/player/PlayerLocomotion.h"
 #include "gameplay/player/PlayerLookTarget.h"
+#include "gameplay/player/ShadowActionsComponent.h"
 #include "gameplay/player/ShadowSystem.h"
 #include "graphics/camera/CameraRailElements.h"
 #include "graphics/camera/CameraSystem.h"
@@ -118,6 +120,13 @@ bool AnimationComponent::clearAllCycles(float) { return true; }
 bool AnimationComponent::clearCycle(std::string, float) { return true; }
 bool AnimationComponent::executeAction(std::string, float, float, float, bool) { return true; }
 bool AnimationComponent::releaseAction(std::string) { return true; }
+bool AnimationComponent::isActionOn(std::string) { return false; }
+bool AnimationComponent::isActionAtFrame(std::string, int) { return false; }
+void AnimationComponent::playTurn(float) {}
+// Only a guard's blow on the player asks for these, and this run has no player.
+bool AnimationComponent::fadeOutAllActions(float) { std::abort(); }
+void AmountFade::fadeOut(float) { std::abort(); }
+void ArmIkChain::fadeOut(float) { std::abort(); }
 bool AnimationComponent::blendLookAtLocal(const btVector3&, float) { return true; }
 std::string AnimationComponent::getVoiceVariant() const { return "1"; }
 
@@ -130,6 +139,10 @@ void World::enter() {}
 void World::update(float) {}
 void World::render() {}
 void World::onChar(int) {}
+// No player is in this run: nothing that needs one is reached.
+void World::toggleDeathCamera() { std::abort(); }
+PlayerLocomotion& PlayerLocomotion::getInstance() { std::abort(); }
+void ShadowActionsComponent::disableAiming() { std::abort(); }
 
 LightManager& LightManager::getInstance() {
     static LightManager lights;
@@ -190,6 +203,9 @@ EntityFactory& EntityFactory::getInstance() {
     return factory;
 }
 Entity* EntityFactory::createBlobLight(const Vector3&, TransformComponent*, float) { return nullptr; }
+Entity* EntityFactory::createParticleEffect(const Vector3&, int, ModelComponent*, const Vector3&, const Vector3&) {
+    std::abort();
+}
 void clearPlayerLookTarget() {}
 void forgetPlayerKillTarget(Entity*) {}
 
@@ -205,6 +221,8 @@ SoundInstance* SoundSystem::play3D(std::string, std::string, std::string, const 
     if (!position || !stepVelocity) std::abort();
     return nullptr;
 }
+void SoundSystem::setSoundPosition(std::string, const btVector3*) { std::abort(); }
+void SoundSystem::stopSound(std::string, bool, bool) { std::abort(); }
 void SoundSystem::setFootstepSound(const btCollisionObject* object, std::string surface) {
     if (!object) std::abort();
     footstepSounds[object] = surface;

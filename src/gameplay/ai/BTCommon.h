@@ -4,9 +4,9 @@
 // guard's concerns: a witnessed murder, dying, striking, seeing the player, walking a path it
 // tracks, corpses, allies' warnings, noise, turning toward a half-noticed player, searching.
 //
-// The guard's senses are not in the game yet: the branches that only they can open (panic,
-// striking, sight, finding corpses, allies' warnings, hearing) are in place but shut, and the
-// actions that only they lead to do nothing. Dying and walking a tracked path work.
+// The senses and reactions live in files of their own: GuardSight (the sight test and
+// suspicion), GuardHearing, GuardCorpses, GuardPanic, GuardAllies, GuardSword, GuardChase (the
+// chase and the blow) and GuardSearch; GuardSenses holds what they share about the player.
 #include <set>
 #include <string>
 
@@ -22,8 +22,8 @@ public:
     // manager, then reset. The owner must have its transform.
     explicit BTCommon(Entity* owner);
 
-    // Clears the investigation points and flags, the corpse and the chase request; the timers
-    // and the remembered corpses stay.
+    // Clears the investigation points and flags, the corpse and the chase request, and takes
+    // back a warning the guard has posted; the timers and the remembered corpses stay.
     void reset() override;
     // Yellow axes, the alert texts while the guard is not calm, and its path.
     void renderDebug() override;
@@ -33,6 +33,21 @@ public:
     // Forgets what the tree keeps of the entity, which is being destroyed or taken out of the
     // world; only a destroyed one leaves the guard's memory of corpses.
     virtual void forgetEntity(Entity* entity, bool destroyed);
+
+    // The sight test: whether the guard has the player in view now, growing or losing suspicion
+    // on the way; it starts a chase at full suspicion in the near cone, or at once for a guard
+    // asked to join an ally's chase.
+    bool choose_strategy();
+    // Suspicion grows faster the faster the player moves; it is capped at 1.
+    void raiseSuspicion(float amount);
+    // Suspicion falls by 0.01, not below 0.
+    void decaySuspicion();
+    // Conditions of the senses, each tested by the branch named like it.
+    bool panic_sequence();
+    bool remember_corpse();
+    bool look_and_decide();
+    bool search_and_go();
+    bool attackCondition();
 
     TreeTimer allyLookTimer;
     TreeTimer panicTimer;
@@ -66,6 +81,57 @@ private:
     bool corpseToLookAt();
     bool playerHalfNoticed();
     bool searchingPlayer();
-    // The condition of each branch that only the guard's senses can open: false, as it has none.
-    bool shutUntilSensesExist();
+
+    // What the senses know of the player: none without a player in the world.
+    Entity* player() const;
+    btVector3 playerPosition() const;
+    // 0 blended, 1 on shadow, 2 visible, 3 illuminated, 4 teleporting.
+    int playerVisibility() const;
+    float playerNoiseRadiusSq() const;
+    // Squared distance from the guard to the point.
+    float distanceSq(const btVector3& point) const;
+    // Nothing but characters and invisible geometry between the guard's eye and the point.
+    bool clearLineTo(const btVector3& point) const;
+    // The sight range's square against a visible player, widened while the guard is alerted.
+    float alertedSightRangeSq() const;
+    void turnTowardPlayer(float rateFactor = 1.0f);
+
+    // One-shot animations, cycle changes and sounds of the guard; nothing without animation.
+    void playOneShot(const std::string& name, float fadeIn, float fadeOut, bool autoLock = false);
+    bool isPlaying(const std::string& name) const;
+    bool isAtFrame(const std::string& name, int frame) const;
+    void changeCycle(const std::string& name, float delay);
+    // A sound of the guard at its place: "data/sfx/" + file, named "enemy_" + file.
+    void playGuardSound(const std::string& file);
+    void drawSword(float fadeOut);
+
+    bool alertAndChase();
+    bool allyNotAlerted();
+    bool swordSheathed();
+    bool alwaysTrue() { return true; }
+    bool lookAtCorpseNear();
+    bool firstCorpse();
+    bool stopSearchingCondition();
+    bool lookPointSet();
+
+    int fall();
+    int beScared();
+    int standUp();
+    int attack();
+    int alertAllies();
+    int lookToAlly();
+    int goWithAlly();
+    int unsheathe();
+    int unsheatheIfHasTo();
+    int sheathe();
+    int chasePlayer();
+    int goToCorpse();
+    int lookAtCorpse();
+    int lookAtSoundSource();
+    int goToSoundSource();
+    int stopTracking();
+    int lookAt();
+    int chooseLookAt();
+    int stopSearching();
+    int lookForPlayer();
 };

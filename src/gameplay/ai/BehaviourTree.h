@@ -88,6 +88,9 @@ protected:
         return [this, member] { return (static_cast<Tree*>(this)->*member)(); };
     }
 
+    // A guard's voice line: prefix + the guard's voice variant, said at its place.
+    void playVoiceLine(const std::string& prefix);
+
     // The goddess's tree plays her animations on these two entities: her model and her crow form.
     Entity* goddessModel = nullptr;
     Entity* goddessCrowForm = nullptr;
@@ -96,7 +99,6 @@ private:
     void onCrowActionChange(const std::string& newAction);
     void onGoddessActionChange(const std::string& newAction);
     void onEnemyActionChange(const std::string& newAction, const std::string& previousAction);
-    void playVoiceLine(const std::string& prefix);
     // Where a finished action hands on: the next child of a sequence above it, or the root.
     void climbAfterDone(BTNode* node);
 };
