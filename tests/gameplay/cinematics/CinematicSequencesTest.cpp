@@ -1,0 +1,323 @@
+// The story's cinematic sequences in the sample levels, each step against its time, rail, voice,
+// subtitle, sign and lock, through the World's update with a driven clock.
+#include "gameplay/cinematics/SequenceTimeline.h"
+
+#include "core/entity/TransformComponent.h"
+#include "gameplay/player/PlayerControllerComponent.h"
+#include "gameplay/player/ShadowComponent.h"
+#include "graphics/fx/ParticleEffectComponent.h"
+#include "graphics/render/ModelComponent.h"
+
+using namespace sequence_timeline;
+
+namespace {
+
+constexpr int enterKey = 13;
+constexpr int spaceKey = 32;
+
+class CinematicSequences : public SequenceTimeline {};
+
+TEST_F(CinematicSequences, TheBirthWaitsForTheStartThenRunsItsRailsAndFreesThePlayer) {
+    enter("cementerio");
+    start(1);
+    auto* life = entities().getComponent<PlayerControllerComponent>(world().player);
+    ASSERT_NE(life, nullptr);
+    EXPECT_FLOAT_EQ(life->life, 0.1f);
+    EXPECT_FALSE(life->regenerationEnabled);
+    EXPECT_TRUE(cameras().isRailPaused());
+
+    // No start for two seconds: rail 1 stands paused; then Enter, held on, starts it once.
+    runFor(1.875f);
+    EXPECT_EQ(cameras().getCurrentRailId(), 1);
+    runFor(40.0f, [this](float t) {
+        if (t >= 2.0f && t <= 3.0f) input().onKeyPressed(enterKey);
+        if (t == 2.125f) {
+            EXPECT_FALSE(cameras().isRailPaused());
+            int shrinking = 0;
+            for (auto [entity, volume] : entities().getComponents<ShadowComponent>())
+                if (volume->radius <= 2.5f && volume->radius > 2.0f) ++shrinking;
+            EXPECT_EQ(shrinking, 1) << "a shrinking volume of radius 2.5 under the player";
+        }
+    });
+    expectTimeline({
+        {"rail 1", 0}, {"locked 1", 0}, {"player 0", 0}, {"intro lock 1", 0},
+        {"-> cineCam1", 0.125f},
+        // The logo once the fade-in from black is over (255 at 200 a second, one frame late).
+        {"logo 1", 1.5f},
+        {"play intro", 2.0f}, {"logo 0", 2.0f},
+        {"rail 2"},
+        {"-> playerBirth", 0.125f, "rail 2"}, {"player 1", 0.125f, "rail 2"}, {"state reborn", 0.125f, "rail 2"},
+        {"rail -1"},
+        {"-> die", 0.125f, "rail -1"}, {"play come_closer"}, {"subtitle st1 3"}, {"sign t001 on"}, {"locked 0"},
+        {"intro lock 0"},
+        {"gone", 0.25f, "-> die"},
+    });
+    EXPECT_FLOAT_EQ(SoundSystem::getInstance().findSoundInstance("intro")->targetVolume, 0.5f);
+    EXPECT_FALSE(life->regenerationEnabled) << "the goddess gives the regeneration back";
+}
+
+TEST_F(CinematicSequences, TheGoddessPutsOutTheLanternGivesThePowersAndTeachesTheTeleport) {
+    enter("cementerio");
+    watchedEntities = {"volume_light022", "volume_light023"};
+    settle(1.0f);
+    start(2);
+    // Aim and let go, teleport without aiming, then teleport from the aim.
+    runFor(60.0f, [this](float t) {
+        if (t == 30.0f || (t >= 32.0f && t < 34.0f)) input().setRightButton(true);
+        if (t == 30.5f || t == 34.0f) input().setRightButton(false);
+        if (t == 31.0f || t == 33.0f) input().onKeyPressed(spaceKey);
+    });
+    expectTimeline({
+        {"rail 3", 0}, {"play crow_fly_to_place", 0}, {"sign t001 off", 0}, {"locked 1", 0}, {"hold 1", 0},
+        {"-> lightsOff", 0.125f},
+        {"rail 4"},
+        // Rail 3 is over when the 12 s are: the lantern goes out, and the step goes straight on.
+        {"-> goddessAppears", 12.0f}, {"play putoff", 12.0f}, {"went volume_light022", 12.0f},
+        {"went volume_light023", 12.0f},
+        {"play reincarnated", 13.0f}, {"subtitle st2 9", 13.0f},
+        {"rail 5"},
+        {"-> shadowRecharges", 0.125f, "rail 5"},
+        {"-> goddessGivesPowers", 1.0f, "-> shadowRecharges"}, {"state crouchRecharge", 1.0f, "-> shadowRecharges"},
+        {"play control", 3.0f, "-> goddessGivesPowers"}, {"subtitle st3 6", 3.0f, "-> goddessGivesPowers"},
+        {"rail -1"},
+        {"-> audio3", 0.125f, "rail -1"}, {"locked 0", 0.125f, "rail -1"}, {"hold 0", 0.125f, "rail -1"},
+        {"-> tutorialTeleport", 3.0f, "-> audio3"}, {"sign t002 on", 3.0f, "-> audio3"},
+        {"sign t002 off", 30.0f}, {"sign t003 on", 30.0f},
+        {"sign t002 on", 30.625f}, {"sign t003 off", 30.625f},
+        {"sign t002 off", 32.0f}, {"sign t003 on", 32.0f},
+        {"-> die", 33.0f},
+        {"gone", 33.25f},
+    });
+    EXPECT_TRUE(entities().getComponent<PlayerControllerComponent>(world().player)->regenerationEnabled);
+}
+
+TEST_F(CinematicSequences, TheGoddessMovesOnAndTellsTheTeleportsLimits) {
+    enter("cementerio");
+    start(3);
+    runFor(30.0f);
+    expectTimeline({
+        {"play your_power", 0}, {"subtitle st4 10", 0}, {"sign t003 off", 0},
+        {"-> audio4", 0.125f},
+        {"-> goddessTeleport", 11.0f},
+        {"-> die", 16.0f}, {"play sometimes", 16.0f}, {"subtitle st5 7", 16.0f}, {"sign t004 on", 16.0f},
+        {"gone", 16.25f},
+    });
+}
+
+// The hint to hide the body comes 5 s after the first silent kill seen, and not before the
+// goddess has spoken for 7 s; a kill begun while she speaks counts too. The player stands
+// outside the update here, so the test alone decides its state.
+TEST_F(CinematicSequences, TheBodysHintFollowsASilentKillMadeBeforeOrAfterTheGoddessSpoke) {
+    const struct {
+        float killAt;
+        float hintAt;  // the step that waits 5 s starts; negative: it never does
+    } cases[] = {{2.0f, 7.0f}, {10.0f, 10.0f}, {-1.0f, -1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.killAt);
+        enter("cementerio");
+        world().player->active = false;
+        start(4);
+        runFor(40.0f, [&](float t) {
+            if (t == c.killAt) automaton()->setState("silentMurder");
+            if (t == c.killAt + 1.0f) automaton()->setState("idleBasic");
+        });
+        std::vector<Expected> expected = {
+            {"play one_guard", 0}, {"subtitle st6 5", 0},   {"sign t003 off", 0},
+            {"sign t004 off", 0},  {"sign t005 on", 0},     {"-> audio6", 0.125f},
+        };
+        if (c.killAt >= 0) expected.push_back({"state silentMurder", c.killAt});
+        if (c.hintAt >= 0) {
+            for (Expected e : std::vector<Expected>{{"-> tutorialHideCorpse", c.hintAt},
+                                                    {"-> die", c.hintAt + 5},
+                                                    {"play hide_the_body", c.hintAt + 5},
+                                                    {"subtitle st7 3", c.hintAt + 5},
+                                                    {"sign t005 off", c.hintAt + 5},
+                                                    {"sign t006 on", c.hintAt + 5},
+                                                    {"sign t007 on", c.hintAt + 5},
+                                                    {"gone", c.hintAt + 5.25f}})
+                expected.push_back(e);
+        } else {
+            EXPECT_TRUE(running()) << "no kill, no hint";
+        }
+        expectTimeline(expected);
+    }
+}
+
+TEST_F(CinematicSequences, TheCemeterysDoorOpensFadesToBlackAndLeadsToTheVillage) {
+    enter("cementerio");
+    start(5);
+    runFor(9.5f);
+    expectTimeline({
+        {"rail 7", 0}, {"play opening_door", 0}, {"state doorCG", 0},
+        {"-> openDoor", 0.125f},
+        {"-> fadeOut", 4.5f}, {"fade to black 1", 4.5f},
+        {"-> aldeaLoaded", 8.5f}, {"play 2nd_chance", 8.5f}, {"target opening_door 0", 8.5f},
+        {"subtitle st9 -1", 8.5f},
+        {"-> die", 9.5f}, {"subtitle off", 9.5f}, {"level aldea", 9.5f},
+    });
+    update();
+    EXPECT_EQ(world().levelName, "aldea");
+    EXPECT_FALSE(world().levelChangeRequested);
+    EXPECT_EQ(newestSequenceRoot(), "CineSeq05_2") << "the village's greeting starts with the level";
+}
+
+TEST_F(CinematicSequences, TheVillageGreetsThePlayerAsItLoads) {
+    enter("aldea");
+    adopt();
+    runFor(10.0f);
+    expectTimeline({
+        {"-> waitToTalk", 0.125f},
+        {"-> die", 4.0f}, {"play this_village", 4.0f}, {"subtitle st10 9", 4.0f},
+        {"gone", 4.25f},
+    });
+}
+
+TEST_F(CinematicSequences, TheVillagesCheckpointHoldsThePlayerThroughItsRail) {
+    enter("aldea");
+    settle(5.0f);
+    start(6);
+    TransformComponent* transform = entities().getComponent<TransformComponent>(world().player);
+    EXPECT_NEAR(transform->getPosition()->z(), 20.0f, 1e-4f) << "on rc001";
+    EXPECT_NEAR(transform->initial._43, 20.0f, 1e-4f) << "respawn at r001";
+    runFor(20.0f);
+    expectTimeline({
+        {"rail 1", 0}, {"locked 1", 0}, {"hold 1", 0},
+        {"-> camera5", 0.125f},
+        {"rail -1"},
+        {"-> die", 0.125f, "rail -1"},
+        {"locked 0", 0.25f, "rail -1"}, {"hold 0", 0.25f, "rail -1"},
+        {"gone", 0.375f, "rail -1"},
+    });
+}
+
+TEST_F(CinematicSequences, TheVillagesSecondRailLocksThePlayerAndShowsTheNextSign) {
+    enter("aldea");
+    settle(5.0f);
+    start(7);
+    runFor(20.0f);
+    expectTimeline({
+        {"rail 2", 0}, {"sign t013 on", 0}, {"locked 1", 0},
+        {"-> camera6", 0.125f},
+        {"rail -1"},
+        {"-> die", 0.125f, "rail -1"},
+        {"locked 0", 0.25f, "rail -1"},
+        {"gone", 0.375f, "rail -1"},
+    });
+}
+
+TEST_F(CinematicSequences, TheVillagesDoorLeadsToTheCourtyard) {
+    enter("aldea");
+    settle(5.0f);
+    start(8);
+    runFor(9.0f);
+    expectTimeline({
+        {"rail 3", 0}, {"play opening_door", 0}, {"state doorCG", 0},
+        {"-> openDoor", 0.125f},
+        {"-> fadeOut", 4.0f}, {"fade to black 1", 4.0f},
+        {"-> die", 8.0f}, {"play last_war", 8.0f}, {"target opening_door 0", 8.0f}, {"subtitle st13 -1", 8.0f},
+        {"subtitle off", 9.0f}, {"level patio", 9.0f},
+    });
+    update();
+    EXPECT_EQ(world().levelName, "patio");
+}
+
+// The courtyard's door starts the end music; the cemetery it leads back to runs the closing
+// scene, under which the same music plays on rather than starting over.
+TEST_F(CinematicSequences, TheCourtyardsDoorLeadsBackToTheClosingSceneWithTheEndMusicPlayingOn) {
+    enter("patio");
+    settle(2.0f);
+    start(9);
+    SoundSystem& sound = SoundSystem::getInstance();
+    SoundInstance* credits = sound.findSoundInstance("credits");
+    ASSERT_NE(credits, nullptr);
+    EXPECT_FLOAT_EQ(credits->targetVolume, 0.75f);
+    EXPECT_FALSE(world().cemeteryTrigger);
+    runFor(27.0f, [&](float t) {
+        if (t == 25.0f) EXPECT_FALSE(world().cemeteryTrigger);
+        if (t == 25.25f) EXPECT_TRUE(world().cemeteryTrigger);
+    });
+    expectTimeline({
+        {"rail 1", 0}, {"play credits", 0}, {"play opening_door", 0}, {"target patio 0", 0}, {"state doorCG", 0},
+        {"-> openDoor", 0.125f},
+        {"rail -1"},
+        {"-> fadeOut", 17.0f}, {"fade to black 1", 17.0f},
+        {"-> die", 20.0f}, {"play just_the_beginning", 20.0f}, {"target credits 0.5", 20.0f},
+        {"target opening_door 0", 20.0f}, {"subtitle st14 -1", 20.0f},
+        // The timer is read before this update's time is added.
+        {"target credits 0.1", 25.125f}, {"subtitle off", 25.125f},
+        {"level cementerio", 27.0f},
+    });
+    EXPECT_FLOAT_EQ(sound.findSoundInstance("just_the_beginning")->targetVolume, 1.0f);
+    const platform::sound::Channel playing = credits->channel;
+    update();
+    EXPECT_EQ(world().levelName, "cementerio");
+    EXPECT_EQ(newestSequenceRoot(), "CineSeq10");
+    EXPECT_FALSE(world().cemeteryTrigger) << "the closing scene clears it";
+    EXPECT_EQ(sound.findSoundInstance("credits"), credits);
+    EXPECT_TRUE(credits->channel == playing) << "the end music is not started again";
+    EXPECT_FLOAT_EQ(credits->targetVolume, 0.75f);
+}
+
+TEST_F(CinematicSequences, TheClosingSceneRunsItsRailsTheCreditsAndTheStoryAnew) {
+    enter("cementerio");
+    settle(1.0f);
+    start(10);
+    EXPECT_FALSE(named("trigger001")->active);
+    runFor(80.0f);
+    expectTimeline({
+        {"rail 8", 0}, {"play credits", 0}, {"player 0", 0},
+        {"-> namesOnStones", 0.125f},
+        {"letterbox 1"},
+        {"rail 9"}, {"rail 10"}, {"rail 11"}, {"rail 12"}, {"rail 13"}, {"rail 14"}, {"rail 15"}, {"rail 16"},
+        {"rail 17"},
+        // The moment rail 17 is next, before it has started.
+        {"-> finalCredits", 0.125f, "rail 17"}, {"letterbox 0", 0.125f, "rail 17"},
+        {"letterbox locked 1", 0.125f, "rail 17"}, {"credits 1", 0.125f, "rail 17"},
+        {"rail -1"},
+        {"-> die", 0.125f, "rail -1"}, {"play ill_be_waiting", 0.125f, "rail -1"},
+        {"subtitle st15 3", 0.125f, "rail -1"}, {"letterbox locked 0", 0.125f, "rail -1"},
+    });
+    EXPECT_TRUE(cameras().isRailCameraActive()) << "rail 17 stays on its last pose";
+}
+
+// An effect whose entity the level lacks is skipped with a message, and the sequence goes on
+// to its end.
+TEST_F(CinematicSequences, ALevelWithoutTheNamedEntitiesSkipsTheirEffectsAndGoesOn) {
+    const std::string bare = R"(<scene subFile="nowhere">
+  <obj><name>stone</name><transform>1 0 0 0 1 0 0 0 1 0 0 0</transform></obj>
+</scene>)";
+    const struct {
+        int kind;
+        std::vector<const char*> reports;
+    } cases[] = {
+        {2, {"no goddess's tree", "no player in the level", "no \"assets002_\""}},
+        {4, {"no goddess's tree", "no \"txu_g001\""}},
+        {5, {"no \"door\"", "no player in the level"}},
+        {10, {"no \"trigger001\"", "no player in the level"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        folder->writeScene("bare", bare);
+        testing::internal::CaptureStderr();
+        enter("bare");
+        start(c.kind);
+        runFor(60.0f, [this](float t) {
+            if (t == 40.0f) {
+                input().setRightButton(true);
+                input().onKeyPressed(spaceKey);
+            }
+        });
+        input().setRightButton(false);
+        const std::string report = testing::internal::GetCapturedStderr();
+        for (const char* text : c.reports) EXPECT_NE(report.find(text), std::string::npos) << text << "\n" << report;
+        if (c.kind == 4)
+            EXPECT_TRUE(running()) << "waits for a kill";
+        else if (c.kind == 5)
+            EXPECT_EQ(world().levelName, "aldea");
+        else
+            EXPECT_FALSE(running()) << dump();
+        world().levelName = "bare";
+    }
+}
+
+}  // namespace
