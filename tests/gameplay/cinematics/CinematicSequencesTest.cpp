@@ -45,11 +45,13 @@ TEST_F(CinematicSequences, TheBirthWaitsForTheStartThenRunsItsRailsAndFreesThePl
         // The logo once the fade-in from black is over (255 at 200 a second, one frame late).
         {"logo 1", 1.5f},
         {"play intro", 2.0f}, {"logo 0", 2.0f},
+        // The bars come in once the rail moves, and go once no rail runs.
+        {"letterbox 1", 2.0f},
         {"rail 2"},
         {"-> playerBirth", 0.125f, "rail 2"}, {"player 1", 0.125f, "rail 2"}, {"state reborn", 0.125f, "rail 2"},
         {"rail -1"},
         {"-> die", 0.125f, "rail -1"}, {"play come_closer"}, {"subtitle st1 3"}, {"sign t001 on"}, {"locked 0"},
-        {"intro lock 0"},
+        {"intro lock 0"}, {"letterbox 0"},
         {"gone", 0.25f, "-> die"},
     });
     EXPECT_FLOAT_EQ(SoundSystem::getInstance().findSoundInstance("intro")->targetVolume, 0.5f);
@@ -68,8 +70,9 @@ TEST_F(CinematicSequences, TheGoddessPutsOutTheLanternGivesThePowersAndTeachesTh
         if (t == 31.0f || t == 33.0f) input().onKeyPressed(spaceKey);
     });
     expectTimeline({
-        {"rail 3", 0}, {"play crow_fly_to_place", 0}, {"sign t001 off", 0}, {"locked 1", 0}, {"hold 1", 0},
+        {"rail 3", 0}, {"play crow_fly_to_place", 0}, {"locked 1", 0}, {"hold 1", 0},
         {"-> lightsOff", 0.125f},
+        {"letterbox 1"},
         {"rail 4"},
         // Rail 3 is over when the 12 s are: the lantern goes out, and the step goes straight on.
         {"-> goddessAppears", 12.0f}, {"play putoff", 12.0f}, {"went volume_light022", 12.0f},
@@ -81,9 +84,11 @@ TEST_F(CinematicSequences, TheGoddessPutsOutTheLanternGivesThePowersAndTeachesTh
         {"play control", 3.0f, "-> goddessGivesPowers"}, {"subtitle st3 6", 3.0f, "-> goddessGivesPowers"},
         {"rail -1"},
         {"-> audio3", 0.125f, "rail -1"}, {"locked 0", 0.125f, "rail -1"}, {"hold 0", 0.125f, "rail -1"},
+        {"letterbox 0"},
         {"-> tutorialTeleport", 3.0f, "-> audio3"}, {"sign t002 on", 3.0f, "-> audio3"},
+        {"subtitle off"},
         {"sign t002 off", 30.0f}, {"sign t003 on", 30.0f},
-        {"sign t002 on", 30.625f}, {"sign t003 off", 30.625f},
+        {"sign t002 on", 30.5f}, {"sign t003 off", 30.5f},
         {"sign t002 off", 32.0f}, {"sign t003 on", 32.0f},
         {"-> die", 33.0f},
         {"gone", 33.25f},
@@ -96,8 +101,9 @@ TEST_F(CinematicSequences, TheGoddessMovesOnAndTellsTheTeleportsLimits) {
     start(3);
     runFor(30.0f);
     expectTimeline({
-        {"play your_power", 0}, {"subtitle st4 10", 0}, {"sign t003 off", 0},
+        {"play your_power", 0}, {"subtitle st4 10", 0},
         {"-> audio4", 0.125f},
+        {"subtitle off"},
         {"-> goddessTeleport", 11.0f},
         {"-> die", 16.0f}, {"play sometimes", 16.0f}, {"subtitle st5 7", 16.0f}, {"sign t004 on", 16.0f},
         {"gone", 16.25f},
@@ -108,10 +114,26 @@ TEST_F(CinematicSequences, TheGoddessMovesOnAndTellsTheTeleportsLimits) {
 // goddess has spoken for 7 s; a kill begun while she speaks counts too. The player stands
 // outside the update here, so the test alone decides its state.
 TEST_F(CinematicSequences, TheBodysHintFollowsASilentKillMadeBeforeOrAfterTheGoddessSpoke) {
+    const std::vector<Expected> opening = {
+        {"play one_guard", 0}, {"subtitle st6 5", 0}, {"sign t005 on", 0}, {"-> audio6", 0.125f},
+    };
+    auto hint = [](float at) {
+        return std::vector<Expected>{
+            {"-> die", at + 5},         {"play hide_the_body", at + 5}, {"subtitle st7 3", at + 5},
+            {"sign t005 off", at + 5},  {"sign t006 on", at + 5},       {"sign t007 on", at + 5},
+            {"gone", at + 5.25f},
+        };
+    };
     const struct {
         float killAt;
-        float hintAt;  // the step that waits 5 s starts; negative: it never does
-    } cases[] = {{2.0f, 7.0f}, {10.0f, 10.0f}, {-1.0f, -1.0f}};
+        float hintAt;  // the hint's 5 s wait starts; negative: it never does
+        std::vector<Expected> then;
+    } cases[] = {
+        // The kill while she speaks: the hint's wait starts once her 7 s are over.
+        {2.0f, 7.0f, {{"state silentMurder", 2.0f}, {"subtitle off"}, {"-> tutorialHideCorpse", 7.0f}}},
+        {10.0f, 10.0f, {{"subtitle off"}, {"-> tutorialHideCorpse", 10.0f}, {"state silentMurder", 10.0f}}},
+        {-1.0f, -1.0f, {{"subtitle off"}}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.killAt);
         enter("cementerio");
@@ -121,21 +143,10 @@ TEST_F(CinematicSequences, TheBodysHintFollowsASilentKillMadeBeforeOrAfterTheGod
             if (t == c.killAt) automaton()->setState("silentMurder");
             if (t == c.killAt + 1.0f) automaton()->setState("idleBasic");
         });
-        std::vector<Expected> expected = {
-            {"play one_guard", 0}, {"subtitle st6 5", 0},   {"sign t003 off", 0},
-            {"sign t004 off", 0},  {"sign t005 on", 0},     {"-> audio6", 0.125f},
-        };
-        if (c.killAt >= 0) expected.push_back({"state silentMurder", c.killAt});
+        std::vector<Expected> expected = opening;
+        expected.insert(expected.end(), c.then.begin(), c.then.end());
         if (c.hintAt >= 0) {
-            for (Expected e : std::vector<Expected>{{"-> tutorialHideCorpse", c.hintAt},
-                                                    {"-> die", c.hintAt + 5},
-                                                    {"play hide_the_body", c.hintAt + 5},
-                                                    {"subtitle st7 3", c.hintAt + 5},
-                                                    {"sign t005 off", c.hintAt + 5},
-                                                    {"sign t006 on", c.hintAt + 5},
-                                                    {"sign t007 on", c.hintAt + 5},
-                                                    {"gone", c.hintAt + 5.25f}})
-                expected.push_back(e);
+            for (const Expected& e : hint(c.hintAt)) expected.push_back(e);
         } else {
             EXPECT_TRUE(running()) << "no kill, no hint";
         }
@@ -150,7 +161,9 @@ TEST_F(CinematicSequences, TheCemeterysDoorOpensFadesToBlackAndLeadsToTheVillage
     expectTimeline({
         {"rail 7", 0}, {"play opening_door", 0}, {"state doorCG", 0},
         {"-> openDoor", 0.125f},
+        {"letterbox 1"},
         {"-> fadeOut", 4.5f}, {"fade to black 1", 4.5f},
+        {"rail -1"}, {"letterbox 0"},
         {"-> aldeaLoaded", 8.5f}, {"play 2nd_chance", 8.5f}, {"target opening_door 0", 8.5f},
         {"subtitle st9 -1", 8.5f},
         {"-> die", 9.5f}, {"subtitle off", 9.5f}, {"level aldea", 9.5f},
@@ -183,8 +196,9 @@ TEST_F(CinematicSequences, TheVillagesCheckpointHoldsThePlayerThroughItsRail) {
     expectTimeline({
         {"rail 1", 0}, {"locked 1", 0}, {"hold 1", 0},
         {"-> camera5", 0.125f},
+        {"letterbox 1"},
         {"rail -1"},
-        {"-> die", 0.125f, "rail -1"},
+        {"-> die", 0.125f, "rail -1"}, {"letterbox 0"},
         {"locked 0", 0.25f, "rail -1"}, {"hold 0", 0.25f, "rail -1"},
         {"gone", 0.375f, "rail -1"},
     });
@@ -198,8 +212,9 @@ TEST_F(CinematicSequences, TheVillagesSecondRailLocksThePlayerAndShowsTheNextSig
     expectTimeline({
         {"rail 2", 0}, {"sign t013 on", 0}, {"locked 1", 0},
         {"-> camera6", 0.125f},
+        {"letterbox 1"},
         {"rail -1"},
-        {"-> die", 0.125f, "rail -1"},
+        {"-> die", 0.125f, "rail -1"}, {"letterbox 0"},
         {"locked 0", 0.25f, "rail -1"},
         {"gone", 0.375f, "rail -1"},
     });
@@ -213,7 +228,11 @@ TEST_F(CinematicSequences, TheVillagesDoorLeadsToTheCourtyard) {
     expectTimeline({
         {"rail 3", 0}, {"play opening_door", 0}, {"state doorCG", 0},
         {"-> openDoor", 0.125f},
+        {"letterbox 1"},
         {"-> fadeOut", 4.0f}, {"fade to black 1", 4.0f},
+        {"rail -1"}, {"letterbox 0"},
+        // The village's greeting is over.
+        {"subtitle off"},
         {"-> die", 8.0f}, {"play last_war", 8.0f}, {"target opening_door 0", 8.0f}, {"subtitle st13 -1", 8.0f},
         {"subtitle off", 9.0f}, {"level patio", 9.0f},
     });
@@ -233,13 +252,17 @@ TEST_F(CinematicSequences, TheCourtyardsDoorLeadsBackToTheClosingSceneWithTheEnd
     EXPECT_FLOAT_EQ(credits->targetVolume, 0.75f);
     EXPECT_FALSE(world().cemeteryTrigger);
     runFor(27.0f, [&](float t) {
-        if (t == 25.0f) EXPECT_FALSE(world().cemeteryTrigger);
-        if (t == 25.25f) EXPECT_TRUE(world().cemeteryTrigger);
+        if (t == 25.125f) {
+            EXPECT_FALSE(world().cemeteryTrigger);
+        } else if (t == 25.25f) {
+            EXPECT_TRUE(world().cemeteryTrigger);
+        }
     });
     expectTimeline({
         {"rail 1", 0}, {"play credits", 0}, {"play opening_door", 0}, {"target patio 0", 0}, {"state doorCG", 0},
         {"-> openDoor", 0.125f},
-        {"rail -1"},
+        {"letterbox 1"},
+        {"rail -1"}, {"letterbox 0"},
         {"-> fadeOut", 17.0f}, {"fade to black 1", 17.0f},
         {"-> die", 20.0f}, {"play just_the_beginning", 20.0f}, {"target credits 0.5", 20.0f},
         {"target opening_door 0", 20.0f}, {"subtitle st14 -1", 20.0f},
@@ -273,10 +296,15 @@ TEST_F(CinematicSequences, TheClosingSceneRunsItsRailsTheCreditsAndTheStoryAnew)
         // The moment rail 17 is next, before it has started.
         {"-> finalCredits", 0.125f, "rail 17"}, {"letterbox 0", 0.125f, "rail 17"},
         {"letterbox locked 1", 0.125f, "rail 17"}, {"credits 1", 0.125f, "rail 17"},
+        {"credits 0"},
         {"rail -1"},
-        {"-> die", 0.125f, "rail -1"}, {"play ill_be_waiting", 0.125f, "rail -1"},
-        {"subtitle st15 3", 0.125f, "rail -1"}, {"letterbox locked 0", 0.125f, "rail -1"},
+        // The last line, and the birth's script: the title over rail 1 again.
+        {"-> die", 0.125f, "rail -1"}, {"rail 1", 0.125f, "rail -1"}, {"play ill_be_waiting", 0.125f, "rail -1"},
+        {"subtitle st15 3", 0.125f, "rail -1"}, {"locked 1"}, {"intro lock 1"}, {"letterbox locked 0"},
+        {"logo 1"},
+        {"gone", 0.375f, "rail -1"},
     });
+    EXPECT_EQ(newestSequenceRoot(), "cineSeq01");
     EXPECT_TRUE(cameras().isRailCameraActive()) << "rail 17 stays on its last pose";
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Runs a cinematic sequence in a real level through the World's update, with the multimedia timer
 // driven in steps of 1/8 s (so the sequences' timers add up exactly), each update followed by a
-// render (without a device: the rails and overlays move, nothing is drawn). Each update the timeline notes what changed, in a fixed
+// render on a small real device (the rails and overlays move as they do in the game). Each update the timeline notes what changed, in a fixed
 // order: the step the sequence resumes at ("-> step") or its end ("gone"), the current rail, new
 // plays on the goddess's channel and of the music, target volumes of the music, the subtitle, the
 // tutorial signs, the player's lock, cinematic hold, activity and watched states, the fade, the
@@ -9,6 +9,7 @@
 // entities that went.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -31,6 +32,7 @@
 #include "gameplay/ai/BehaviourTree.h"
 #include "gameplay/player/AUTPlayer.h"
 #include "gameplay/player/AutomatComponent.h"
+#include "graphics/GraphicsTestDevice.h"
 #include "graphics/camera/CameraSystem.h"
 #include "platform/clock/Clock.h"
 #include "support/LevelFolder.h"
@@ -45,12 +47,13 @@ struct Event {
 // An expected event: its text, and unless `at` is negative its time, counted from the start of
 // the sequence or, with an anchor, from the latest earlier expected event of that text.
 struct Expected {
+    Expected(const char* text, float at = -1.0f, const char* anchor = "") : text(text), at(at), anchor(anchor) {}
     std::string text;
-    float at = -1.0f;
+    float at;
     std::string anchor;
 };
 
-class SequenceTimeline : public ::testing::Test {
+class SequenceTimeline : public GraphicsTestDevice {
 public:
     static constexpr int tickMs = 125;
     static constexpr float tick = 0.125f;
@@ -58,6 +61,7 @@ public:
 protected:
     void SetUp() override {
         setenv("ALSOFT_DRIVERS", "null", 1);
+        GraphicsTestDevice::SetUp();
         folder = std::make_unique<LevelFolder>();
         platform::clock::setTimerSource([this] { return now; });
         platform::clock::setProcessClockSource([this] { return long(now); });
@@ -71,6 +75,7 @@ protected:
         application.subtitles = 0;
         platform::clock::setTimerSource({});
         platform::clock::setProcessClockSource({});
+        GraphicsTestDevice::TearDown();
         folder.reset();
     }
 
@@ -85,7 +90,9 @@ protected:
         return component ? dynamic_cast<AUTPlayer*>(component->automat) : nullptr;
     }
 
+    // A level loaded before is unloaded first, as a level change does.
     void enter(const std::string& level) {
+        if (world().player || EntityManager::getInstance().findEntityByName("stone")) world().unloadLevel();
         world().levelName = level;
         world().enter();
         observe(false);
