@@ -461,8 +461,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The input is a level file as it stands (so the seeds are the game's own levels); its
-    // length picks the chunk size of the second read.
+    // The input is a level file as it stands (the seeds are small ones, an element kind or two
+    // each, so that mutations reach every handler); its length picks the chunk size of the
+    // second read.
     std::size_t chunk = 1 + size % 61;
     std::string input(reinterpret_cast<const char*>(data), size);
     bool wholeOk = false, chunkedOk = false;

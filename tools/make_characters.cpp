@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "graphics/character/CharacterAnimationLists.h"
+#include "graphics/character/CoreAnimationTracks.h"
 
 namespace fs = std::filesystem;
 
@@ -930,6 +931,8 @@ bool writeAnimation(const fs::path& folder, const std::string& name, const Rig& 
         animation->addCoreTrack(track);
     }
     bool ok = CalSaver::saveCoreAnimation((folder / (name + ".caf")).string(), animation.get());
+    // The library's core animation leaves its tracks and their keyframes behind.
+    releaseCoreAnimationTracks(animation.get());
     if (!ok || !rootTracked) return ok;
 
     // The root's travel sample by sample, in the file's upright-z coordinates.

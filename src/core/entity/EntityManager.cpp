@@ -15,22 +15,32 @@ EntityManager::~EntityManager() { destroyAllEntities(); }
 Entity* EntityManager::createEntity() {
     Entity* entity = new Entity(nextEntityId());
     entitiesById_[entity->id] = entity;
+    if (freeIdsKnown_) {
+        freeIds_.erase(entity->id);
+        if (entity->id >= highWaterId_) highWaterId_ = entity->id + 1;
+    }
     return entity;
 }
 
 int EntityManager::nextEntityId() {
     if (nextId_ < idLimit) return nextId_++;
-    // The lowest id not held: walk the held ids in order until one is skipped. When all of
-    // 0 .. idLimit - 1 are held this goes past the limit rather than hand out a duplicate.
-    int candidate = 0;
-    for (const auto& entry : entitiesById_) {
-        if (entry.first > candidate) break;
-        if (entry.first == candidate) ++candidate;
+    // The lowest id not held. From the moment the counter is spent, every id below the
+    // high-water mark that no entity holds is kept in the free set, so the lowest of them is the
+    // answer; when there is none, every id below the mark is held and the mark itself is free.
+    // When all of 0 .. idLimit - 1 are held this goes past the limit rather than hand out a
+    // duplicate. Asking again before an entity takes the id gives the same id.
+    if (!freeIdsKnown_) {
+        for (int id = 0; id < idLimit; ++id)
+            if (!entitiesById_.count(id)) freeIds_.insert(freeIds_.end(), id);
+        highWaterId_ = idLimit;
+        freeIdsKnown_ = true;
     }
-    return candidate;
+    return freeIds_.empty() ? highWaterId_ : *freeIds_.begin();
 }
 
-void EntityManager::registerName(Entity* entity) { entitiesByName_.emplace(entity->name, entity); }
+void EntityManager::registerName(Entity* entity) {
+    if (entitiesByName_.emplace(entity->name, entity).second) namesHeld_[entity].push_back(entity->name);
+}
 
 void EntityManager::addComponent(Component* component, Entity* entity) {
     const char* typeName = component->getTypeName();
@@ -100,15 +110,16 @@ void EntityManager::destroyEntity(Entity* entity, bool withChildren) {
     }
 
     auto byId = entitiesById_.find(entity->id);
-    if (byId != entitiesById_.end() && byId->second == entity) entitiesById_.erase(byId);
+    if (byId != entitiesById_.end() && byId->second == entity) {
+        entitiesById_.erase(byId);
+        if (freeIdsKnown_) freeIds_.insert(entity->id);
+    }
 
     // Only the names this entity holds: a name another entity registered first stays with it.
-    for (auto byName = entitiesByName_.begin(); byName != entitiesByName_.end();) {
-        if (byName->second == entity) {
-            byName = entitiesByName_.erase(byName);
-        } else {
-            ++byName;
-        }
+    auto held = namesHeld_.find(entity);
+    if (held != namesHeld_.end()) {
+        for (const std::string& name : held->second) entitiesByName_.erase(name);
+        namesHeld_.erase(held);
     }
 
     delete entity;

@@ -95,8 +95,17 @@ private:
 
     std::map<int, Entity*> entitiesById_;
     std::map<std::string, Entity*, std::less<>> entitiesByName_;
+    // The names each entity holds in the name map (more than one when it was renamed and
+    // registered again), so that destroying it finds them without walking every name.
+    std::map<Entity*, std::vector<std::string>> namesHeld_;
     std::map<std::string, ComponentMap, std::less<>> componentsByType_;
     std::map<Entity*, ComponentSet> componentsByEntity_;
     int nextId_ = 0;
+    // Once the counter is spent: the ids below the high-water mark that no live entity holds,
+    // so that the lowest of them is found without walking the live ones; the mark is one past
+    // the highest id held since.
+    bool freeIdsKnown_ = false;
+    std::set<int> freeIds_;
+    int highWaterId_ = idLimit;
     std::vector<DestroyedEntityListener*> destroyedEntityListeners_;
 };

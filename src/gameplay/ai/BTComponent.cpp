@@ -41,7 +41,11 @@ void BTComponent::reset() {
 void BTComponent::replaceTree(BehaviourTree* newTree) {
     // Installing the tree already owned keeps it: queueing it would delete the tree in use.
     if (newTree == tree) return;
-    if (tree) BTSystem::getInstance().queueTreeDeletion(tree);
+    BTSystem& system = BTSystem::getInstance();
+    if (tree) system.queueTreeDeletion(tree);
+    // A tree replaced earlier and installed again (A, B, then A) would be deleted at the next
+    // update while it runs.
+    if (newTree) system.cancelTreeDeletion(newTree);
     tree = newTree;
 }
 

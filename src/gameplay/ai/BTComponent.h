@@ -22,7 +22,8 @@ public:
     // Guards start their tree from the root and reset it; the crow resets its tree.
     void reset() override;
     // The old tree is queued for deletion at the next BTSystem update (so an action may replace
-    // its own tree); the new one, which may be null, is owned from now on.
+    // its own tree); the new one, which may be null, is owned from now on, and leaves the queue
+    // when an earlier replacement had put it there.
     void replaceTree(BehaviourTree* newTree);
     void renderDebug();
 

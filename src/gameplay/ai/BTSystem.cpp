@@ -139,6 +139,8 @@ void BTSystem::queueTreeDeletion(BehaviourTree* tree) {
     if (tree) treeDeletionQueue.insert(tree);
 }
 
+void BTSystem::cancelTreeDeletion(BehaviourTree* tree) { treeDeletionQueue.erase(tree); }
+
 void BTSystem::disableEnemy(Entity* entity) {
     if (!entity) return;
     EntityManager& entities = EntityManager::getInstance();
@@ -170,6 +172,7 @@ void BTSystem::clear() {
     alerts.clear();
     deadBodies.clear();
     entityDeletionQueue.clear();
+    for (BehaviourTree* tree : treeDeletionQueue) delete tree;
     treeDeletionQueue.clear();
 }
 

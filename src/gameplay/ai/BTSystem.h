@@ -32,12 +32,15 @@ public:
     // Each entity or tree is queued once.
     void queueEntityDeletion(Entity* entity);
     void queueTreeDeletion(BehaviourTree* tree);
+    // Takes a tree out of the queue again: it has been installed once more and must live on.
+    void cancelTreeDeletion(BehaviourTree* tree);
     // Takes a dead or removed guard out of the world for good: its tree stops, it is no corpse
     // any more and its warning is gone, the guards forget it, its entity goes inactive and
     // stands at (0, -1000, 0) even after a respawn; a gatekeeper loses its tree and its partner.
     void disableEnemy(Entity* entity);
-    // Empties the alerts, the corpses and both queues without deleting what they name (the
-    // level's unload, once every entity is gone).
+    // Empties the alerts, the corpses and both queues (the level's unload, once every entity is
+    // gone). The queued trees are deleted: nothing else owns them any more. The queued entities
+    // were destroyed with the level.
     void clear();
     void renderDebug();
 

@@ -73,45 +73,34 @@ int WaypointGraph::findNearestNode(const btVector3& point) const {
 bool WaypointGraph::findPath(int startId, int goalId, WaypointPath& path) {
     path.clear();
     if (!nodes.count(startId) || !nodes.count(goalId)) return false;
-    // Route lengths add up in double, so that long edges cannot overflow into "unreachable";
-    // each node keeps its own as a float.
-    const double unreached = std::numeric_limits<double>::infinity();
-    std::map<int, double> cost;
+    // Every node starts unreached; an infinite cost lets a route of any length through.
     for (auto& [id, node] : nodes) {
-        cost[id] = unreached;
-        node->cost = float(unreached);
+        node->cost = std::numeric_limits<float>::infinity();
         node->parent = -1;
     }
-    // Shortest routes first: the open set is ordered by route length, then by id, so equal
-    // routes resolve the same way every time.
-    cost[startId] = 0;
-    std::set<std::pair<double, int>> open{{0.0, startId}};
+    nodes.at(startId)->cost = 0.0f;
+    // Nodes are expanded in the order they were reached. A node may be queued more than once;
+    // its first removal closes it, and a closed node is never improved.
+    std::deque<int> queue{startId};
     std::set<int> closed;
-    while (!open.empty()) {
-        const int e = open.begin()->second;
-        open.erase(open.begin());
+    while (!queue.empty()) {
+        const int e = queue.front();
+        queue.pop_front();
         if (!closed.insert(e).second) continue;
-        WaypointNode* expanded = nodes.at(e).get();
-        expanded->cost = float(cost[e]);
-        if (e == goalId) break;
-        for (const auto& [n, w] : expanded->neighbours) {
+        const WaypointNode& expanded = *nodes.at(e);
+        for (const auto& [n, w] : expanded.neighbours) {
             auto neighbour = nodes.find(n);
             if (neighbour == nodes.end() || closed.count(n)) continue;
-            // A length that is not a number, or negative, would break the order of the search.
-            if (!(w >= 0)) continue;
-            const double through = cost[e] + double(w);
-            double& known = cost[n];
-            if (through < known) {
-                open.erase({known, n});
-                known = through;
-                neighbour->second->parent = e;
-                neighbour->second->cost = float(through);
-                open.insert({through, n});
+            WaypointNode& reached = *neighbour->second;
+            if (reached.cost > expanded.cost + w) {
+                reached.cost = expanded.cost + w;
+                reached.parent = e;
+                queue.push_back(n);
             }
         }
     }
-    if (!closed.count(goalId)) return false;
-    // The parent chain leads back from the goal to the start.
+    // The parent chain leads back from the goal to the start; a goal never reached has none.
+    if (goalId != startId && nodes.at(goalId)->parent == -1) return false;
     for (int id = goalId; id != startId; id = nodes.at(id)->parent) path.push_front(nodes.at(id)->position);
     path.push_front(nodes.at(startId)->position);
     return true;

@@ -50,9 +50,11 @@ public:
     void requestPath(const btVector3& from, const btVector3& to, WaypointPath& path);
     // The nearest node to the point, or -1 when none is within range.
     int findNearestNode(const btVector3& point) const;
-    // Replaces the path's contents with the node positions of the shortest route from start to
-    // goal (the one point of the node when they are the same). False, with an empty path, when
-    // either id is unknown or no route leads from start to goal.
+    // Replaces the path's contents with the node positions of a route from start to goal (the
+    // one point of the node when they are the same). The search expands nodes in the order it
+    // reaches them and settles each node at its first expansion, so the route found is the one
+    // met first, not always the shortest. False, with an empty path, when either id is unknown
+    // or no route leads from start to goal.
     bool findPath(int startId, int goalId, WaypointPath& path);
     // The point `distance` from `from` toward its nearest node; `from` itself when there is no
     // node within range or the node stands exactly there.

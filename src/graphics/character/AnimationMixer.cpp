@@ -13,9 +13,11 @@
 
 namespace {
 
-// The library's animation files carry the translation of every track, so a track's sampled
-// translation always stands for the bone's whole translation.
-constexpr bool trackCarriesTranslation = true;
+// Whether a track's sampled translation is the bone's whole translation (true) or is added to
+// the bone's core translation. The library here reads only animation files whose keyframes all
+// hold the bone's translation, and the file check refuses, with a message, the later versions
+// that may mark a track as carrying none: every track loaded carries its own.
+bool translationRequired(const CalCoreTrack&) { return true; }
 
 }  // namespace
 
@@ -179,7 +181,7 @@ void AnimationMixer::blendActionTrack(AnimationAction& action, CalCoreTrack& tra
     bool replace = composition == AnimationAction::CompositionReplace ||
                    composition == AnimationAction::CompositionCrossFade;
     blend_.blendState(track.getCoreBoneId(), action.getWeight(), translation, rotation, action.getScale(), replace,
-                      action.getRampValue(), trackCarriesTranslation);
+                      action.getRampValue(), translationRequired(track));
 }
 
 float AnimationMixer::cycleTime(CalAnimationCycle& cycle) const {
@@ -196,7 +198,7 @@ void AnimationMixer::blendCycles() {
             CalQuaternion rotation;
             if (!sampleTrack(track, time, translation, rotation)) continue;
             blend_.blendState(track->getCoreBoneId(), cycle->getWeight(), translation, rotation, 1.0f, false, 1.0f,
-                              trackCarriesTranslation);
+                              translationRequired(*track));
         }
     }
 }

@@ -127,7 +127,16 @@ std::string checkCalSkeleton(const unsigned char* data, size_t size, int* boneCo
 std::string checkCalAnimation(const unsigned char* data, size_t size, int boneCount) {
     ByteReader in(data, size);
     if (!in.readMagic({'C', 'A', 'F', '\0'})) return "not an animation file";
-    if (!readVersion(in)) return "unsupported file version";
+    int version;
+    if (!in.readInt(version)) return "truncated";
+    // Every keyframe of the versions the library reads holds the bone's translation, so every
+    // track carries its own. Later versions may mark a track as carrying none (the bone keeps
+    // its core translation): the library cannot read them, so that mark cannot be honoured.
+    if (version > calCurrentFileVersion)
+        return "file version " + std::to_string(version) + " is newer than the animation library reads (" +
+               std::to_string(calEarliestFileVersion) + " to " + std::to_string(calCurrentFileVersion) +
+               "); its tracks may carry no translation of their own, which cannot be honoured";
+    if (version < calEarliestFileVersion) return "unsupported file version";
     float duration;
     if (!in.readFloat(duration)) return "truncated";
     if (!std::isfinite(duration) || duration <= 0.0f) return "bad duration";

@@ -17,8 +17,11 @@ constexpr int calCurrentFileVersion = 1100;
 // A skeleton: every bone a name, a pose, a parent inside the skeleton, children whose parent is
 // that bone, and each bone reached exactly once from the roots. Gives the bone count.
 std::string checkCalSkeleton(const unsigned char* data, size_t size, int* boneCount);
-// An animation over a skeleton of boneCount bones: a positive duration, every track on a bone
-// of the skeleton and with at least one keyframe.
+// An animation over a skeleton of boneCount bones: a file version the library reads, a positive
+// duration, every track on a bone of the skeleton and with at least one keyframe. Each keyframe
+// of those versions holds the bone's translation, so every track of a file that passes carries
+// its own translation; a later version, which may mark a track as carrying none, is refused
+// with a text that says so.
 std::string checkCalAnimation(const unsigned char* data, size_t size, int boneCount);
 // A mesh over a skeleton of boneCount bones: every influence on a bone of the skeleton, every
 // face, spring and collapse on a vertex of its submesh.

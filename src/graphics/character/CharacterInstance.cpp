@@ -1,6 +1,7 @@
 #include "graphics/character/CharacterInstance.h"
 
 #include <cal3d/bone.h>
+#include <cal3d/mixer.h>
 #include <cal3d/model.h>
 #include <cal3d/skeleton.h>
 
@@ -21,7 +22,10 @@ CharacterInstance::CharacterInstance(CCoreModel* core, Entity* owner_) : scale(c
     if (!core->getCoreSkeleton()) return;
     model_ = new CalModel(core);
     mixer_ = new CMixer(model_, this);
+    // The model made a mixer of the library's own; installing ours does not free it.
+    CalAbstractMixer* defaultMixer = model_->getAbstractMixer();
     model_->setAbstractMixer(mixer_);
+    if (defaultMixer != mixer_) delete defaultMixer;
 }
 
 CharacterInstance::~CharacterInstance() {

@@ -8,6 +8,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +22,18 @@ constexpr int renderChunkFrames = 256;
 MixListener& tap() {
     static MixListener listener;
     return listener;
+}
+
+MixClock& mixClock() {
+    static MixClock clock;
+    return clock;
+}
+// Counts the clocks set, so an output open across a change starts again from the new clock.
+unsigned mixClockChanges = 0;
+
+double mixClockSeconds() {
+    if (mixClock()) return mixClock()();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void sayRunningSilently() {
@@ -39,6 +52,11 @@ bool isNullBackend(ALCdevice* device) {
 }  // namespace
 
 void setSilentOutputTap(MixListener listener) { tap() = std::move(listener); }
+
+void setSilentOutputClock(MixClock clock) {
+    mixClock() = std::move(clock);
+    ++mixClockChanges;
+}
 
 OutputDevice::~OutputDevice() {
     if (context) {
@@ -78,7 +96,8 @@ Result OutputDevice::open(const Settings& settings) {
     alcMakeContextCurrent(context);
     alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-    lastRender = std::chrono::steady_clock::now();
+    lastRender = mixClockSeconds();
+    clockChangesSeen = mixClockChanges;
     return Ok;
 }
 
@@ -105,8 +124,12 @@ bool OutputDevice::openLoopback(const Settings& settings) {
 
 void OutputDevice::renderElapsed() {
     if (!loopback) return;
-    auto now = std::chrono::steady_clock::now();
-    double due = std::chrono::duration<double>(now - lastRender).count() * rate + framesOwed;
+    double now = mixClockSeconds();
+    if (clockChangesSeen != mixClockChanges) {
+        clockChangesSeen = mixClockChanges;
+        lastRender = now;
+    }
+    double due = std::max(0.0, now - lastRender) * rate + framesOwed;
     lastRender = now;
     int frames = static_cast<int>(std::min(due, 0.25 * rate));
     framesOwed = due - frames > 1.0 ? 0.0 : due - frames;  // a long stall is not caught up

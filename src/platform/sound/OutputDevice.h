@@ -3,7 +3,6 @@
 // The OpenAL device and context the system mixes into. When no device is wanted or none
 // opens, a loopback device stands in: it mixes like a real one, on the system's update,
 // and its output is dropped.
-#include <chrono>
 #include <vector>
 
 #include "platform/sound/Result.h"
@@ -46,7 +45,8 @@ private:
     ALCcontext_struct* context = nullptr;
     bool loopback = false;
     int rate = 0;
-    std::chrono::steady_clock::time_point lastRender;
+    double lastRender = 0.0;  // seconds of the mix clock
+    unsigned clockChangesSeen = 0;
     double framesOwed = 0.0;
     std::vector<float> scratch;
 };

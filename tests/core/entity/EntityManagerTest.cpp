@@ -119,6 +119,50 @@ TEST_F(EntityManagerTest, OnceTheCounterIsSpentTheLowestFreeIdIsReused) {
     EXPECT_EQ(manager.createEntity()->id, 10000);
 }
 
+TEST_F(EntityManagerTest, PastTheCounterEachNewIdIsTheLowestThatNoLiveEntityHolds) {
+    enum Op { Destroy, Create, Ask, DestroyAll };
+    struct Step {
+        Op op;
+        int id;  // destroyed, or expected
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"freed ids come back lowest first", {{Destroy, 4000}, {Destroy, 17}, {Create, 17}, {Create, 4000}}},
+        {"a full range goes on past the limit", {{Create, 9999}, {Create, 10000}, {Create, 10001}}},
+        {"an id past the limit is freed and reused",
+         {{Create, 9999}, {Create, 10000}, {Destroy, 9999}, {Create, 9999}, {Create, 10001}}},
+        {"a freed id below the limit before the next one past it",
+         {{Create, 9999}, {Destroy, 3}, {Destroy, 10}, {Create, 3}, {Create, 10}, {Create, 10000}}},
+        {"the highest id freed: the mark stays", {{Create, 9999}, {Destroy, 9999}, {Create, 9999}, {Create, 10000}}},
+        {"asking takes no id", {{Destroy, 5}, {Ask, 5}, {Ask, 5}, {Create, 5}, {Ask, 9999}, {Create, 9999}}},
+        {"a level's unload frees every id", {{Create, 9999}, {DestroyAll, 0}, {Create, 0}, {Create, 1}, {Ask, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Whatever the counter stands at, 9999 live entities hold exactly the ids 0 to 9998.
+        manager.destroyAllEntities();
+        for (int i = 0; i < EntityManager::idLimit; ++i) manager.createEntity();
+        for (const Step& step : c.steps) {
+            switch (step.op) {
+            case Destroy:
+                ASSERT_NE(manager.getEntityById(step.id), nullptr) << step.id;
+                manager.destroyEntity(manager.getEntityById(step.id), false);
+                break;
+            case Create: {
+                Entity* entity = manager.createEntity();
+                EXPECT_EQ(entity->id, step.id);
+                EXPECT_EQ(manager.getEntityById(step.id), entity);
+                break;
+            }
+            case Ask: EXPECT_EQ(manager.nextEntityId(), step.id); break;
+            case DestroyAll: manager.destroyAllEntities(); break;
+            }
+        }
+    }
+}
+
 TEST_F(EntityManagerTest, ComponentsAreFiledByTypeAndFoundByType) {
     Entity* entity = manager.createEntity();
     EXPECT_EQ(manager.getComponentsByType(MarkerComponent::typeName), nullptr);

@@ -6,9 +6,7 @@
 
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
-#include <chrono>
 #include <set>
-#include <thread>
 
 #include "core/World.h"
 #include "core/entity/EntityManager.h"
@@ -24,6 +22,7 @@
 #include "core/sound/SoundSystem.h"
 #include "graphics/GraphicsTestDevice.h"
 #include "graphics/render/ModelComponent.h"
+#include "support/SteppedMixClock.h"
 #include "support/TapCapture.h"
 
 namespace {
@@ -228,14 +227,14 @@ TEST_F(SampleLevelPhysics, WalkingThroughTheCemeteryStartsTheStoryInOrder) {
 
 TEST_F(SampleLevelPhysics, TheCemeterysFiresAreHeardWhereTheyBurn) {
     TapCapture capture;
+    SteppedMixClock clock;
     load("cementerio");
     SoundSystem& sound = SoundSystem::getInstance();
-    // Fixed updates of sound, each after a step of real time; returns where the mix stood
-    // before them.
+    // Fixed updates of sound, each after a step of mix; returns where the mix stood before them.
     auto run = [&](int updates) {
         double from = capture.now();
         for (int i = 0; i < updates; ++i) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(step));
+            clock.advance(step);
             sound.update(step);
         }
         return from;

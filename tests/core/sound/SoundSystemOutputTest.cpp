@@ -2,12 +2,11 @@
 // each update mixes the time since the one before with the volumes that update set.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "core/sound/SoundSystem.h"
 #include "platform/sound/SoundFileWriter.h"
+#include "support/SteppedMixClock.h"
 #include "support/TapCapture.h"
 #include "support/TemporaryFolder.h"
 #include "support/ToneFile.h"
@@ -23,9 +22,9 @@ protected:
         writeToneWav("other.wav", 3.0f, testTone / 2);
         sound = &SoundSystem::getInstance();
     }
-    // A step of real time, then one fixed update; returns where the mix stands after it.
+    // A step of mix, then one fixed update; returns where the mix stands after it.
     double update() {
-        std::this_thread::sleep_for(std::chrono::duration<double>(step));
+        clock.advance(step);
         sound->update(step);
         return capture.now();
     }
@@ -42,6 +41,7 @@ protected:
 
     TemporaryFolder folder;
     TapCapture capture;
+    SteppedMixClock clock;
     SoundSystem* sound = nullptr;
 };
 

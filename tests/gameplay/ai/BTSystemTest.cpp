@@ -2,6 +2,7 @@
 // deletions, the murder flag, the guards' shared records and the removal of a dead guard.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,8 @@ protected:
         treesAlive = 0;
     }
     void TearDown() override {
+        // As a level's unload does: the entities go, then the system is cleared.
         EntityManager::getInstance().destroyAllEntities();
-        BTSystem::getInstance().update(0.0f);
         BTSystem& system = BTSystem::getInstance();
         system.clear();
         system.murderFlag = system.murderSeen = false;
@@ -119,6 +120,41 @@ TEST_F(BTSystemTest, AReplacedTreeGoesAtTheNextUpdateSoAnActionMayReplaceItsOwnT
     EXPECT_EQ(treesAlive, 0);
     component->reset();
     component->renderDebug();
+}
+
+TEST_F(BTSystemTest, ATreeInstalledAgainLeavesTheDeletionQueueAndRunsOn) {
+    // A, then B, then A again within one update, as a guard's tree swapped out and back.
+    Entity* guard = makeEntity("guard");
+    auto* first = new NamedTree(guard);
+    BTComponent* component = giveTree(guard, BTComponent::NoTree, first);
+    auto* second = new NamedTree(guard);
+    component->replaceTree(second);
+    component->replaceTree(first);
+    BTSystem& system = BTSystem::getInstance();
+    EXPECT_EQ(system.treeDeletionQueue, std::set<BehaviourTree*>{second});
+    system.update(0.0f);
+    EXPECT_EQ(treesAlive, 1) << "only the tree swapped out is deleted";
+    EXPECT_EQ(component->tree, first);
+    EXPECT_EQ(ticked, std::vector<std::string>{"guard"}) << "the tree installed again ticks";
+}
+
+TEST_F(BTSystemTest, ClearDeletesTheTreesStillQueued) {
+    // A tree replaced in the last update before a level change, then the level's unload.
+    Entity* guard = makeEntity("guard");
+    BTComponent* component = giveTree(guard, BTComponent::Gatekeeper, new NamedTree(guard));
+    component->replaceTree(new NamedTree(guard));
+    Entity* leaving = makeEntity("leaving");
+    BTSystem& system = BTSystem::getInstance();
+    system.queueEntityDeletion(leaving);
+    ASSERT_EQ(treesAlive, 2);
+    EntityManager::getInstance().destroyAllEntities();
+    EXPECT_EQ(treesAlive, 1) << "the installed tree goes with its entity";
+    system.clear();
+    EXPECT_EQ(treesAlive, 0) << "the queued one with the system's queue";
+    EXPECT_TRUE(system.treeDeletionQueue.empty());
+    EXPECT_TRUE(system.entityDeletionQueue.empty());
+    system.update(0.0f);
+    EXPECT_EQ(treesAlive, 0);
 }
 
 TEST_F(BTSystemTest, ResetStartsGuardsAtTheRootAndResetsTheCrowOnly) {

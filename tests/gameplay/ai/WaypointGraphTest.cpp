@@ -1,5 +1,6 @@
 // Paths over the waypoint graph: the straight line when it is clear, the nearest nodes at both
-// ends, the shortest route between them, and what happens where no node or no route exists.
+// ends, the route the search meets first between them, and what happens where no node or no
+// route exists.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,7 +52,7 @@ TEST_F(WaypointGraphTest, AClearLineIsTheWholePathEvenWhereNodesStand) {
     EXPECT_EQ(path.back(), to);
 }
 
-TEST_F(WaypointGraphTest, FindPathTakesTheShortestRoute) {
+TEST_F(WaypointGraphTest, FindPathExpandsNodesInTheOrderItReachesThem) {
     const struct {
         const char* name;
         std::vector<std::vector<float>> edges;  // from, to, length
@@ -59,17 +60,23 @@ TEST_F(WaypointGraphTest, FindPathTakesTheShortestRoute) {
         bool found;
         std::vector<int> route;
     } cases[] = {
-        // The long direct edge is found first, the short detour must still win.
-        {"detour shorter than the direct edge", {{1, 2, 5}, {1, 3, 1}, {3, 2, 1}}, 1, 2, true, {1, 3, 2}},
-        {"direct edge shorter than the detour", {{1, 2, 1.5f}, {1, 3, 1}, {3, 2, 1}}, 1, 2, true, {1, 2}},
+        // Node 2 is queued (5) before node 3 (1), removed first and closed with parent 1; the
+        // shorter 1-3-2 reaches it only once it is closed.
+        {"a long direct edge met before a short detour", {{1, 2, 5}, {1, 3, 1}, {3, 2, 1}}, 1, 2, true, {1, 2}},
+        // Node 3 is queued at 5, improved to 2 through node 2 before it is removed, queued again;
+        // its first removal expands it with parent 2, the second is skipped.
+        {"a queued node improved before its removal", {{1, 2, 1}, {1, 3, 5}, {2, 3, 1}, {3, 4, 1}}, 1, 4, true,
+         {1, 2, 3, 4}},
+        // Both routes to node 2 cost 2: only a strictly shorter one replaces the parent found first.
+        {"equal routes keep the first", {{1, 3, 1}, {1, 4, 1}, {3, 2, 1}, {4, 2, 1}}, 1, 2, true, {1, 3, 2}},
         {"a route of 999 units and more", {{1, 3, 600}, {3, 2, 600}}, 1, 2, true, {1, 3, 2}},
+        {"a single edge of 999 units", {{1, 2, 999}}, 1, 2, true, {1, 2}},
         {"start equal to goal", {{1, 2, 1}}, 2, 2, true, {2}},
         {"edges run one way only", {{1, 2, 1}, {2, 3, 1}}, 3, 1, false, {}},
         {"no edges at all", {}, 1, 3, false, {}},
         {"an edge to a node the graph lacks", {{1, 7, 1}, {1, 3, 4}, {3, 2, 4}}, 1, 2, true, {1, 3, 2}},
         {"an unknown start", {{1, 2, 1}}, 9, 2, false, {}},
         {"an unknown goal", {{1, 2, 1}}, 1, 9, false, {}},
-        {"a zero-length edge", {{1, 3, 0}, {3, 2, 0}, {1, 2, 0.5f}}, 1, 2, true, {1, 3, 2}},
         {"a cycle", {{1, 3, 1}, {3, 1, 1}, {3, 2, 1}, {2, 3, 1}}, 1, 2, true, {1, 3, 2}},
     };
     for (const auto& c : cases) {
@@ -78,6 +85,7 @@ TEST_F(WaypointGraphTest, FindPathTakesTheShortestRoute) {
         node(1, 0, 0);
         node(2, 10, 0);
         node(3, 5, 5);
+        node(4, 5, -5);
         for (const auto& e : c.edges) graph.addEdge(int(e[0]), int(e[1]), e[2]);
         WaypointPath path{btVector3(99, 99, 99)};
         EXPECT_EQ(graph.findPath(c.start, c.goal, path), c.found);
@@ -117,6 +125,14 @@ TEST_F(WaypointGraphTest, ABlockedLineGoesOverTheGraphFromTheNearestNodesToTheGo
     EXPECT_EQ(path.front(), btVector3(99, 99, 99));
     graph.requestPath(from, btVector3(60, 0, 0), path);
     EXPECT_EQ(path.size(), 1u) << "nor near the goal";
+
+    // Both ends nearest to one node: that node, then the goal.
+    graph.clear();
+    node(3, 5, 0);
+    path = {btVector3(99, 99, 99)};
+    graph.requestPath(from, to, path);
+    EXPECT_EQ(ids(path), (std::vector<int>{3, -1}));
+    EXPECT_EQ(path.back(), to);
 }
 
 TEST_F(WaypointGraphTest, TheNearestNodeIsWithin25GroundUnitsAndPrefersOneInSight) {

@@ -2,11 +2,9 @@
 // on the left, whichever way the camera looks.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "core/sound/SoundSystem.h"
 #include "graphics/camera/Camera.h"
+#include "support/SteppedMixClock.h"
 #include "support/TapCapture.h"
 #include "support/TemporaryFolder.h"
 #include "support/ToneFile.h"
@@ -26,7 +24,7 @@ protected:
     double run(double seconds) {
         double from = capture.now();
         while (capture.now() < from + seconds) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(step));
+            clock.advance(step);
             camera.update(step);
             sound->update(step);
         }
@@ -35,6 +33,7 @@ protected:
 
     TemporaryFolder folder;
     TapCapture capture;
+    SteppedMixClock clock;
     SoundSystem* sound = nullptr;
     Camera camera;
 };

@@ -12,6 +12,7 @@
 #include "graphics/character/AnimationMixer.h"
 #include "graphics/character/CharacterTestData.h"
 #include "graphics/character/CoreAnimationLoop.h"
+#include "graphics/character/CoreAnimationTracks.h"
 #include "graphics/character/SkeletonBlend.h"
 
 namespace {
@@ -40,9 +41,15 @@ protected:
                 .get());
         model = new CalModel(&core);
         mixer = new AnimationMixer(model);
+        // The model's own mixer is not freed when ours replaces it.
+        CalAbstractMixer* defaultMixer = model->getAbstractMixer();
         model->setAbstractMixer(mixer);
+        delete defaultMixer;
     }
-    void TearDown() override { delete model; }
+    void TearDown() override {
+        delete model;
+        for (int id = 0; id < core.getCoreAnimationCount(); ++id) releaseCoreAnimationTracks(core.getCoreAnimation(id));
+    }
 
     AnimationAction* newest() { return mixer->getAnimationActionList().front(); }
     float rootAngle() { return angleOf(model->getSkeleton()->getBone(0)->getRotation()); }

@@ -8,6 +8,7 @@
 #include "graphics/character/CalFileCheck.h"
 #include "graphics/character/CharacterAnimationLists.h"
 #include "graphics/character/CharacterTestData.h"
+#include "graphics/character/CoreAnimationTracks.h"
 #include "support/TemporaryFolder.h"
 
 namespace fs = std::filesystem;
@@ -26,6 +27,7 @@ SmallFiles smallFiles() {
     CalCoreAnimationPtr animation = makeAnimation(
         1.0f, {{0, {{0, {0, 0, 0}, CalQuaternion()}, {1, {0, 0, 1}, CalQuaternion()}}}, {2, {{0, {0, 1, 0}, CalQuaternion()}}}});
     CalSaver::saveCoreAnimation("a.caf", animation.get());
+    releaseCoreAnimationTracks(animation.get());
     CalCoreMeshPtr mesh = makeMesh({{{0, 0, 0}, {0, 0, 1}, {{0, 1.0f}}},
                                     {{1, 0, 0}, {0, 0, 1}, {{1, 0.5f}, {2, 0.5f}}},
                                     {{1, 1, 0}, {0, 0, 1}, {{2, 1.0f}}},
@@ -100,6 +102,8 @@ TEST(CalFileCheck, IndicesOutsideWhatTheyIndexAreRejected) {
         {0, 86, 2, "names another parent"},
         {0, 4, 2000, "unsupported file version"},
         // Animation: magic, version, duration, track count, then the first track's bone.
+        {1, 4, 1300, "tracks may carry no translation of their own, which cannot be honoured"},
+        {1, 4, 600, "unsupported file version"},
         {1, 8, 0, "bad duration"},
         {1, 12, -1, "bad track count"},
         {1, 16, 3, "bone outside the skeleton"},

@@ -53,7 +53,8 @@ protected:
         view->lookAt(Vector4(eye.x, eye.y, eye.z, 0), Vector4(eye.x, eye.y, eye.z - 1, 0), Vector4(0, 1, 0, 0));
         view->update(step);
     }
-    static bool alive(Entity* entity) { return EntityManager::getInstance().getEntityById(entity->id) == entity; }
+    // By its id: a destroyed entity's memory is gone and must not be read.
+    static bool alive(int entityId) { return EntityManager::getInstance().getEntityById(entityId) != nullptr; }
 
     Entity* camera = nullptr;
 };
@@ -174,7 +175,7 @@ TEST_F(ParticleEffects, DistanceFadesFrom15UnitsAndFreezesCulledEffectsPast20) {
 
 TEST_F(ParticleEffects, WithTheParticleSwitchOffNothingAgesOrEnds) {
     ParticleEffectComponent* burst = make(11);
-    Entity* owner = burst->owner;
+    const int owner = burst->owner->id;
     for (Particle& p : burst->particles) p.age = p.life + 1;
     DebugFlags::getInstance().particlesOn = false;
     ParticleEffectComponent* fire = make(0);
@@ -189,7 +190,7 @@ TEST_F(ParticleEffects, WithTheParticleSwitchOffNothingAgesOrEnds) {
 
 TEST_F(ParticleEffects, ABurstRemovesItsEntityOnTheUpdateItsLastParticleDies) {
     ParticleEffectComponent* burst = make(11, Vector3(0, 0, 0), Vector3(0, 1, 0));
-    Entity* owner = burst->owner;
+    const int owner = burst->owner->id;
     float longest = 0;
     for (const Particle& p : burst->particles) longest = std::fmax(longest, p.life);
     int updates = 0;
@@ -206,7 +207,7 @@ TEST_F(ParticleEffects, ABurstRemovesItsEntityOnTheUpdateItsLastParticleDies) {
 
 TEST_F(ParticleEffects, BloodBurstsForAQuarterSecondFallsAndEnds) {
     ParticleEffectComponent* blood = make(18, Vector3(0, 0, 0), Vector3(1, 0, 0));
-    Entity* owner = blood->owner;
+    const int owner = blood->owner->id;
     for (const Particle& p : blood->particles) {
         EXPECT_GE(p.velocity.x, 0.5f);
         EXPECT_LE(p.velocity.x, 1.5f);

@@ -146,6 +146,7 @@ TEST_F(MeshDrawing, AResetWithADefaultPoolResourceStillAliveFailsAndEndsTheGame)
     EXPECT_EQ(application.device, nullptr) << "the graphics were released";
     device = nullptr;  // already released with the graphics
     direct3D = nullptr;
+    target->release();  // it outlives its device, as the game's own would
 }
 
 TEST_F(MeshDrawing, AMissingMeshIsTriedAgainAndAMissingTextureIsNot) {

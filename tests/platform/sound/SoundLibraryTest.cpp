@@ -1,31 +1,29 @@
 // The sound library's own behaviour: files, channels that end, are stopped or taken over, loop
-// counts, parameter checks. Runs on the silent output, which mixes on update.
+// counts, parameter checks. Runs on the silent output, which mixes on update the time its clock
+// was advanced by: here one fixed step per update.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/sound/DriverReport.h"
 #include "platform/sound/SoundFileWriter.h"
 #include "platform/sound/System.h"
+#include "support/SteppedMixClock.h"
 #include "support/TemporaryFolder.h"
 #include "support/ToneFile.h"
 
 namespace snd = platform::sound;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+constexpr double step = 1.0 / 60.0;
 
 struct SilentSystem {
     TemporaryFolder folder;
+    SteppedMixClock clock;
     snd::System* system = nullptr;
 
     explicit SilentSystem(int channels = 32) {
@@ -53,20 +51,24 @@ struct SilentSystem {
         EXPECT_EQ(system->playSound(snd::ChannelFree, sound, paused, &channel), snd::Ok);
         return channel;
     }
-    // Updates at the game's rate until the channels go invalid; for each, the seconds it took,
-    // or -1. The channels are watched together, so each end is timed from the same start.
+    // One fixed step of mix.
+    void update() {
+        clock.advance(step);
+        system->update();
+    }
+    // Updates a step at a time until the channels go invalid or `limit` seconds are mixed; for
+    // each, the seconds mixed by the update that found it ended, or -1.
     std::vector<double> secondsUntilInvalid(std::vector<snd::Channel> channels, double limit) {
         std::vector<double> ends(channels.size(), -1.0);
-        Clock::time_point start = Clock::now();
-        while (since(start) < limit) {
-            system->update();
+        const double start = clock.now();
+        while (clock.now() - start < limit) {
+            update();
             bool allEnded = true;
             for (size_t i = 0; i < channels.size(); ++i) {
-                if (ends[i] < 0.0 && channels[i].setPaused(false) == snd::ErrInvalidHandle) ends[i] = since(start);
+                if (ends[i] < 0.0 && channels[i].setPaused(false) == snd::ErrInvalidHandle) ends[i] = clock.now() - start;
                 allEnded = allEnded && ends[i] >= 0.0;
             }
             if (allEnded) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
         return ends;
     }
@@ -144,14 +146,13 @@ TEST(SoundLibrary, ChannelGoesInvalidWhenItsSoundEnds) {
     SilentSystem s;
     snd::Sound* shortSample = s.sample("short.wav", 0.15f);
     snd::Sound* shortStream = s.stream("short_stream.wav", 0.15f);
-    s.system->update();  // the silent output mixes from here on
     snd::Channel sample = s.play(shortSample);
     snd::Channel stream = s.play(shortStream);
     std::vector<double> ends = s.secondsUntilInvalid({sample, stream}, 2.0);
-    // Each plays its 0.15 s and ends within a few updates after that.
+    // Each plays its 0.15 s (nine steps) and ends within a couple of updates after that.
     for (double end : ends) {
-        EXPECT_GT(end, 0.14);
-        EXPECT_LT(end, 1.0);
+        EXPECT_GE(end, 0.15 - 1e-9);
+        EXPECT_LE(end, 0.15 + 2 * step + 1e-9);
     }
 }
 
@@ -207,14 +208,14 @@ TEST(SoundLibrary, LoopCountPlaysThatManyMoreTimes) {
         EXPECT_EQ(channel->setMode(snd::ModeLoopNormal), snd::Ok);
         EXPECT_EQ(channel->setLoopCount(2), snd::Ok);
     }
-    s.system->update();  // the silent output mixes from here on
+    s.update();  // paused: nothing of them is mixed
     sample.setPaused(false);
     stream.setPaused(false);
     std::vector<double> ends = s.secondsUntilInvalid({sample, stream}, 3.0);
     // Three passes of 0.2 s each: neither ends after the second pass.
     for (double end : ends) {
-        EXPECT_GT(end, 0.58);
-        EXPECT_LT(end, 1.2);
+        EXPECT_GE(end, 0.6 - 1e-9);
+        EXPECT_LE(end, 0.6 + 2 * step + 1e-9);
     }
 }
 

@@ -2,11 +2,9 @@
 // streams, taken from the silent output's mix.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "platform/sound/SoundFileWriter.h"
 #include "platform/sound/System.h"
+#include "support/SteppedMixClock.h"
 #include "support/TapCapture.h"
 #include "support/TemporaryFolder.h"
 #include "support/ToneFile.h"
@@ -19,6 +17,7 @@ namespace {
 struct MixedSystem {
     TemporaryFolder folder;
     TapCapture capture;
+    SteppedMixClock clock;
     snd::System* system = nullptr;
 
     MixedSystem() {
@@ -30,11 +29,12 @@ struct MixedSystem {
     ~MixedSystem() {
         if (system) system->release();
     }
-    // Plays for about `seconds` of mix, updating at the game's rate; returns where it began.
+    // Plays for about `seconds` of mix, a fixed step of 1/60 s per update; returns where it
+    // began.
     double run(double seconds) {
         double from = capture.now();
         while (capture.now() < from + seconds) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            clock.advance(1.0 / 60.0);
             system->update();
         }
         return from;
