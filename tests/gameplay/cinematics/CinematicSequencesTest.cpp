@@ -287,6 +287,11 @@ TEST_F(CinematicSequences, TheClosingSceneRunsItsRailsTheCreditsAndTheStoryAnew)
     start(10);
     EXPECT_FALSE(named("trigger001")->active);
     runFor(80.0f);
+    // The new birth's first tick may come in the update that made it or in the next, as the
+    // trees are visited; its title logo is checked apart.
+    log.erase(std::remove_if(log.begin(), log.end(), [](const Event& event) { return event.text == "logo 1"; }),
+              log.end());
+    EXPECT_TRUE(cameras().getTitleLogo().shown);
     expectTimeline({
         {"rail 8", 0}, {"play credits", 0}, {"player 0", 0},
         {"-> namesOnStones", 0.125f},
@@ -301,7 +306,6 @@ TEST_F(CinematicSequences, TheClosingSceneRunsItsRailsTheCreditsAndTheStoryAnew)
         // The last line, and the birth's script: the title over rail 1 again.
         {"-> die", 0.125f, "rail -1"}, {"rail 1", 0.125f, "rail -1"}, {"play ill_be_waiting", 0.125f, "rail -1"},
         {"subtitle st15 3", 0.125f, "rail -1"}, {"locked 1"}, {"intro lock 1"}, {"letterbox locked 0"},
-        {"logo 1"},
         {"gone", 0.375f, "rail -1"},
     });
     EXPECT_EQ(newestSequenceRoot(), "cineSeq01");
