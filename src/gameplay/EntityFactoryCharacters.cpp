@@ -15,6 +15,17 @@
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BTGatekeeper.h"
 #include "gameplay/ai/BTGoddess.h"
+#include "gameplay/cinematics/CineSeq01.h"
+#include "gameplay/cinematics/CineSeq02.h"
+#include "gameplay/cinematics/CineSeq03.h"
+#include "gameplay/cinematics/CineSeq04.h"
+#include "gameplay/cinematics/CineSeq05.h"
+#include "gameplay/cinematics/CineSeq05_2.h"
+#include "gameplay/cinematics/CineSeq06.h"
+#include "gameplay/cinematics/CineSeq07.h"
+#include "gameplay/cinematics/CineSeq08.h"
+#include "gameplay/cinematics/CineSeq09.h"
+#include "gameplay/cinematics/CineSeq10.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
@@ -152,11 +163,25 @@ void EntityFactory::createGoddess() {
 }
 
 void EntityFactory::createCinematicSequence(int kind) {
-    Entity* sequence = EntityManager::getInstance().createEntity();
+    EntityManager& entities = EntityManager::getInstance();
+    Entity* sequence = entities.createEntity();
     sequence->tag = "CINE_SEQ";
-    // Sequences 1 to 10 and 52 (the village's greeting) get a BTComponent of kind 3 holding their
-    // tree here once they are part of the game; until then the entity stays without components,
-    // as it does for any other kind.
-    if ((kind >= 1 && kind <= 10) || kind == 52)
-        debugPrintf("Cinematic sequence %d is not in the game yet; nothing plays\n", kind);
+    BehaviourTree* tree = nullptr;
+    switch (kind) {
+        case 1: tree = new CineSeq01(sequence); break;
+        case 2: tree = new CineSeq02(sequence); break;
+        case 3: tree = new CineSeq03(sequence); break;
+        case 4: tree = new CineSeq04(sequence); break;
+        case 5: tree = new CineSeq05(sequence); break;
+        case 52: tree = new CineSeq05_2(sequence); break;
+        case 6: tree = new CineSeq06(sequence); break;
+        case 7: tree = new CineSeq07(sequence); break;
+        case 8: tree = new CineSeq08(sequence); break;
+        case 9: tree = new CineSeq09(sequence); break;
+        case 10: tree = new CineSeq10(sequence); break;
+        default: return;  // the tagged entity stays without components
+    }
+    auto* behaviour = new BTComponent(sequence, BTComponent::NoTree);
+    behaviour->replaceTree(tree);
+    entities.addComponent(behaviour, sequence);
 }

@@ -14,6 +14,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 
@@ -25,6 +26,7 @@
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BTCrow.h"
 #include "gameplay/ai/BTGoddess.h"
+#include "gameplay/ai/BehaviourTree.h"
 #include "graphics/GraphicsTestDevice.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/character/CMixer.h"
@@ -255,20 +257,44 @@ TEST_F(EntityFactoryTest, WithoutHerBirdFormNoGoddessIsMade) {
     EXPECT_EQ(entities.createEntity()->id, before->id + 1) << "no entity at all";
 }
 
-TEST_F(EntityFactoryTest, ASequencesEntityIsTaggedAndEmptyUntilItsSequencePlays) {
-    for (int kind : {1, 10, 52, 0, 11, -3}) {
+// Each known kind gets a tree of its own: a sequence root whose steps end in "die"; any other
+// kind leaves the tagged entity bare.
+TEST_F(EntityFactoryTest, ASequencesEntityIsTaggedAndHoldsItsSequencesTree) {
+    const std::map<int, std::pair<std::string, std::string>> roots = {
+        {1, {"cineSeq01", "cineCam1"}},  {2, {"cineSeq02", "lightsOff"}},   {3, {"CineSeq03", "audio4"}},
+        {4, {"CineSeq04", "audio6"}},    {5, {"CineSeq05", "openDoor"}},    {52, {"CineSeq05_2", "waitToTalk"}},
+        {6, {"CineSeq06", "camera5"}},   {7, {"CineSeq07", "camera6"}},     {8, {"CineSeq08", "openDoor"}},
+        {9, {"CineSeq09", "openDoor"}},  {10, {"CineSeq10", "namesOnStones"}}};
+    for (int kind : {1, 2, 3, 4, 5, 52, 6, 7, 8, 9, 10, 0, 11, -3}) {
         SCOPED_TRACE(kind);
         Entity* last = entities.createEntity();
         testing::internal::CaptureStderr();
         factory.createCinematicSequence(kind);
-        const std::string report = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStderr();
         Entity* sequence = entities.getEntityById(last->id + 1);
         ASSERT_NE(sequence, nullptr);
         EXPECT_EQ(sequence->tag, "CINE_SEQ");
         EXPECT_EQ(sequence->name, "no name");
-        EXPECT_EQ(entities.getComponentsOfEntity(sequence), nullptr);
-        const bool known = (kind >= 1 && kind <= 10) || kind == 52;
-        EXPECT_EQ(report.find("not in the game yet") != std::string::npos, known) << report;
+        auto found = roots.find(kind);
+        if (found == roots.end()) {
+            EXPECT_EQ(entities.getComponentsOfEntity(sequence), nullptr);
+            continue;
+        }
+        EXPECT_EQ(componentsOf(sequence), Names{"BTComponent"});
+        auto* behaviour = get<BTComponent>(sequence);
+        ASSERT_NE(behaviour, nullptr);
+        EXPECT_EQ(behaviour->kind, BTComponent::NoTree);
+        BehaviourTree* tree = behaviour->tree;
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->owner, sequence);
+        EXPECT_EQ(tree->animation, nullptr);
+        ASSERT_NE(tree->root, nullptr);
+        EXPECT_EQ(tree->root->name, found->second.first);
+        EXPECT_EQ(tree->root->type, BTNode::SEQUENCE);
+        ASSERT_FALSE(tree->root->children.empty());
+        EXPECT_EQ(tree->root->children.front()->name, found->second.second);
+        EXPECT_EQ(tree->root->children.back()->name, "die");
+        for (BTNode* step : tree->root->children) EXPECT_EQ(step->type, BTNode::ACTION) << step->name;
     }
 }
 

@@ -6,7 +6,10 @@
 #include <sstream>
 #include <string>
 
+#include "core/entity/EntityManager.h"
 #include "core/script/LuaManager.h"
+#include "gameplay/ai/BTComponent.h"
+#include "gameplay/ai/BehaviourTree.h"
 #include "platform/script/Script.h"
 #include "support/TemporaryFolder.h"
 
@@ -114,7 +117,8 @@ TEST(LuaManager, ARunawayScriptOrChunkIsStoppedAndTheGameGoesOn) {
 
 TEST(LuaManager, EveryTriggerFunctionOfTheSampleScriptsRuns) {
     LuaManager* lua = LuaManager::getInstance();
-    // Each ends in a method of luaMgr; the ones whose systems are missing only report that.
+    // Each ends in a method of luaMgr; without a level, what they act on is missing and they
+    // only report that.
     testing::internal::CaptureStderr();
     for (const char* call : {"trigger001()", "trigger002()", "trigger003()", "trigger004()", "trigger005()",
                              "trigger006()", "trigger010()", "trigger011()", "trigger012()", "trigger020()",
@@ -122,5 +126,10 @@ TEST(LuaManager, EveryTriggerFunctionOfTheSampleScriptsRuns) {
                              "checkpoint('r001')", "ai() ai()", "anim() anim()", "triggers() triggers()", "tdc()"})
         EXPECT_TRUE(lua->runString(call)) << call << ": " << lua->lastError;
     std::string report = testing::internal::GetCapturedStderr();
-    EXPECT_NE(report.find("Cinematic sequence 3 is not in the game yet"), std::string::npos) << report;
+    EXPECT_NE(report.find("no player in the level"), std::string::npos) << report;
+    // "startSequence(3)" made the third sequence.
+    int sequences = 0;
+    for (auto [entity, behaviour] : EntityManager::getInstance().getComponents<BTComponent>())
+        if (entity->tag == "CINE_SEQ" && behaviour->tree && behaviour->tree->root->name == "CineSeq03") ++sequences;
+    EXPECT_EQ(sequences, 2) << "trigger003() and startSequence(3)";
 }

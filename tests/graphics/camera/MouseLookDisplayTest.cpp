@@ -21,6 +21,9 @@ protected:
     void SetUp() override {
         GameFrames::SetUp();
         application.debug = 0;
+        // The level as it is played once its story's opening is over: its triggers, which start
+        // the intro, stay off.
+        DebugFlags::getInstance().triggersOn = false;
         ASSERT_TRUE(start(GetParam()));
         ASSERT_FALSE(DebugFlags::getInstance().debugAllowed);
         ASSERT_TRUE(focusGameWindow()) << "the game window did not take the focus";

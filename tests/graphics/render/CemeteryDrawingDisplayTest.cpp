@@ -19,6 +19,9 @@ protected:
     void SetUp() override {
         GameFrames::SetUp();
         DebugFlags::getInstance().postFxOn = false;
+        // The level as it is played once its story's opening is over: its triggers, which start
+        // the intro, stay off.
+        DebugFlags::getInstance().triggersOn = false;
         ASSERT_TRUE(start("cementerio"));
     }
     void TearDown() override {

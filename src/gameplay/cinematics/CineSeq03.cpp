@@ -1,0 +1,30 @@
+#include "gameplay/cinematics/CineSeq03.h"
+
+#include "gameplay/cinematics/GoddessRequests.h"
+
+CineSeq03::CineSeq03(Entity* sequenceEntity) : CinematicSequence(sequenceEntity) {
+    buildSteps("CineSeq03", {{"audio4", action(&CineSeq03::audio4)},
+                             {"goddessTeleport", action(&CineSeq03::goddessTeleport)},
+                             {"die", action(&CineSeq03::die)}});
+    goddess = goddess_requests::find("CineSeq03");
+    hideSign("t003");
+    fadeOut("control");
+    playVoice("your_power", "4_your power will_EDITED.ogg");
+    showSubtitle("st4", 10.0f);
+    startWait(11.0f);
+}
+
+int CineSeq03::audio4() {
+    return unguardedStep([this] { goddess_requests::requestChangePlace(goddess); }, 5.0f);
+}
+
+int CineSeq03::goddessTeleport() {
+    return unguardedStep(
+        [] {
+            fadeOut("your_power");
+            playVoice("sometimes", "5_sometimes_EDITED.ogg");
+            showSubtitle("st5", 7.0f);
+            showSign("t004");
+        },
+        noWait);
+}

@@ -1,0 +1,51 @@
+#include "gameplay/cinematics/CineSeq04.h"
+
+#include "core/entity/EntityManager.h"
+#include "core/entity/TransformComponent.h"
+#include "gameplay/cinematics/GoddessRequests.h"
+
+CineSeq04::CineSeq04(Entity* sequenceEntity) : CinematicSequence(sequenceEntity) {
+    buildSteps("CineSeq04", {{"audio6", action(&CineSeq04::audio6)},
+                             {"tutorialHideCorpse", action(&CineSeq04::tutorialHideCorpse)},
+                             {"die", action(&CineSeq04::die)}});
+    goddess = goddess_requests::find("CineSeq04");
+    hideSign("t003");
+    fadeOut("sometimes");
+    playVoice("one_guard", "6_one guard_EDITED.ogg");
+    showSubtitle("st6", 5.0f);
+    startWait(7.0f);
+    // She turns to the guard.
+    if (Entity* guard = findNamed("txu_g001", "the goddess turning to the guard"))
+        if (auto* transform = EntityManager::getInstance().getComponent<TransformComponent>(guard))
+            goddess_requests::setLookAtPoint(goddess, *transform->getPosition());
+    showSign("t005");
+    hideSign("t004");
+}
+
+int CineSeq04::audio6() {
+    // A kill begun while the goddess still speaks counts too: the kill is over before her
+    // seven seconds may be.
+    if (playerState() == "silentMurder") killSeen = true;
+    if (waitTime != noWait) {
+        stepTimer += frameSeconds();
+        if (stepTimer < waitTime) return RUNNING;
+        waitTime = noWait;
+        goddess_requests::requestPoof(goddess);
+    }
+    if (!killSeen) return RUNNING;
+    startWait(5.0f);
+    return DONE;
+}
+
+int CineSeq04::tutorialHideCorpse() {
+    return unguardedStep(
+        [] {
+            hideSign("t005");
+            showSign("t007");
+            showSign("t006");
+            fadeOut("one_guard");
+            playVoice("hide_the_body", "7_hide the_EDITED.ogg");
+            showSubtitle("st7", 3.0f);
+        },
+        noWait);
+}
