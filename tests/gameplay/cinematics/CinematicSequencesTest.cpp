@@ -3,6 +3,9 @@
 #include "gameplay/cinematics/SequenceTimeline.h"
 
 #include "core/entity/TransformComponent.h"
+#include "gameplay/ai/BTComponent.h"
+#include "gameplay/ai/BTGoddess.h"
+#include "graphics/character/AnimationComponent.h"
 #include "gameplay/player/PlayerControllerComponent.h"
 #include "gameplay/player/ShadowComponent.h"
 #include "graphics/fx/ParticleEffectComponent.h"
@@ -94,6 +97,35 @@ TEST_F(CinematicSequences, TheGoddessPutsOutTheLanternGivesThePowersAndTeachesTh
         {"gone", 33.25f},
     });
     EXPECT_TRUE(entities().getComponent<PlayerControllerComponent>(world().player)->regenerationEnabled);
+}
+
+// The sequence's request reaches the goddess's own tree in the cemetery: the bird plays its
+// rebirth (five seconds of animation, which the fixed step advances a 60th of a second an
+// update) and the goddess takes its place, teaching from then on.
+TEST_F(CinematicSequences, TheGoddessIsBornFromHerBirdFormWhenTheSequenceAsks) {
+    enter("cementerio");
+    settle(1.0f);
+    Entity* holder = entities().findEntityByName("goddess_bt");
+    ASSERT_NE(holder, nullptr);
+    auto* goddess = dynamic_cast<BTGoddess*>(entities().getComponent<BTComponent>(holder)->tree);
+    ASSERT_NE(goddess, nullptr);
+    ASSERT_NE(goddess->goddessEntity, nullptr);
+    ASSERT_NE(goddess->crowFormEntity, nullptr);
+    EXPECT_FALSE(goddess->goddessEntity->active);
+    EXPECT_TRUE(goddess->crowFormEntity->active);
+    auto* bird = entities().getComponent<AnimationComponent>(goddess->crowFormEntity);
+    ASSERT_NE(bird, nullptr);
+    start(2);
+    int updatesToBirth = -1;
+    for (int update = 0; update < 600 && updatesToBirth < 0; ++update) {
+        runFor(0.125f);
+        if (goddess->goddessEntity->active) updatesToBirth = update + 1;
+    }
+    ASSERT_GT(updatesToBirth, 0) << "the bird is reborn as the goddess";
+    EXPECT_GE(updatesToBirth, 290) << "not before the bird's five-second rebirth has played";
+    EXPECT_FALSE(bird->isActionOn("reborn"));
+    EXPECT_FALSE(goddess->crowFormEntity->active);
+    EXPECT_TRUE(goddess->teaching());
 }
 
 TEST_F(CinematicSequences, TheGoddessMovesOnAndTellsTheTeleportsLimits) {
