@@ -1124,14 +1124,15 @@ technique tech_particles_no_world_soft {
 
 // ---- Lights and shadow decals -------------------------------------------------------------
 // Each light or decal is the renderer's sphere volume drawn into the light target after the
-// G-buffer pass. Only the volume's far side is drawn, with no depth test, so every pixel it
-// covers is shaded once, wherever the camera stands: the sphere mesh's outward faces run
-// clockwise for a left-handed view, so under the game's right-handed cameras they run
-// counter-clockwise on the screen, and culling those faces drops the near side. Each pixel
-// takes the surface behind it from the depth and normal targets. The renderer sets the blend
-// operation: minimum for the decals and blob spots, which can only darken (the light target's
-// colour and its ambient share in alpha alike), addition for the point lights, which add colour
-// and leave the ambient share as it is.
+// G-buffer pass. Only the volume's far side is drawn, so every pixel it covers is shaded once,
+// wherever the camera stands: the sphere mesh's outward faces run clockwise for a left-handed
+// view, so under the game's right-handed cameras they run counter-clockwise on the screen, and
+// culling those faces drops the near side. The far side is depth-tested against the scene
+// (greater or equal): a surface behind it lies outside the volume, and its pixels are skipped
+// before they are shaded, as is the sky. Each pixel takes the surface behind it from the depth
+// and normal targets. The renderer sets the blend operation: minimum for the decals and blob
+// spots, which can only darken (the light target's colour and its ambient share in alpha
+// alike), addition for the point lights, which add colour and leave the ambient share as it is.
 float4x4 InvertWVP;
 float3 LightPosition;
 float3 LightColor = {1.0, 1.0, 1.0};
@@ -1164,7 +1165,8 @@ glsl {
 // The sphere volume: the renderer's sphere mesh under "World".
 technique tech_pointlights {
     pass p0 {
-        ZEnable = false;
+        ZEnable = true;
+        ZFunc = GreaterEqual;
         ZWriteEnable = false;
         AlphaBlendEnable = true;
         AlphaTestEnable = false;
@@ -1195,17 +1197,17 @@ technique tech_pointlights {
 }
 
 // A blob light: a soft spot of its colour under a character, within twice "LightRadius" across
-// and the volume's height (1.25 x "LightRadius") above and below. Both faces are drawn: the
-// minimum blend gives the same result however often a pixel is covered.
+// and the volume's height (1.25 x "LightRadius") above and below.
 technique tech_blob {
     pass p0 {
-        ZEnable = false;
+        ZEnable = true;
+        ZFunc = GreaterEqual;
         ZWriteEnable = false;
         AlphaBlendEnable = true;
         AlphaTestEnable = false;
         SrcBlend = One;
         DestBlend = One;
-        CullMode = None;
+        CullMode = CCW;
         vertex {
             void main() { gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection; }
         }
@@ -1228,7 +1230,8 @@ technique tech_blob {
 // radius within which the volume hides) go black, softly toward its rim.
 technique tech_decal {
     pass p0 {
-        ZEnable = false;
+        ZEnable = true;
+        ZFunc = GreaterEqual;
         ZWriteEnable = false;
         AlphaBlendEnable = true;
         AlphaTestEnable = false;
