@@ -677,10 +677,12 @@ sampler2D BlurSampler {
     AddressV = Clamp;
 }
 
+// Read texel for pixel, like the other screen targets: a filtered read there costs the
+// software rasteriser as much as a whole pass and gives the same texel.
 sampler2D BloomSampler {
     Texture = BloomRT;
-    MinFilter = Linear;
-    MagFilter = Linear;
+    MinFilter = Point;
+    MagFilter = Point;
     MipFilter = None;
     AddressU = Clamp;
     AddressV = Clamp;
