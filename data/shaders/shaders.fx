@@ -711,6 +711,15 @@ glsl {
         sum += (textureOffset(FinalSampler, uv, ivec2(4, 0)).rgb + textureOffset(FinalSampler, uv, ivec2(-4, 0)).rgb) * 0.0162162;
         return sum;
     }
+    // A screen pass's quad (corners at the screen's pixel corners) stretched past the screen
+    // on every side, so that it covers every pixel wherever the rasteriser puts the edges,
+    // at the projected depth `depth`; with `drawn` false it shrinks to a point and covers none.
+    vec4 screenCover(vec4 corner, float depth, bool drawn) {
+        vec2 ndc = vec2(corner.x * ScreenWidth * 2.0 - 1.0, 1.0 - corner.y * ScreenHeight * 2.0) * 2.0;
+        return drawn ? vec4(ndc, depth, 1.0) : vec4(0.0, 0.0, depth, 1.0);
+    }
+    // The texel of a screen target under a pixel (gl_FragCoord.xy).
+    vec2 screenUv(vec2 pixel) { return pixel * vec2(ScreenWidth, ScreenHeight); }
     vec3 blurColumn(vec2 uv) {
         vec3 sum = texture(FinalSampler, uv).rgb * 0.2270270;
         sum += (textureOffset(FinalSampler, uv, ivec2(0, 1)).rgb + textureOffset(FinalSampler, uv, ivec2(0, -1)).rgb) * 0.1945946;
@@ -774,9 +783,12 @@ technique tech_blur_ver {
 }
 
 // Depth of field: what lies well beyond the camera's target is drawn from the blurred picture.
+// Nearer than ten units beyond the target nothing is blurred: the quad lies at that distance's
+// depth, and the depth test leaves out the pixels of the nearer surfaces before they are shaded.
 technique tech_dof {
     pass p0 {
-        ZEnable = false;
+        ZEnable = true;
+        ZFunc = LessEqual;
         ZWriteEnable = false;
         AlphaBlendEnable = true;
         SrcBlend = SrcAlpha;
@@ -784,11 +796,19 @@ technique tech_dof {
         BlendOp = Add;
         AlphaTestEnable = false;
         CullMode = None;
+        vertex {
+            void main() {
+                float sharpEnd = max(DistanceToTarget + 10.0, CameraNear);
+                float depth = CameraFar * (1.0 - CameraNear / sharpEnd) / max(CameraFar - CameraNear, 1e-4);
+                gl_Position = screenCover(inPosition, clamp(depth, 0.0, 1.0), true);
+            }
+        }
         fragment {
             void main() {
-                float dist = viewDistance(vTexCoord0);
+                vec2 uv = screenUv(gl_FragCoord.xy);
+                float dist = viewDistance(uv);
                 float amount = smoothstep(DistanceToTarget + 10.0, DistanceToTarget + 60.0, dist) * 0.8;
-                outColor0 = vec4(texture(BlurSampler, vTexCoord0).rgb, amount);
+                outColor0 = vec4(texture(BlurSampler, uv).rgb, amount);
             }
         }
     }
