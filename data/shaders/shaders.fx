@@ -926,7 +926,8 @@ technique tech_bloom_composed {
     }
 }
 
-// The picture tinted toward red as the player's life runs low (no change at full life).
+// The picture tinted toward red as the player's life runs low. At full life the tint is white,
+// which changes no pixel: the quad then covers none.
 technique tech_image_effects {
     pass p0 {
         ZEnable = false;
@@ -937,6 +938,9 @@ technique tech_image_effects {
         BlendOp = Add;
         AlphaTestEnable = false;
         CullMode = None;
+        vertex {
+            void main() { gl_Position = screenCover(inPosition, 0.5, PlayerLife < 100.0); }
+        }
         fragment {
             void main() {
                 float life = clamp(PlayerLife / 100.0, 0.0, 1.0);
