@@ -654,10 +654,12 @@ technique tech_fwd_shadow_transparent {
 // vignetting, on the finished picture. A pass whose target is the picture itself never samples
 // it: it blends its result over it. The blurs read one scratch target and write another.
 //
-// Every pass covers the whole screen, so its cost is mostly the reads it makes per pixel. The
-// targets are the size of the screen and every pass draws texel for pixel: a read of a
-// neighbour is a whole-texel offset from the pixel's own texel (the sampler clamps it at the
-// edge), found without computing its coordinates again.
+// A pass costs the pixels it covers and the reads it makes per pixel: a pass that would leave
+// pixels as they are covers none of them where its states allow (depth of field, image
+// effects). The targets are the size of the screen and every pass draws texel for pixel,
+// unfiltered (a filtered read costs the software rasteriser more than two plain ones): a read
+// of a neighbour is a whole-texel offset from the pixel's own texel (the sampler clamps it at
+// the edge), found without computing its coordinates again.
 float FogDensity = 0.04;
 float FogStart = 1.0;
 float FogEnd = 35.0;
