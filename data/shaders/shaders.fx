@@ -654,10 +654,12 @@ technique tech_fwd_shadow_transparent {
 // vignetting, on the finished picture. A pass whose target is the picture itself never samples
 // it: it blends its result over it. The blurs read one scratch target and write another.
 //
-// Every pass covers the whole screen, so its cost is mostly the reads it makes per pixel. The
-// targets are the size of the screen and every pass draws texel for pixel: a read of a
-// neighbour is a whole-texel offset from the pixel's own texel (the sampler clamps it at the
-// edge), found without computing its coordinates again.
+// A pass costs the pixels it covers and the reads it makes per pixel: a pass that would leave
+// pixels as they are covers none of them where its states allow (depth of field, image
+// effects). The targets are the size of the screen and every pass draws texel for pixel,
+// unfiltered (a filtered read costs the software rasteriser more than two plain ones): a read
+// of a neighbour is a whole-texel offset from the pixel's own texel (the sampler clamps it at
+// the edge), found without computing its coordinates again.
 float FogDensity = 0.04;
 float FogStart = 1.0;
 float FogEnd = 35.0;
@@ -677,10 +679,12 @@ sampler2D BlurSampler {
     AddressV = Clamp;
 }
 
+// Read texel for pixel, like the other screen targets: a filtered read there costs the
+// software rasteriser as much as a whole pass and gives the same texel.
 sampler2D BloomSampler {
     Texture = BloomRT;
-    MinFilter = Linear;
-    MagFilter = Linear;
+    MinFilter = Point;
+    MagFilter = Point;
     MipFilter = None;
     AddressU = Clamp;
     AddressV = Clamp;
@@ -709,6 +713,15 @@ glsl {
         sum += (textureOffset(FinalSampler, uv, ivec2(4, 0)).rgb + textureOffset(FinalSampler, uv, ivec2(-4, 0)).rgb) * 0.0162162;
         return sum;
     }
+    // A screen pass's quad (corners at the screen's pixel corners) stretched past the screen
+    // on every side, so that it covers every pixel wherever the rasteriser puts the edges,
+    // at the projected depth `depth`; with `drawn` false it shrinks to a point and covers none.
+    vec4 screenCover(vec4 corner, float depth, bool drawn) {
+        vec2 ndc = vec2(corner.x * ScreenWidth * 2.0 - 1.0, 1.0 - corner.y * ScreenHeight * 2.0) * 2.0;
+        return drawn ? vec4(ndc, depth, 1.0) : vec4(0.0, 0.0, depth, 1.0);
+    }
+    // The texel of a screen target under a pixel (gl_FragCoord.xy).
+    vec2 screenUv(vec2 pixel) { return pixel * vec2(ScreenWidth, ScreenHeight); }
     vec3 blurColumn(vec2 uv) {
         vec3 sum = texture(FinalSampler, uv).rgb * 0.2270270;
         sum += (textureOffset(FinalSampler, uv, ivec2(0, 1)).rgb + textureOffset(FinalSampler, uv, ivec2(0, -1)).rgb) * 0.1945946;
@@ -772,9 +785,12 @@ technique tech_blur_ver {
 }
 
 // Depth of field: what lies well beyond the camera's target is drawn from the blurred picture.
+// Nearer than ten units beyond the target nothing is blurred: the quad lies at that distance's
+// depth, and the depth test leaves out the pixels of the nearer surfaces before they are shaded.
 technique tech_dof {
     pass p0 {
-        ZEnable = false;
+        ZEnable = true;
+        ZFunc = LessEqual;
         ZWriteEnable = false;
         AlphaBlendEnable = true;
         SrcBlend = SrcAlpha;
@@ -782,11 +798,19 @@ technique tech_dof {
         BlendOp = Add;
         AlphaTestEnable = false;
         CullMode = None;
+        vertex {
+            void main() {
+                float sharpEnd = max(DistanceToTarget + 10.0, CameraNear);
+                float depth = CameraFar * (1.0 - CameraNear / sharpEnd) / max(CameraFar - CameraNear, 1e-4);
+                gl_Position = screenCover(inPosition, clamp(depth, 0.0, 1.0), true);
+            }
+        }
         fragment {
             void main() {
-                float dist = viewDistance(vTexCoord0);
+                vec2 uv = screenUv(gl_FragCoord.xy);
+                float dist = viewDistance(uv);
                 float amount = smoothstep(DistanceToTarget + 10.0, DistanceToTarget + 60.0, dist) * 0.8;
-                outColor0 = vec4(texture(BlurSampler, vTexCoord0).rgb, amount);
+                outColor0 = vec4(texture(BlurSampler, uv).rgb, amount);
             }
         }
     }
@@ -904,7 +928,8 @@ technique tech_bloom_composed {
     }
 }
 
-// The picture tinted toward red as the player's life runs low (no change at full life).
+// The picture tinted toward red as the player's life runs low. At full life the tint is white,
+// which changes no pixel: the quad then covers none.
 technique tech_image_effects {
     pass p0 {
         ZEnable = false;
@@ -915,6 +940,9 @@ technique tech_image_effects {
         BlendOp = Add;
         AlphaTestEnable = false;
         CullMode = None;
+        vertex {
+            void main() { gl_Position = screenCover(inPosition, 0.5, PlayerLife < 100.0); }
+        }
         fragment {
             void main() {
                 float life = clamp(PlayerLife / 100.0, 0.0, 1.0);
@@ -1124,14 +1152,15 @@ technique tech_particles_no_world_soft {
 
 // ---- Lights and shadow decals -------------------------------------------------------------
 // Each light or decal is the renderer's sphere volume drawn into the light target after the
-// G-buffer pass. Only the volume's far side is drawn, with no depth test, so every pixel it
-// covers is shaded once, wherever the camera stands: the sphere mesh's outward faces run
-// clockwise for a left-handed view, so under the game's right-handed cameras they run
-// counter-clockwise on the screen, and culling those faces drops the near side. Each pixel
-// takes the surface behind it from the depth and normal targets. The renderer sets the blend
-// operation: minimum for the decals and blob spots, which can only darken (the light target's
-// colour and its ambient share in alpha alike), addition for the point lights, which add colour
-// and leave the ambient share as it is.
+// G-buffer pass. Only the volume's far side is drawn, so every pixel it covers is shaded once,
+// wherever the camera stands: the sphere mesh's outward faces run clockwise for a left-handed
+// view, so under the game's right-handed cameras they run counter-clockwise on the screen, and
+// culling those faces drops the near side. The far side is depth-tested against the scene
+// (greater or equal): a surface behind it lies outside the volume, and its pixels are skipped
+// before they are shaded, as is the sky. Each pixel takes the surface behind it from the depth
+// and normal targets. The renderer sets the blend operation: minimum for the decals and blob
+// spots, which can only darken (the light target's colour and its ambient share in alpha
+// alike), addition for the point lights, which add colour and leave the ambient share as it is.
 float4x4 InvertWVP;
 float3 LightPosition;
 float3 LightColor = {1.0, 1.0, 1.0};
@@ -1164,7 +1193,8 @@ glsl {
 // The sphere volume: the renderer's sphere mesh under "World".
 technique tech_pointlights {
     pass p0 {
-        ZEnable = false;
+        ZEnable = true;
+        ZFunc = GreaterEqual;
         ZWriteEnable = false;
         AlphaBlendEnable = true;
         AlphaTestEnable = false;
@@ -1195,17 +1225,17 @@ technique tech_pointlights {
 }
 
 // A blob light: a soft spot of its colour under a character, within twice "LightRadius" across
-// and the volume's height (1.25 x "LightRadius") above and below. Both faces are drawn: the
-// minimum blend gives the same result however often a pixel is covered.
+// and the volume's height (1.25 x "LightRadius") above and below.
 technique tech_blob {
     pass p0 {
-        ZEnable = false;
+        ZEnable = true;
+        ZFunc = GreaterEqual;
         ZWriteEnable = false;
         AlphaBlendEnable = true;
         AlphaTestEnable = false;
         SrcBlend = One;
         DestBlend = One;
-        CullMode = None;
+        CullMode = CCW;
         vertex {
             void main() { gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection; }
         }
@@ -1228,7 +1258,8 @@ technique tech_blob {
 // radius within which the volume hides) go black, softly toward its rim.
 technique tech_decal {
     pass p0 {
-        ZEnable = false;
+        ZEnable = true;
+        ZFunc = GreaterEqual;
         ZWriteEnable = false;
         AlphaBlendEnable = true;
         AlphaTestEnable = false;
