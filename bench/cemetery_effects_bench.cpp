@@ -16,42 +16,14 @@
 #include "graphics/fx/LightComponent.h"
 #include "graphics/fx/ParticleEffectComponent.h"
 #include "platform/gfx/Device.h"
+#include "support/CemeteryBench.h"
 
 namespace gfx = platform::gfx;
 
 namespace {
 
-void openCemetery() {
-    static bool open = false;
-    if (open) return;
-    std::filesystem::current_path(std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "run");
-    World::getInstance()->levelName = "cementerio";
-    application.width = 800;
-    application.height = 600;
-    application.fullscreen = 0;
-    application.gameRunning = true;
-    application.initD3D();
-    if (!application.device) {
-        std::fprintf(stderr, "cemetery_effects_bench: no display or device (run under Xvfb)\n");
-        std::exit(1);
-    }
-    // The loading state enters the World, which loads the level; the camera settles behind the player.
-    for (int i = 0; i < 120; ++i) application.update(1.0f / 60.0f);
-    open = true;
-}
-
-void finish() {
-    gfx::Device* device = application.device;
-    static gfx::Surface* copy = nullptr;
-    if (!copy) device->createOffscreenPlainSurface(800, 600, gfx::FormatA8R8G8B8, gfx::PoolSystemMem, &copy, nullptr);
-    gfx::Surface* back = nullptr;
-    device->getBackBuffer(0, 0, 0, &back);
-    device->getRenderTargetData(back, copy);
-    back->release();
-}
-
 void passes(benchmark::State& state, bool effects) {
-    openCemetery();
+    openCemetery("cemetery_effects_bench");
     DebugFlags& flags = DebugFlags::getInstance();
     flags.drawMode = 0;
     flags.lightsOn = effects;
@@ -59,7 +31,7 @@ void passes(benchmark::State& state, bool effects) {
     for (auto _ : state) {
         application.update(1.0f / 60.0f);
         application.render();
-        finish();
+        finishFrame();
     }
     EntityManager& entities = EntityManager::getInstance();
     state.counters["lights"] = double(entities.getComponents<LightComponent>().size());

@@ -16,46 +16,18 @@
 #include "core/World.h"
 #include "core/debug/DebugFlags.h"
 #include "platform/gfx/Device.h"
+#include "support/CemeteryBench.h"
 
 namespace gfx = platform::gfx;
 
 namespace {
 
-void openCemetery() {
-    static bool open = false;
-    if (open) return;
-    std::filesystem::current_path(std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "run");
-    World::getInstance()->levelName = "cementerio";
-    application.width = 800;
-    application.height = 600;
-    application.fullscreen = 0;
-    application.gameRunning = true;
-    application.initD3D();
-    if (!application.device) {
-        std::fprintf(stderr, "cemetery_frame_bench: no display or device (run under Xvfb)\n");
-        std::exit(1);
-    }
-    // The loading state enters the World, which loads the level; the camera settles behind the player.
-    for (int i = 0; i < 120; ++i) application.update(1.0f / 60.0f);
-    open = true;
-}
-
-void finish() {
-    gfx::Device* device = application.device;
-    static gfx::Surface* copy = nullptr;
-    if (!copy) device->createOffscreenPlainSurface(800, 600, gfx::FormatA8R8G8B8, gfx::PoolSystemMem, &copy, nullptr);
-    gfx::Surface* back = nullptr;
-    device->getBackBuffer(0, 0, 0, &back);
-    device->getRenderTargetData(back, copy);
-    back->release();
-}
-
 void frames(benchmark::State& state, int drawMode) {
-    openCemetery();
+    openCemetery("cemetery_frame_bench");
     DebugFlags::getInstance().drawMode = drawMode;
     for (auto _ : state) {
         application.render();
-        finish();
+        finishFrame();
     }
     state.counters["models"] = double(DebugFlags::getInstance().drawnObjects) / double(state.iterations());
     DebugFlags::getInstance().drawnObjects = 0;
@@ -65,7 +37,7 @@ void deferredFrame(benchmark::State& state) { frames(state, 0); }
 void forwardFrame(benchmark::State& state) { frames(state, 1); }
 
 void gamePass(benchmark::State& state) {
-    openCemetery();
+    openCemetery("cemetery_frame_bench");
     DebugFlags::getInstance().drawMode = 0;
     double updateSeconds = 0;
     for (auto _ : state) {
@@ -73,7 +45,7 @@ void gamePass(benchmark::State& state) {
         application.update(1.0f / 60.0f);
         updateSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         application.render();
-        finish();
+        finishFrame();
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["update_ms"] = updateSeconds * 1e3 / double(state.iterations());

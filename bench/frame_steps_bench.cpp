@@ -25,27 +25,9 @@
 #include "core/debug/DebugFlags.h"
 #include "graphics/render/RendererSystem.h"
 #include "platform/gfx/Device.h"
+#include "support/CemeteryBench.h"
 
 namespace {
-
-void openCemetery() {
-    static bool open = false;
-    if (open) return;
-    std::filesystem::current_path(std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "run");
-    World::getInstance()->levelName = "cementerio";
-    application.width = 800;
-    application.height = 600;
-    application.fullscreen = 0;
-    application.gameRunning = true;
-    application.initD3D();
-    if (!application.device) {
-        std::fprintf(stderr, "frame_steps_bench: no display or device (run under Xvfb)\n");
-        std::exit(1);
-    }
-    for (int i = 0; i < 120; ++i) application.update(1.0f / 60.0f);
-    DebugFlags::getInstance().drawMode = 0;
-    open = true;
-}
 
 double processSeconds() {
     timespec t{};
@@ -95,7 +77,8 @@ const std::vector<std::pair<const char*, Step>>& steps() {
 }
 
 void step(benchmark::State& state) {
-    openCemetery();
+    openCemetery("frame_steps_bench");
+    DebugFlags::getInstance().drawMode = 0;
     RendererSystem& renderer = RendererSystem::getInstance();
     platform::gfx::Device* device = application.device;
     const size_t timed = size_t(state.range(0));

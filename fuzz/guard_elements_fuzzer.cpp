@@ -66,21 +66,7 @@
 
 // --- the stand-ins of this run -------------------------------------------------------------------
 
-const float cubeCorners[8][3] = {{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1},
-                                 {-1, -1, 1},  {1, -1, 1},  {-1, 1, 1},  {1, 1, 1}};
-const uint32_t cubeIndices[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
-                                  2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
-
-CMesh::CMesh() {
-    header.vertexCount = 8;
-    header.stride = sizeof cubeCorners[0];
-    header.indexSize = 4;
-    header.indexCount = 36;
-    header.primitiveCount = 12;
-}
-CMesh::~CMesh() = default;
-const unsigned char* CMesh::getVertexData() const { return reinterpret_cast<const unsigned char*>(cubeCorners); }
-const unsigned char* CMesh::getIndexData() const { return reinterpret_cast<const unsigned char*>(cubeIndices); }
+// The meshes are cubes (fuzz/standins/CubeMesh.cpp).
 
 MeshCache& MeshCache::getInstance() {
     static MeshCache cache;

@@ -141,6 +141,9 @@ public:
     void enterDoor();
 
 private:
+    // The walk and the walk toward a look target: they differ in the state a stop goes to, and
+    // each hands over to the other when the look target comes or goes.
+    void walkLooking(float dt, bool atTarget);
     // A guard that goes takes the player's look and kill targets with it.
     void onEntityDestroyed(Entity* entity) override;
     void applyEffect(const Effect& effect, const std::string& newState);

@@ -165,34 +165,13 @@ void AUTPlayer::idleKill(float dt) {
     }
 }
 
-void AUTPlayer::walk(float dt) {
-    if (inputLocked || !isMoving(dt, true, true, true)) {
-        changeState("idleBasic");
-        return;
-    }
-    setFootstepVolume(speedRatio() * 0.75f);
-    setZoom(speedRatio());
-    shadowActions->updateVisibility(dt);
-    if (input->isRunHeld()) {
-        changeState("accelerate");
-        return;
-    }
-    if (input->wasPressed(killAction)) {
-        tryKill();
-    } else if (input->wasPressed(decoyAction) && !animation->isActionOn("decoy")) {
-        changeState("decoy");
-    } else if (input->isDown(aimAction)) {
-        aimOn();
-        changeState("movingShadow");
-    } else if (lookTarget) {
-        changeState("walkKill");
-    }
-    spawnDecoy();
-}
+void AUTPlayer::walk(float dt) { walkLooking(dt, false); }
 
-void AUTPlayer::walkKill(float dt) {
+void AUTPlayer::walkKill(float dt) { walkLooking(dt, true); }
+
+void AUTPlayer::walkLooking(float dt, bool atTarget) {
     if (inputLocked || !isMoving(dt, true, true, true)) {
-        changeState("idleKill");
+        changeState(atTarget ? "idleKill" : "idleBasic");
         return;
     }
     setFootstepVolume(speedRatio() * 0.75f);
@@ -209,8 +188,9 @@ void AUTPlayer::walkKill(float dt) {
     } else if (input->isDown(aimAction)) {
         aimOn();
         changeState("movingShadow");
-    } else if (!lookTarget) {
-        changeState("walk");
+    } else if ((lookTarget != nullptr) != atTarget) {
+        // A look target found or lost switches between the two walks.
+        changeState(atTarget ? "walk" : "walkKill");
     }
     spawnDecoy();
 }

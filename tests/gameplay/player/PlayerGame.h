@@ -27,6 +27,7 @@
 #include "support/GameFrames.h"
 #include "support/GameProcess.h"
 #include "support/LevelFolder.h"
+#include "support/PixelDifference.h"
 
 class PlayerGame : public GameFrames {
 protected:
@@ -81,14 +82,7 @@ protected:
 
     // Pixels that differ between two pictures by more than a little in some channel.
     static int changedPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-        int n = 0;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-            for (int shift : {0, 8, 16})
-                if (std::abs(channel(a[i], shift) - channel(b[i], shift)) > 24) {
-                    ++n;
-                    break;
-                }
-        return n;
+        return ::changedPixels(a, b, 24);
     }
     // Pixels of the reticle's colours (pale violet or red) within 24 pixels of the centre.
     static int reticlePixels(const std::vector<uint32_t>& picture) {

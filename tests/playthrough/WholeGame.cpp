@@ -1,0 +1,318 @@
+#include "playthrough/WholeGame.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "core/Application.h"
+#include "core/GameStateManager.h"
+#include "core/World.h"
+#include "core/debug/DeveloperConsole.h"
+#include "core/entity/EntityManager.h"
+#include "core/entity/TransformComponent.h"
+#include "gameplay/ai/BTComponent.h"
+#include "gameplay/ai/BehaviourTree.h"
+#include "gameplay/player/AUTPlayer.h"
+#include "gameplay/player/AutomatComponent.h"
+#include "gameplay/player/ShadowActionsComponent.h"
+#include "graphics/camera/Camera.h"
+#include "graphics/camera/CameraSystem.h"
+#include "platform/clock/Clock.h"
+#include "platform/window/Window.h"
+#include "support/GameProcess.h"
+#include "support/XWindows.h"
+
+namespace window = platform::window;
+
+namespace {
+
+constexpr float pi = 3.14159265f;
+
+float headingOf(float x, float z) { return std::atan2(x, z); }
+
+float wrapAngle(float a) {
+    while (a > pi) a -= 2 * pi;
+    while (a < -pi) a += 2 * pi;
+    return a;
+}
+
+Camera* gameplayCamera() { return CameraSystem::getCamera(CameraSystem::getInstance().getGameplayCamera()); }
+
+float cameraHeading() {
+    const Vector4 forward = gameplayCamera()->getForward();
+    return headingOf(forward.x, forward.z);
+}
+
+// xdotool's name for the key that types the character.
+std::string keyFor(char c) {
+    switch (c) {
+        case ' ': return "space";
+        case ':': return "colon";
+        case '(': return "parenleft";
+        case ')': return "parenright";
+        case '"': return "quotedbl";
+        case '_': return "underscore";
+        case '.': return "period";
+        case ',': return "comma";
+        case '=': return "equal";
+        default: return std::string(1, c);
+    }
+}
+
+int channel(uint32_t colour, int shift) { return int((colour >> shift) & 0xFF); }
+bool nearBlack(uint32_t p) { return channel(p, 16) < 10 && channel(p, 8) < 10 && channel(p, 0) < 10; }
+bool nearWhite(uint32_t p) { return channel(p, 16) > 215 && channel(p, 8) > 215 && channel(p, 0) > 215; }
+
+}  // namespace
+
+void WholeGame::SetUp() {
+    GameFrames::SetUp();
+    platform::clock::setProcessClockSource([this] { return long(now); });
+    // The launcher keeps its choices in the folder it starts in.
+    folder = std::make_unique<TemporaryFolder>();
+    linkGameData(*folder);
+}
+
+void WholeGame::TearDown() {
+    xdo("keyup w shift space");
+    xdo("mouseup 1");
+    xdo("mouseup 3");
+    platform::clock::setProcessClockSource({});
+    GameFrames::TearDown();
+    if (application.launcherWindow && window::isWindow(application.launcherWindow))
+        window::destroyWindow(application.launcherWindow);
+    folder.reset();
+}
+
+bool WholeGame::startFromTheLauncher(const std::string& keys) {
+    application.createLauncherWindow();
+    std::string launcher;
+    for (int i = 0; i < 600 && launcher.empty(); ++i) {
+        window::Message message;
+        while (window::peekMessage(message))
+            if (!window::isDialogMessage(application.launcherWindow, message)) {
+                window::translateMessage(message);
+                window::dispatchMessage(message);
+            }
+        launcher = findWindow("Duskwend");
+        if (launcher.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (launcher.empty()) return false;
+    focusWindow(launcher);
+    tapKeys(keys);
+    // The launcher's own loop, until its Start has opened the game window and the device.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (application.launcherRunning && std::chrono::steady_clock::now() < end) {
+        window::Message message;
+        if (window::peekMessage(message)) {
+            if (!window::isDialogMessage(application.launcherWindow, message)) {
+                window::translateMessage(message);
+                window::dispatchMessage(message);
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    if (application.launcherRunning || !application.gameRunning || !application.device) return false;
+    // The clock of the main loop starts now, as the game's does after the launcher.
+    clock = StepClock(now);
+    window = commandOutput("xdotool search --pid " + std::to_string(getpid()) + " --name '^Duskwend$' | tail -n 1");
+    while (!window.empty() && window.back() == '\n') window.pop_back();
+    return !window.empty();
+}
+
+void WholeGame::advance(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    now += uint32_t(ms);
+    while (application.runPass(clock) == -1 && application.gameRunning) {}
+}
+
+bool WholeGame::passUntil(const std::function<bool()>& condition, int limit) {
+    for (int i = 0; i < limit && !condition(); ++i) advance();
+    return condition();
+}
+
+void WholeGame::xdo(const std::string& arguments) { commandOutput("xdotool " + arguments + " 2>/dev/null"); }
+
+bool WholeGame::typeConsoleLine(const std::string& line) {
+    DeveloperConsole& console = DeveloperConsole::getInstance();
+    for (int i = 0; i < 20 && !console.open; ++i) {
+        tapKeys("backslash");
+        advance(17);
+    }
+    if (!console.open) return false;
+    // The console takes one typed character at each update.
+    for (char c : line) {
+        tapKeys(keyFor(c));
+        advance(17);
+    }
+    const bool typed = console.lines[0] == line;
+    tapKeys("Return");
+    advance(17);
+    const bool ran = console.lines[1] == line;
+    for (int i = 0; i < 20 && console.open; ++i) {
+        tapKeys("backslash");
+        advance(17);
+    }
+    return typed && ran && !console.open;
+}
+
+bool WholeGame::learnTheMouseTurn() {
+    const float before = cameraHeading();
+    xdo("mousemove_relative -- 120 0");
+    advance();
+    const float turned = wrapAngle(cameraHeading() - before);
+    if (std::fabs(turned) < 1e-3f) return false;
+    turnPerPixel = turned / 120.0f;
+    // And back, where the player looked.
+    xdo("mousemove_relative -- -120 0");
+    advance();
+    return true;
+}
+
+bool WholeGame::faceToward(const btVector3& point) {
+    for (int i = 0; i < 40; ++i) {
+        const btVector3 at = playerPosition();
+        const float error = wrapAngle(headingOf(point.x() - at.x(), point.z() - at.z()) - cameraHeading());
+        if (std::fabs(error) < 0.05f) return true;
+        const int pixels = std::clamp(int(std::lround(error / turnPerPixel)), -300, 300);
+        xdo("mousemove_relative -- " + std::to_string(pixels) + " 0");
+        advance();
+    }
+    return false;
+}
+
+bool WholeGame::walk(const std::vector<btVector3>& route, const std::function<bool()>& stop, int limit, float reach) {
+    size_t next = 0;
+    bool arrived = false;
+    for (int i = 0; i < limit; ++i) {
+        if (stop && stop()) {
+            arrived = true;
+            break;
+        }
+        const btVector3 at = playerPosition();
+        const btVector3& point = route[next];
+        const float dx = point.x() - at.x(), dz = point.z() - at.z();
+        if (std::sqrt(dx * dx + dz * dz) < (next + 1 == route.size() ? reach : 1.0f)) {
+            if (++next == route.size()) {
+                arrived = !stop;
+                if (!stop) break;
+                next = route.size() - 1;
+            }
+            continue;
+        }
+        const float error = wrapAngle(headingOf(dx, dz) - cameraHeading());
+        const int pixels = std::clamp(int(std::lround(error / turnPerPixel)), -200, 200);
+        if (pixels != 0) xdo("mousemove_relative -- " + std::to_string(pixels) + " 0");
+        if (!walking) {
+            xdo("keydown w");
+            walking = true;
+        }
+        advance();
+    }
+    xdo("keyup w");
+    walking = false;
+    advance();
+    return arrived;
+}
+
+bool WholeGame::aimAtTheGround() {
+    xdo("mousedown 3");
+    ShadowActionsComponent* shadow = automaton()->shadowActions;
+    auto aimed = [&] { return shadow->targetFound && shadow->targetValid; };
+    if (!passUntil([&] { return playerState() == "idleShadow"; }, 100)) return false;
+    const float start = gameplayCamera()->getForward().y;
+    int direction = 1;
+    for (int i = 0; i < 40 && !aimed(); ++i) {
+        xdo("mousemove_relative -- 0 " + std::to_string(40 * direction));
+        advance();
+        if (i == 3 && gameplayCamera()->getForward().y > start) direction = -1;
+    }
+    return aimed();
+}
+
+Entity* WholeGame::player() { return World::getInstance()->player; }
+
+AUTPlayer* WholeGame::automaton() {
+    auto* component = player() ? EntityManager::getInstance().getComponent<AutomatComponent>(player()) : nullptr;
+    return component ? static_cast<AUTPlayer*>(component->automat) : nullptr;
+}
+
+std::string WholeGame::playerState() { return automaton() ? automaton()->getState() : ""; }
+
+btVector3 WholeGame::playerPosition() {
+    AUTPlayer* body = automaton();
+    return body && body->transform ? *body->transform->getPosition() : btVector3(0, 0, 0);
+}
+
+Entity* WholeGame::named(const std::string& name) { return EntityManager::getInstance().findEntityByName(name); }
+
+Entity* WholeGame::newestSequence() {
+    Entity* newest = nullptr;
+    for (auto [entity, behaviour] : EntityManager::getInstance().getComponents<BTComponent>())
+        if (entity->tag == "CINE_SEQ" && behaviour->tree && (!newest || entity->id > newest->id)) newest = entity;
+    return newest;
+}
+
+BehaviourTree* WholeGame::sequenceTree(Entity* sequence) {
+    auto* behaviour = sequence ? EntityManager::getInstance().getComponent<BTComponent>(sequence) : nullptr;
+    return behaviour ? behaviour->tree : nullptr;
+}
+
+std::string WholeGame::sequenceName() {
+    BehaviourTree* tree = sequenceTree(newestSequence());
+    return tree && tree->root ? tree->root->name : "";
+}
+
+std::string WholeGame::sequenceStep() {
+    BehaviourTree* tree = sequenceTree(newestSequence());
+    return tree && tree->current ? tree->current->name : "";
+}
+
+bool WholeGame::currentLevelIs(const std::string& level) {
+    World* world = World::getInstance();
+    return GameStateManager::getInstance().currentState() == world && world->levelName == level &&
+           !world->levelChangeRequested && player() != nullptr;
+}
+
+int WholeGame::width() const { return application.width; }
+int WholeGame::height() const { return application.height; }
+
+double WholeGame::blackShare(const std::vector<uint32_t>& picture, int top, int bottom) const {
+    const int w = width();
+    if (picture.size() < size_t(w) * size_t(height()) || bottom <= top) return 0.0;
+    int black = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < w; ++x) black += nearBlack(picture[size_t(y) * size_t(w) + size_t(x)]);
+    return double(black) / double((bottom - top) * w);
+}
+
+bool WholeGame::letterboxShown(const std::vector<uint32_t>& picture) const {
+    const int h = height();
+    // The bars cover an eighth of the screen each once they are down.
+    const bool bars = blackShare(picture, 0, h / 8 - 2) > 0.99 && blackShare(picture, h * 7 / 8 + 2, h) > 0.99;
+    return bars && blackShare(picture, h / 4, h * 3 / 4) < 0.9;
+}
+
+int WholeGame::subtitlePixels(const std::vector<uint32_t>& picture) const {
+    const int w = width(), h = height();
+    if (picture.size() < size_t(w) * size_t(h)) return 0;
+    int n = 0;
+    // The subtitle lies across the bottom: as wide as the screen, 96/1024 of it high.
+    for (int y = h - w * 96 / 1024; y < h; ++y)
+        for (int x = 0; x < w; ++x) n += nearWhite(picture[size_t(y) * size_t(w) + size_t(x)]);
+    return n;
+}
+
+int WholeGame::creditsPixels(const std::vector<uint32_t>& picture) const {
+    const int w = width(), h = height();
+    if (picture.size() < size_t(w) * size_t(h)) return 0;
+    int n = 0;
+    for (int y = h / 8; y < h * 7 / 8; ++y)
+        for (int x = w / 4; x < w * 3 / 4; ++x) n += nearWhite(picture[size_t(y) * size_t(w) + size_t(x)]);
+    return n;
+}
+

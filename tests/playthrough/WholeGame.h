@@ -1,0 +1,89 @@
+#pragma once
+// The whole game as a player plays it, in this process: the launcher's window answered with real
+// keys, then the game window driven by xdotool's key and mouse events while the main loop's
+// passes run on the test's clock (the game's own fixed step of 1/60 s, as many steps per pass as
+// the time moved). A walk holds W and turns the camera with the mouse toward the next point of
+// a route, as a player steers. What the player sees is read back from the frames: the letterbox,
+// the subtitles, the credits.
+#include <gtest/gtest.h>
+
+#include <LinearMath/btVector3.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/GameFrames.h"
+#include "support/TemporaryFolder.h"
+
+class Entity;
+class AUTPlayer;
+class BehaviourTree;
+
+class WholeGame : public GameFrames {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // --- the launcher -------------------------------------------------------------------------
+    // Opens the launcher, answers it with the keys (xdotool names) and runs its messages until
+    // it has started the game; false when the launcher or the game window never shows.
+    bool startFromTheLauncher(const std::string& keys);
+
+    // --- the main loop ------------------------------------------------------------------------
+    // One main-loop pass `ms` milliseconds after the last, a moment after the display's events.
+    void advance(int ms = 100);
+    bool passUntil(const std::function<bool()>& condition, int limit);
+
+    // --- the player's hands -------------------------------------------------------------------
+    void xdo(const std::string& arguments);
+    // Types a line into the developer console, opened and closed with the backslash key, and
+    // runs it with Return; false when the console did not take it.
+    bool typeConsoleLine(const std::string& line);
+    // Measures once how far the camera turns for a mouse move across.
+    bool learnTheMouseTurn();
+    // Walks (W held) along the route of (x, z) points until within `reach` of the last, or
+    // until `stop` holds; false when `limit` passes go by first.
+    bool walk(const std::vector<btVector3>& route, const std::function<bool()>& stop, int limit = 600,
+              float reach = 1.0f);
+    // Turns the camera until the walk would go toward the point; false when it does not come.
+    bool faceToward(const btVector3& point);
+    // Aims (right button held) down at the ground ahead until the aim finds a place to teleport to.
+    bool aimAtTheGround();
+
+    // --- the game's state ---------------------------------------------------------------------
+    Entity* player();
+    AUTPlayer* automaton();
+    std::string playerState();
+    btVector3 playerPosition();
+    Entity* named(const std::string& name);
+    // The newest cinematic sequence's entity and tree; null without one.
+    Entity* newestSequence();
+    BehaviourTree* sequenceTree(Entity* sequence);
+    // The newest sequence's root name ("cineSeq01", "CineSeq03", ...), or "" without one.
+    std::string sequenceName();
+    // Its running step's name, or "".
+    std::string sequenceStep();
+    bool currentLevelIs(const std::string& level);
+
+    // --- what the player sees -----------------------------------------------------------------
+    int width() const;
+    int height() const;
+    // The share of pixels near black in the rows [top, bottom).
+    double blackShare(const std::vector<uint32_t>& picture, int top, int bottom) const;
+    // Both letterbox bars down over the picture, with the scene showing between them.
+    bool letterboxShown(const std::vector<uint32_t>& picture) const;
+    // Near-white pixels in the subtitles' band at the bottom of the screen.
+    int subtitlePixels(const std::vector<uint32_t>& picture) const;
+    // Near-white pixels in the middle half of the screen, where the credits scroll, with the
+    // outer quarters dark.
+    int creditsPixels(const std::vector<uint32_t>& picture) const;
+
+    std::unique_ptr<TemporaryFolder> folder;
+    std::string window;
+    // Radians of camera turn per pixel of mouse move to the right.
+    float turnPerPixel = 0.0f;
+    bool walking = false;
+};
