@@ -31,9 +31,11 @@ bool rayEnd(Entity* entity, const btVector3& point, btVector3& end) {
 
 }  // namespace
 
+// Never destroyed: the light components of entities that the runtime destroys at exit still
+// take themselves off its lists then, whichever manager was made first.
 LightManager& LightManager::getInstance() {
-    static LightManager instance;
-    return instance;
+    static auto* instance = new LightManager;
+    return *instance;
 }
 
 std::vector<Entity*>* LightManager::listOf(int kind) {

@@ -140,6 +140,7 @@ TEST_F(MeshDrawing, AResetWithADefaultPoolResourceStillAliveFailsAndEndsTheGame)
     gfx::Texture* target = nullptr;
     device->createTexture(16, 16, 1, gfx::UsageRenderTarget, gfx::FormatA8R8G8B8, gfx::PoolDefault, &target, nullptr);
     application.gameRunning = true;
+    application.direct3D = direct3D;  // released with the device, as the game's own
     gfx::simulateDeviceLoss(device, true);
     EXPECT_FALSE(application.checkDevice());
     EXPECT_FALSE(application.gameRunning);
