@@ -87,8 +87,8 @@ TEST(LauncherFont, WithoutTheGamesFontsTheLauncherStillReadsAndTheGameSaysWhatIs
     const std::string launcher = game.waitForWindow("Duskwend", 60);
     ASSERT_FALSE(launcher.empty()) << fileText(errors);
     EXPECT_GT(labelTextPixelsOnceDrawn(launcher), 30) << "the label shows no text";
-    EXPECT_NE(fileText(errors).find("The dialog font " DUSKWEND_FONT_DIR "/LiberationSans-Regular.ttf could not be read"),
-              std::string::npos)
+    // The message may come a moment after the window shows.
+    EXPECT_TRUE(waitForText(errors, "The dialog font " DUSKWEND_FONT_DIR "/LiberationSans-Regular.ttf could not be read", 60))
         << fileText(errors);
 
     game.pressKeys(launcher, "Return");
