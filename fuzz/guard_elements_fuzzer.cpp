@@ -169,7 +169,7 @@ CameraRails rails;
 
 bool readLevelRailElement(const std::string& name, const std::map<std::string, std::string>& attributes) {
     if (!isCameraRailElement(name)) return false;
-    return readCameraRailElement(name, attributes, rails);
+    return readCameraRailElement(name, attributes, rails, *TSceneManager::getInstance());
 }
 
 // The level's own lights, moon, fog, particles and billboards are no concern of this run: the

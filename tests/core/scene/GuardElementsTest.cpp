@@ -4,6 +4,7 @@
 // camera system.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "core/World.h"
@@ -172,5 +173,55 @@ TEST_F(GuardElements, RailElementsGoToTheCameraSystem) {
     EXPECT_EQ(rails.railTimings.at(40).startDelay, 0.0f);
     EXPECT_TRUE(rails.railEnds.at(40).fromPlayer);
     EXPECT_FALSE(rails.railEnds.at(40).toPlayer);
+    cameras.clearRails();
+}
+
+// Damaged rail elements are reported once each, naming the file, line and element, and no value
+// that is not finite reaches the camera: such a point is left out, such a time or delay is 0.
+TEST_F(GuardElements, DamagedRailElementsAreReportedOnceAndKeepNothingThatIsNotFinite) {
+    CameraSystem& cameras = CameraSystem::getInstance();
+    const CameraRails& rails = cameras.getRails();
+    auto positions = [&](int id) { return rails.railPositions.count(id) ? rails.railPositions.at(id) : CameraRails::Points(); };
+    auto lookAts = [&](int id) { return rails.railLookAts.count(id) ? rails.railLookAts.at(id) : CameraRails::Points(); };
+    const struct {
+        const char* element;
+        std::string message;  // after "test.xml:2: Level element <...>: "; empty for none
+        std::function<bool()> stored;
+    } cases[] = {
+        {"<cam_pos id=\"5\" x=\"nan\" y=\"1\" z=\"2\"/>",
+         "\"x\" is \"nan\", not a finite number; the point is left out of rail 5", [&] { return positions(5).empty(); }},
+        {"<cam_lookAt id=\"5\" x=\"1\" y=\"inf\" z=\"1e39\"/>",
+         "\"y\" is \"inf\", not a finite number; \"z\" is \"1e39\", not a finite number; the point is left out of rail 5",
+         [&] { return lookAts(5).empty(); }},
+        {"<cam_pos id=\"5\" x=\"up\" y=\"2\" z=\"3m\"/>",
+         "\"x\" is \"up\", not a number: read as 0; \"z\" is \"3m\", not a number: read as 3",
+         [&] { return positions(5) == CameraRails::Points{Vector4(0, 2, 3, 0)}; }},
+        {"<cam_pos id=\"intro\" x=\"1\" y=\"2\" z=\"3\"/>", "\"id\" is \"intro\", not a whole number: read as 0",
+         [&] { return positions(0) == CameraRails::Points{Vector4(1, 2, 3, 0)}; }},
+        {"<cam_lookAt x=\"1\"/>", "\"id\" is missing: read as 0",
+         [&] { return lookAts(0) == CameraRails::Points{Vector4(1, 0, 0, 0)}; }},
+        {"<cam_timing id=\"5\" time=\"0\" start_delay=\"1\"/>", "rail 5 runs for 0 seconds: it ends as it starts",
+         [&] { return rails.railTimings.at(5).duration == 0 && rails.railTimings.at(5).startDelay == 1; }},
+        {"<cam_timing id=\"6\" time=\"nan\" start_delay=\"inf\" finish_delay=\"2\"/>",
+         "\"time\" is \"nan\", not a finite number: read as 0; \"start_delay\" is \"inf\", not a finite number: read as 0; "
+         "rail 6 runs for 0 seconds: it ends as it starts",
+         [&] {
+             const RailTiming& t = rails.railTimings.at(6);
+             return t.duration == 0 && t.startDelay == 0 && t.finishDelay == 2;
+         }},
+        {"<cam_timing id=\"7\" time=\"4\" finish_delay=\"-1e39\"/>",
+         "\"finish_delay\" is \"-1e39\", not a finite number: read as 0",
+         [&] { return rails.railTimings.at(7).duration == 4 && rails.railTimings.at(7).finishDelay == 0; }},
+        {"<cam_timing id=\"8\" time=\"4.5\" start_delay=\" 0\" finish_delay=\"0.5\" to_player=\"true\"/>", "",
+         [&] { return rails.railTimings.at(8).duration == 4.5f && rails.railEnds.at(8).toPlayer; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        cameras.clearRails();
+        ASSERT_TRUE(load(std::string("<scene>\n") + c.element + "\n</scene>"));
+        const std::string name = std::string(c.element).substr(1, std::string(c.element).find(' ') - 1);
+        EXPECT_EQ(messages, c.message.empty() ? "" : "test.xml:2: Level element <" + name + ">: " + c.message + "\n");
+        EXPECT_TRUE(c.stored());
+    }
     cameras.clearRails();
 }
