@@ -239,6 +239,7 @@ bool TSceneManager::setFlag(const std::string& flag, const std::string& text) {
 
 void TSceneManager::onEndElement(const std::string& name) {
     if (name == "obj") {
+        if (currentEntity) checkGuardAtObjectEnd(currentEntity);
         currentEntity = nullptr;
     } else if (name == "model") {
         // A tutorial sign starts invisible; the scripts fade it in when its time comes.

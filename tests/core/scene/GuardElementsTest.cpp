@@ -225,3 +225,66 @@ TEST_F(GuardElements, DamagedRailElementsAreReportedOnceAndKeepNothingThatIsNotF
     }
     cameras.clearRails();
 }
+
+// Damaged guard elements are reported once each, naming the file, line and element; the level
+// loads on with what the guard can still do: a coordinate that is not finite reads as 0, a
+// partner that is not an earlier gatekeeper is none, a patroller without waypoints stands idle.
+TEST_F(GuardElements, DamagedGuardElementsAreReportedOnceEach) {
+    const struct {
+        const char* name;
+        std::string level;               // the objects, each on a line of its own after "<scene>"
+        std::vector<std::string> lines;  // the messages, in order
+        std::function<bool()> read;
+    } cases[] = {
+        {"a waypoint beyond a float and not a number",
+         guard("walker", "<ai type=\"patroller\"/><waypoint pos_x=\"nan\" pos_y=\"1e39\" pos_z=\"2\"/>"
+                         "<waypoint pos_x=\"3\" pos_y=\"1\" pos_z=\"north\"/>"),
+         {"test.xml:2: Level element <waypoint>: \"pos_x\" is \"nan\", not a finite number: read as 0; "
+          "\"pos_y\" is \"1e39\", not a finite number: read as 0",
+          "test.xml:2: Level element <waypoint>: \"pos_z\" is \"north\", not a number: read as 0"},
+         [this] { return patrol("walker")->waypoints == std::vector<btVector3>{btVector3(0, 0, 2), btVector3(3, 1, 0)}; }},
+        {"a post and a facing that are not finite",
+         guard("keeper", "<ai type=\"gatekeeper\"/><gk_pos pos_x=\"2\" pos_y=\"1\" pos_z=\"-inf\"/>"
+                         "<lookAt pos_x=\"2\" pos_y=\"1\" pos_z=\"5\"/>"),
+         {"test.xml:2: Level element <gk_pos>: \"pos_z\" is \"-inf\", not a finite number: read as 0"},
+         [this] {
+             return keeper("keeper")->postPosition == btVector3(2, 1, 0) &&
+                    keeper("keeper")->postDirection == btVector3(0, 0, 1);
+         }},
+        {"partners that are no earlier gatekeeper",
+         guard("crate", "") + "\n" + guard("walker", "<ai type=\"patroller\"/><waypoint pos_x=\"1\"/>") + "\n" +
+             guard("keeper", "<ai type=\"gatekeeper\"/><talk_to enemy=\"later\"/><talk_to enemy=\"keeper\"/>"
+                             "<talk_to enemy=\"crate\"/><talk_to enemy=\"walker\"/><talk_to/>") +
+             "\n" + guard("later", "<ai type=\"gatekeeper\"/>"),
+         {"test.xml:4: Level element <talk_to>: no entity before it is named \"later\"; \"keeper\" talks with nobody",
+          "test.xml:4: Level element <talk_to>: \"keeper\" names itself; it talks with nobody",
+          "test.xml:4: Level element <talk_to>: \"crate\" is no gatekeeper; \"keeper\" talks with nobody",
+          "test.xml:4: Level element <talk_to>: \"walker\" is no gatekeeper; \"keeper\" talks with nobody",
+          "test.xml:4: Level element <talk_to>: names no \"enemy\"; \"keeper\" talks with nobody"},
+         [this] { return keeper("keeper")->partner == nullptr && keeper("later")->partner == nullptr; }},
+        {"a patroller without waypoints",
+         guard("idle", "<ai type=\"patroller\"/>") + "\n" + guard("walker", "<ai type=\"patroller\"/><waypoint/>"),
+         {"test.xml:2: Level element <obj>: patroller \"idle\" has no waypoints; it stands idle where it is placed"},
+         [this] { return patrol("idle")->waypoints.empty() && patrol("walker")->waypoints.size() == 1; }},
+        {"elements on guards of the other kind, bad as they are, are no concern",
+         guard("walker", "<ai type=\"patroller\"/><waypoint pos_x=\"1\"/><gk_pos pos_x=\"nan\"/>"
+                         "<talk_to enemy=\"nobody\"/>") +
+             "\n" + guard("keeper", "<ai type=\"gatekeeper\"/><waypoint pos_x=\"nan\"/>"),
+         {}, [this] { return patrol("walker")->waypoints.size() == 1; }},
+        {"good partners and points say nothing",
+         guard("first", "<ai type=\"gatekeeper\"/><gk_pos pos_x=\" -2\" pos_y=\"1\" pos_z=\"0 \"/>") + "\n" +
+             guard("second", "<ai type=\"gatekeeper\"/><talk_to enemy=\"first\"/>"),
+         {}, [this] { return keeper("second")->partner == keeper("first")->owner; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        entities.destroyAllEntities();
+        BTSystem::getInstance().update(0.0f);
+        ASSERT_TRUE(load("<scene>\n" + c.level + "\n</scene>"));
+        std::vector<std::string> lines;
+        std::istringstream in(messages);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << messages;
+        EXPECT_TRUE(c.read());
+    }
+}
