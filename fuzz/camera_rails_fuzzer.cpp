@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the camera-rail reader as a level file, then plays every rail it
 // read from a gameplay view, with frame lengths taken from the input. Checks what the rails
 // promise: a rail starts exactly when it has a timing and four eye and look-at points once its
-// gameplay ends are joined, a started rail plays lists of at least four points, and playing
-// never changes the stored lists.
+// gameplay ends are joined, a started rail plays lists of at least four points, playing never
+// changes the stored lists, and no stored point or timing holds a value that is not finite.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.setChunkSize(1 + data[1] % 32);
     std::istringstream stream(input);
     reader.xmlParseStream(stream, "fuzz");
+
+    // Nothing that is not a number is stored: the camera would be sent nowhere, or never end.
+    for (const auto* lists : {&rails.railPositions, &rails.railLookAts})
+        for (const auto& [id, points] : *lists)
+            for (const Vector4& p : points)
+                if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || p.w != 0) std::abort();
+    for (const auto& [id, timing] : rails.railTimings)
+        if (!std::isfinite(timing.duration) || !std::isfinite(timing.startDelay) || !std::isfinite(timing.finishDelay))
+            std::abort();
 
     const GameplayView view{Vector4(1, 2, 3, 0), Vector4(0, 0, -1, 0)};
     for (const auto& [id, timing] : std::map<int, RailTiming>(rails.railTimings)) {

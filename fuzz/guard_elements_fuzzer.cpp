@@ -169,7 +169,7 @@ CameraRails rails;
 
 bool readLevelRailElement(const std::string& name, const std::map<std::string, std::string>& attributes) {
     if (!isCameraRailElement(name)) return false;
-    return readCameraRailElement(name, attributes, rails);
+    return readCameraRailElement(name, attributes, rails, *TSceneManager::getInstance());
 }
 
 // The level's own lights, moon, fog, particles and billboards are no concern of this run: the
@@ -183,6 +183,7 @@ void setBillboardText(Entity*, const std::string&, const std::string&) {}
 
 // No player is set up and no character carries a blob light; respawn points need a player.
 void setUpPlayer(Entity*) {}
+void requirePlayerCharacter(Entity*) {}
 void addRespawnPoint(const std::map<std::string, std::string>&) {}
 EntityFactory& EntityFactory::getInstance() {
     static EntityFactory factory;

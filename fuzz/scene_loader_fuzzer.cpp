@@ -164,6 +164,7 @@ Entity* EntityFactory::createBlobLight(const Vector3& position, TransformCompone
 
 // No player is set up, so no respawn point has a player to go to.
 void setUpPlayer(Entity*) {}
+void requirePlayerCharacter(Entity*) {}
 void addRespawnPoint(const std::map<std::string, std::string>&) {}
 
 // A read fades no sound.
@@ -181,6 +182,7 @@ Camera* CameraSystem::getCamera(Entity*) { std::abort(); }
 // (guard_elements_fuzzer); here their elements are passed over.
 bool readGuardElement(Entity*, const std::string&, const std::map<std::string, std::string>&) { return false; }
 void readSceneNavigation(const std::map<std::string, std::string>&) {}
+void checkGuardAtObjectEnd(Entity*) {}
 bool readLevelRailElement(const std::string&, const std::map<std::string, std::string>&) { return false; }
 
 // A level read runs no script.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <string>
 
 // Expat calls these with the reader as user data.
 struct ExpatCallbacks {
@@ -67,6 +68,12 @@ bool CXMLParser::xmlParseFile(const std::string& path) {
     return xmlParseStream(file, path.c_str());
 }
 
+std::string CXMLParser::currentPlace() const {
+    if (!activeParser_) return "";
+    const auto line = XML_GetCurrentLineNumber(static_cast<XML_Parser>(activeParser_));
+    return readingName_ + ":" + std::to_string(line);
+}
+
 bool CXMLParser::xmlParseStream(std::istream& stream, const char* name) {
     lastError = "";
     lastErrorPlace = "";
@@ -74,6 +81,8 @@ bool CXMLParser::xmlParseStream(std::istream& stream, const char* name) {
     onParseStart();
 
     XML_Parser parser = XML_ParserCreate(nullptr);
+    activeParser_ = parser;
+    readingName_ = name ? name : "<UNNAMED>";
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, ExpatCallbacks::startElement, ExpatCallbacks::endElement);
     XML_SetCharacterDataHandler(parser, ExpatCallbacks::characterData);
@@ -108,6 +117,8 @@ bool CXMLParser::xmlParseStream(std::istream& stream, const char* name) {
             break;
         }
     }
+    activeParser_ = nullptr;
+    readingName_.clear();
     XML_ParserFree(parser);
     return result;
 }

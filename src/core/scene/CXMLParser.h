@@ -59,6 +59,11 @@ public:
     // opened", or "<name>:<line>:<column>: <the parser's reason>"; empty after a success.
     std::string lastErrorPlace;
 
+    // While a stream is read, where the reader stands, for its messages about bad data:
+    // "<name>:<line>" of the element event being handled (text reaches a reader at the next
+    // element event, so a one-line text element gets its own line). Empty between reads.
+    std::string currentPlace() const;
+
 private:
     friend struct ExpatCallbacks;
 
@@ -67,4 +72,7 @@ private:
 
     std::string pendingText_;
     std::size_t chunkSize_ = defaultChunkSize;
+    // The parser of the read in progress (null between reads) and the name it reads.
+    void* activeParser_ = nullptr;
+    std::string readingName_;
 };

@@ -2,7 +2,9 @@
 
 #include "core/DebugOutput.h"
 #include "core/entity/EntityManager.h"
-#include "core/scene/SceneTextParsing.h"
+#include "core/scene/LevelAttributeNumbers.h"
+#include "core/scene/LevelDamage.h"
+#include "core/scene/TSceneManager.h"
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BTGatekeeper.h"
 #include "gameplay/ai/BTPatrol.h"
@@ -16,9 +18,19 @@ std::string text(const std::map<std::string, std::string>& attributes, const cha
     return found == attributes.end() ? std::string() : found->second;
 }
 
-btVector3 point(const std::map<std::string, std::string>& attributes) {
-    return btVector3(parseFloat(text(attributes, "pos_x")), parseFloat(text(attributes, "pos_y")),
-                     parseFloat(text(attributes, "pos_z")));
+void report(const std::string& element, const std::string& what) {
+    reportLevelDamage(*TSceneManager::getInstance(), element, what);
+}
+
+// The point of a "waypoint", "gk_pos" or "lookAt". What is wrong with its numbers is reported once
+// for the element; a coordinate that is not finite reads as 0, as a missing one does.
+btVector3 point(const std::string& element, const std::map<std::string, std::string>& attributes) {
+    LevelAttributeNumbers numbers(attributes);
+    const float x = numbers.number("pos_x");
+    const float y = numbers.number("pos_y");
+    const float z = numbers.number("pos_z");
+    if (numbers.anyProblem()) report(element, numbers.problems());
+    return btVector3(x, y, z);
 }
 
 BehaviourTree* treeOf(Entity* entity) {
@@ -41,9 +53,18 @@ void bindPartner(Entity* entity, const std::string& partnerName) {
     BTGatekeeper* gatekeeper = dynamic_cast<BTGatekeeper*>(treeOf(entity));
     if (!gatekeeper) return;
     Entity* partner = EntityManager::getInstance().findEntityByName(partnerName);
-    // Only another gatekeeper can talk with this one.
-    if (!partner || partner == entity || !BTGatekeeper::of(partner)) return;
-    gatekeeper->setTalkPartner(partner, true, false);
+    // Only another gatekeeper, placed earlier in the file, can talk with this one.
+    const std::string guard = "\"" + entity->name + "\"";
+    if (partnerName.empty())
+        report("talk_to", "names no \"enemy\"; " + guard + " talks with nobody");
+    else if (!partner)
+        report("talk_to", "no entity before it is named \"" + partnerName + "\"; " + guard + " talks with nobody");
+    else if (partner == entity)
+        report("talk_to", guard + " names itself; it talks with nobody");
+    else if (!BTGatekeeper::of(partner))
+        report("talk_to", "\"" + partnerName + "\" is no gatekeeper; " + guard + " talks with nobody");
+    else
+        gatekeeper->setTalkPartner(partner, true, false);
 }
 
 }  // namespace
@@ -52,17 +73,25 @@ bool readGuardElement(Entity* entity, const std::string& name, const std::map<st
     if (name == "ai") {
         addBehaviour(entity, text(attributes, "type"));
     } else if (name == "waypoint") {
-        if (auto* patrol = dynamic_cast<BTPatrol*>(treeOf(entity))) patrol->addWaypoint(point(attributes));
+        if (auto* patrol = dynamic_cast<BTPatrol*>(treeOf(entity))) patrol->addWaypoint(point(name, attributes));
     } else if (name == "gk_pos") {
-        if (auto* gatekeeper = dynamic_cast<BTGatekeeper*>(treeOf(entity))) gatekeeper->setPostPosition(point(attributes));
+        if (auto* gatekeeper = dynamic_cast<BTGatekeeper*>(treeOf(entity)))
+            gatekeeper->setPostPosition(point(name, attributes));
     } else if (name == "lookAt") {
-        if (auto* gatekeeper = dynamic_cast<BTGatekeeper*>(treeOf(entity))) gatekeeper->setLookAtPoint(point(attributes));
+        if (auto* gatekeeper = dynamic_cast<BTGatekeeper*>(treeOf(entity)))
+            gatekeeper->setLookAtPoint(point(name, attributes));
     } else if (name == "talk_to") {
         bindPartner(entity, text(attributes, "enemy"));
     } else {
         return false;
     }
     return true;
+}
+
+void checkGuardAtObjectEnd(Entity* entity) {
+    auto* patrol = dynamic_cast<BTPatrol*>(treeOf(entity));
+    if (patrol && patrol->waypoints.empty())
+        report("obj", "patroller \"" + entity->name + "\" has no waypoints; it stands idle where it is placed");
 }
 
 void readSceneNavigation(const std::map<std::string, std::string>& attributes) {

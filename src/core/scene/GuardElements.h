@@ -13,6 +13,11 @@
 //
 // "ai" comes after the entity's transform and character. Each of the other elements acts only
 // on a guard of its kind and is ignored elsewhere; a missing number reads as 0.
+//
+// Bad data is reported once per element with the file and line (LevelDamage.h) and the level
+// loads on: a coordinate that is not a number keeps what C reads from it, one that is not finite
+// reads as 0; a partner that is not an earlier gatekeeper leaves the guard without one; a
+// patroller whose object ends without a waypoint stands idle.
 #include <map>
 #include <string>
 
@@ -21,6 +26,8 @@ class Entity;
 // Handles the element when it is one of "ai", "waypoint", "gk_pos", "lookAt" and "talk_to";
 // true when it was.
 bool readGuardElement(Entity* entity, const std::string& name, const std::map<std::string, std::string>& attributes);
+// At the end of the entity's object: a patroller without waypoints is reported.
+void checkGuardAtObjectEnd(Entity* entity);
 // The scene element's navigation: the graph of the previous level is emptied in every case,
 // then the file its "nav" attribute names is read, when it names one (a file that cannot be
 // read leaves the graph empty).

@@ -1,5 +1,6 @@
 #include "core/scene/PlayerSetUp.h"
 
+#include "core/DebugOutput.h"
 #include "core/World.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
@@ -7,6 +8,8 @@
 #include "gameplay/EntityFactory.h"
 #include "gameplay/player/AutomatComponent.h"
 #include "gameplay/player/PlayerControllerComponent.h"
+#include "graphics/character/AnimationComponent.h"
+#include "graphics/character/CCoreModel.h"
 #include "graphics/render/ModelComponent.h"
 
 void setUpPlayer(Entity* player) {
@@ -19,6 +22,19 @@ void setUpPlayer(Entity* player) {
     shadows->name = "ShadeHost";
     if (auto* transform = entities.getComponent<TransformComponent>(shadows))
         transform->setParent(entities.getComponent<TransformComponent>(player));
+}
+
+void requirePlayerCharacter(Entity* player) {
+    auto* animation = EntityManager::getInstance().getComponent<AnimationComponent>(player);
+    CCoreModel* character = animation ? animation->getCoreModel() : nullptr;
+    if (!character) return;
+    std::string failed = character->getSkeletonFailure();
+    if (failed.empty()) failed = character->getMeshFailure(character->getName());
+    if (failed.empty()) return;
+    debugPrintf("Character %s: the player cannot be played without its %s; the program ends\n",
+                character->getName().c_str(), character->hasSkeleton() ? "body mesh" : "skeleton");
+    const std::string message = "No se ha encontrado el archivo " + failed + " o bien contiene errores";
+    fatalError(message.c_str());
 }
 
 void addRespawnPoint(const std::map<std::string, std::string>& attributes) {

@@ -14,4 +14,11 @@ class Entity;
 // The level's player: named in the World, given its automaton and the "ShadeHost" shadows that
 // follow it.
 void setUpPlayer(Entity* player);
+// The player is not played without its skeleton and its body mesh (its controller is measured
+// from the body, its automaton plays the skeleton's animations): when the animated character of
+// the entity lost either, the program ends with the message box "No se ha encontrado el archivo "
+// + the file that failed + " o bien contiene errores". Other parts of the character (its sword,
+// an animation) are left out with their messages, as for any character; an entity without an
+// animated character is left alone.
+void requirePlayerCharacter(Entity* player);
 void addRespawnPoint(const std::map<std::string, std::string>& attributes);

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/DebugOutput.h"
 #include "core/math/BulletConversions.h"
+#include "core/scene/LevelDamage.h"
 #include "core/scene/TSceneManager.h"
 #include "platform/math/Matrix.h"
 #include "platform/math/Vectors.h"
@@ -25,8 +25,9 @@ int readNumbers(const std::string& text, float* values, int count) {
     }
     for (int i = 0; i < read; ++i) {
         if (std::isfinite(values[i])) continue;
-        debugPrintf("Level element <%s>: \"%s\" holds a number that is not finite; the element keeps its default\n",
-                    TSceneManager::getInstance()->getCurrentTag().c_str(), text.c_str());
+        const TSceneManager& loader = *TSceneManager::getInstance();
+        reportLevelDamage(loader, loader.getCurrentTag(),
+                          "\"" + text + "\" holds a number that is not finite; the element keeps its default");
         return -1;
     }
     return read;

@@ -2,9 +2,10 @@
 // The numbers written as text in level files.
 //
 // A number that a float cannot hold (one that overflows, such as 1e39) or that is not finite
-// ("nan", "inf") is refused: the helper says so on the debugger output, naming the level element
-// being read, and answers as described, so that the element keeps its default. A level element
-// that reads its numbers through these helpers needs no check of its own.
+// ("nan", "inf") is refused: the helper says so on the debugger output, naming the file, line and
+// level element being read (LevelDamage.h), and answers as described, so that the element keeps
+// its default. A level element that reads its numbers through these helpers needs no check of
+// its own.
 #include <string>
 
 struct Matrix;

@@ -159,8 +159,9 @@ void TSceneManager::handleText(const std::string& text) {
 void TSceneManager::setTransform(const std::string& text) {
     if (!currentEntity) return;
     Matrix placement;
-    // A refused placement makes no transform, as if the element were not there.
-    if (parseMatrix(text, placement) < 0) return;
+    // A refused placement (a number that is not finite) keeps the default one, at the origin and
+    // unturned: the entity is still placed, so a player, a guard or a body is still made.
+    if (parseMatrix(text, placement) < 0) matrixIdentity(&placement);
     auto* transform = new TransformComponent(currentEntity, placementToTransformLayout(placement));
     EntityManager::getInstance().addComponent(transform, currentEntity);
 }
@@ -238,6 +239,7 @@ bool TSceneManager::setFlag(const std::string& flag, const std::string& text) {
 
 void TSceneManager::onEndElement(const std::string& name) {
     if (name == "obj") {
+        if (currentEntity) checkGuardAtObjectEnd(currentEntity);
         currentEntity = nullptr;
     } else if (name == "model") {
         // A tutorial sign starts invisible; the scripts fade it in when its time comes.

@@ -3,8 +3,13 @@
 // forward to the operation of the system it concerns. The class holds no data; every instance
 // acts on the same singletons. The cinematic sequences also call some methods directly.
 //
-// A method whose system is not in the game yet says so on the debug output and does nothing.
-// Methods that act on the player do nothing (with a message) in a level without one.
+// A method that needs something the level lacks says so on the debug output and does nothing:
+// the player (createEnemy, setPlayerLife, updatePlayerRespawn, setPlayerPos), a named point of
+// the player (updatePlayerRespawn, setPlayerPos), the gameplay camera (setCamDist), a guard of
+// that id (destroyEnemy), the level file (loadScene). Names that match no entity, sign or
+// subtitle (enableEntity, disableEntity, t_entity, enableTutorial, disableTutorial, enableSub)
+// do nothing without a word, and a cinematic kind that does not exist starts nothing
+// (execCineSeq). A goddess's voice whose file cannot be played is named by the sound system.
 #include <string>
 
 class LuaHelper {

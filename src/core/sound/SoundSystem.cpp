@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/DebugOutput.h"
+
 namespace snd = platform::sound;
 
 namespace {
@@ -20,6 +22,14 @@ float libraryVolume(float volume) {
 }
 
 snd::Vector toLibrary(const btVector3& v) { return snd::Vector{v.x(), v.y(), v.z()}; }
+
+// The error line says what the library refused, not which file: this says that too, once per
+// file (a failed file stays cached and is not read again).
+void reportUnplayable(const std::string& name, const std::string& file, snd::Result result) {
+    if (result == snd::Ok) return;
+    debugPrintf("Sound \"%s\": %s cannot be played: %s The sound stays silent.\n", name.c_str(), file.c_str(),
+                snd::errorString(result));
+}
 
 }  // namespace
 
@@ -152,7 +162,9 @@ SoundInstance* SoundSystem::prepareSound(std::string name, std::string file,
     if (cached != sounds.end()) {
         sound = cached->second;  // keeps the 2D or 3D mode of its first use
     } else {
-        report(system->createSound(file.c_str(), snd::ModeDefault, &sound));
+        const snd::Result created = system->createSound(file.c_str(), snd::ModeDefault, &sound);
+        report(created);
+        reportUnplayable(name, file, created);
         if (sound && is3D) sound->setMode(snd::Mode3D);
         sounds[file] = sound;  // a failed file is kept too, so it is not read again
     }
@@ -170,7 +182,9 @@ SoundInstance* SoundSystem::startStream(std::string name, std::string file,
     if (cached != sounds.end()) {
         sound = cached->second;
     } else {
-        report(system->createStream(file.c_str(), snd::ModeDefault, &sound));
+        const snd::Result created = system->createStream(file.c_str(), snd::ModeDefault, &sound);
+        report(created);
+        reportUnplayable(name, file, created);
         if (sound && is3D) sound->setMode(snd::Mode3D);
         sounds[file] = sound;
     }

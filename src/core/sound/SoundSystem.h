@@ -9,6 +9,10 @@
 // play under the same name stops that channel first (so a new voice line on "goddess" cuts
 // the one still playing).
 //
+// A file the library cannot play (missing, damaged, cut short, not sound) gets the library's
+// error line on standard output and, once, a line on the debugger output naming the file and
+// the sound; the sound's record is kept and stays silent.
+//
 // Footstep surfaces are kept by collision object; the physics bridge says when an object is
 // freed, and its surface is forgotten with it.
 #include <btBulletDynamicsCommon.h>

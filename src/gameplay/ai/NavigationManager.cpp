@@ -71,7 +71,7 @@ void NavigationManager::onParseStart() {
 
 void NavigationManager::reject(const char* element, const std::string& why) {
     ++rejectedElements;
-    debugPrintf("navigation file: a \"%s\" element is left out: %s\n", element, why.c_str());
+    debugPrintf("navigation file %s: a \"%s\" element is left out: %s\n", currentPlace().c_str(), element, why.c_str());
 }
 
 void NavigationManager::onStartElement(const std::string& name, std::map<std::string, std::string>& attributes) {

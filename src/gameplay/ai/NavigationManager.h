@@ -6,9 +6,10 @@
 // Other elements, the root among them, are ignored. An absent attribute reads as 0. The first
 // node of an id and the first edge between two nodes stay.
 //
-// Bad data is reported on the developer output and leaves the graph sound: a node or an edge
-// with a value that is not a number (or a negative or infinite length) is left out, as are
-// edges under a node the file has not defined and edges outside any "edges" element.
+// Bad data is reported on the developer output, with the file and line, and leaves the graph
+// sound: a node or an edge with a value that is not a number (or a negative or infinite length)
+// is left out, as are edges under a node the file has not defined and edges outside any "edges"
+// element.
 #include <map>
 #include <string>
 

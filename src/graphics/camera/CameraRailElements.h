@@ -2,36 +2,31 @@
 // The camera-rail elements of a level file: "cam_pos" and "cam_lookAt" (attributes "id", "x",
 // "y", "z") add the next eye or look-at control point of a rail; "cam_timing" ("id", "time",
 // "start_delay", "finish_delay", "from_player", "to_player") sets its timing. Numbers are read
-// as C reads them (a missing or unreadable value is 0); a flag is set only by the text "true".
+// as C reads them (a missing value is 0); a flag is set only by the text "true".
+//
+// Bad values are reported once per element, naming the file, the line and the element
+// (LevelDamage.h), and read as follows: a value that is not a number, or an id that is missing
+// or not a whole number, keeps what C reads from it; a point with a coordinate that is not
+// finite is left out of its rail, so that no camera is sent nowhere; a time or delay that is
+// not finite reads as 0, so that the rail still ends. A rail whose time is not above 0 ends as
+// it starts; that is reported too.
 //
 // The target is anything with addRailPosition, addRailLookAt and setRailTiming: the camera
 // system, or a CameraRails of one's own.
-#include <cstdlib>
 #include <map>
 #include <string>
 
+#include "core/scene/LevelAttributeNumbers.h"
+#include "core/scene/LevelDamage.h"
 #include "graphics/camera/CameraRails.h"
+
+class CXMLParser;
 
 namespace railElements {
 
-inline const std::string* find(const std::map<std::string, std::string>& attributes, const char* name) {
-    auto found = attributes.find(name);
-    return found == attributes.end() ? nullptr : &found->second;
-}
-
-inline float number(const std::map<std::string, std::string>& attributes, const char* name) {
-    const std::string* value = find(attributes, name);
-    return value ? float(std::atof(value->c_str())) : 0.0f;
-}
-
-inline int integer(const std::map<std::string, std::string>& attributes, const char* name) {
-    const std::string* value = find(attributes, name);
-    return value ? std::atoi(value->c_str()) : 0;
-}
-
 inline bool flag(const std::map<std::string, std::string>& attributes, const char* name) {
-    const std::string* value = find(attributes, name);
-    return value && *value == "true";
+    auto found = attributes.find(name);
+    return found != attributes.end() && found->second == "true";
 }
 
 }  // namespace railElements
@@ -40,25 +35,39 @@ inline bool isCameraRailElement(const std::string& name) {
     return name == "cam_pos" || name == "cam_lookAt" || name == "cam_timing";
 }
 
-// Hands one start element to the target when it is a rail element; true when it was one.
+// Hands one start element, read from `file`, to the target when it is a rail element; true when
+// it was one.
 template <class Target>
 bool readCameraRailElement(const std::string& name, const std::map<std::string, std::string>& attributes,
-                           Target& target) {
-    using namespace railElements;
+                           Target& target, const CXMLParser& file) {
+    if (!isCameraRailElement(name)) return false;
+    LevelAttributeNumbers numbers(attributes);
+    const int id = numbers.whole("id", true);
+    const std::string rail = "rail " + std::to_string(id);
     if (name == "cam_pos" || name == "cam_lookAt") {
-        const Vector4 point(number(attributes, "x"), number(attributes, "y"), number(attributes, "z"), 0);
-        if (name == "cam_pos") target.addRailPosition(integer(attributes, "id"), point);
-        else target.addRailLookAt(integer(attributes, "id"), point);
+        // One after the other, so the faults are told in the attributes' order.
+        const float x = numbers.number("x");
+        const float y = numbers.number("y");
+        const float z = numbers.number("z");
+        const Vector4 point(x, y, z, 0);
+        if (numbers.anyNotFinite()) {
+            reportLevelDamage(file, name, numbers.problems(false) + "; the point is left out of " + rail);
+            return true;
+        }
+        if (numbers.anyProblem()) reportLevelDamage(file, name, numbers.problems());
+        if (name == "cam_pos") target.addRailPosition(id, point);
+        else target.addRailLookAt(id, point);
         return true;
     }
-    if (name == "cam_timing") {
-        RailTiming timing;
-        timing.duration = number(attributes, "time");
-        timing.startDelay = number(attributes, "start_delay");
-        timing.finishDelay = number(attributes, "finish_delay");
-        target.setRailTiming(integer(attributes, "id"), timing, flag(attributes, "from_player"),
-                             flag(attributes, "to_player"));
-        return true;
-    }
-    return false;
+    RailTiming timing;
+    timing.duration = numbers.number("time");
+    timing.startDelay = numbers.number("start_delay");
+    timing.finishDelay = numbers.number("finish_delay");
+    if (!(timing.duration > 0))
+        numbers.addProblem(rail + " runs for " + LevelAttributeNumbers::text(timing.duration) +
+                           " seconds: it ends as it starts");
+    if (numbers.anyProblem()) reportLevelDamage(file, name, numbers.problems());
+    target.setRailTiming(id, timing, railElements::flag(attributes, "from_player"),
+                         railElements::flag(attributes, "to_player"));
+    return true;
 }

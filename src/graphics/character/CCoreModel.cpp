@@ -51,12 +51,14 @@ bool CCoreModel::loadSkeletonFile(const std::string& fileName) {
     std::vector<unsigned char> bytes;
     if (!readWholeFile(fileName, bytes)) {
         debugPrintf("Character %s: skeleton %s cannot be read\n", name_.c_str(), fileName.c_str());
+        skeletonFailure_ = fileName;
         return false;
     }
     int bones = 0;
     std::string problem = checkCalSkeleton(bytes.data(), bytes.size(), &bones);
     if (!problem.empty()) {
         debugPrintf("Character %s: skeleton %s is damaged: %s\n", name_.c_str(), fileName.c_str(), problem.c_str());
+        skeletonFailure_ = fileName;
         return false;
     }
     // The library reads the very bytes that were checked, as it reads a file, so that the file
@@ -66,6 +68,7 @@ bool CCoreModel::loadSkeletonFile(const std::string& fileName) {
     if (!skeleton) {
         debugPrintf("Character %s: skeleton %s did not load: %s\n", name_.c_str(), fileName.c_str(),
                     libraryError().c_str());
+        skeletonFailure_ = fileName;
         return false;
     }
     setCoreSkeleton(skeleton.get());
@@ -102,6 +105,7 @@ int CCoreModel::loadAnimationFile(const std::string& fileName, const std::string
 
 int CCoreModel::loadCoreMeshFile(const std::string& fileName) {
     std::vector<unsigned char> bytes;
+    lastFailedFile_ = fileName;
     if (!readWholeFile(fileName, bytes)) {
         debugPrintf("Character %s: mesh %s cannot be read\n", name_.c_str(), fileName.c_str());
         return -1;
@@ -109,6 +113,7 @@ int CCoreModel::loadCoreMeshFile(const std::string& fileName) {
     if (!hasSkeleton()) {
         debugPrintf("Character %s: mesh %s needs the skeleton, which did not load\n", name_.c_str(),
                     fileName.c_str());
+        lastFailedFile_ = skeletonFailure_.empty() ? fileName : skeletonFailure_;
         return -1;
     }
     std::string problem = checkCalMesh(bytes.data(), bytes.size(), boneCount_);
@@ -124,6 +129,11 @@ int CCoreModel::loadCoreMeshFile(const std::string& fileName) {
         debugPrintf("Character %s: mesh %s did not load: %s\n", name_.c_str(), fileName.c_str(),
                     libraryError().c_str());
     return id;
+}
+
+std::string CCoreModel::getMeshFailure(const std::string& meshName) const {
+    auto found = meshFailures_.find(meshName);
+    return found == meshFailures_.end() ? std::string() : found->second;
 }
 
 void CCoreModel::loadRootTrack(const std::string& fileName, const std::string& animationName) {

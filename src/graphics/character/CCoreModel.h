@@ -49,6 +49,12 @@ public:
     // The character's meshes in load order; the first of them that the mesh cache did not take
     // are owned by this model.
     const std::vector<CMesh*>& getMeshes() const { return meshes_; }
+    // The file that kept the skeleton from loading; empty when it loaded or was not tried.
+    const std::string& getSkeletonFailure() const { return skeletonFailure_; }
+    // The file that kept mesh meshName from loading: its ".mesh", its ".cmf" when that could not
+    // be read or converted, or the skeleton the ".cmf" needed. Empty when it loaded or was not
+    // tried.
+    std::string getMeshFailure(const std::string& meshName) const;
 
     float scale = 1.0f;
     // Name -> core animation id (-1 for a file that did not load).
@@ -65,6 +71,10 @@ private:
 
     std::string name_;
     int boneCount_ = 0;
+    std::string skeletonFailure_;
+    std::map<std::string, std::string> meshFailures_;
+    // The file of the latest failed read or conversion, for the mesh that needed it.
+    std::string lastFailedFile_;
     std::vector<CMesh*> meshes_;
     std::vector<CMesh*> ownedMeshes_;
 };

@@ -13,23 +13,49 @@
 #include "graphics/mesh/DataSaver.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/mesh/MeshCache.h"
+#include "graphics/mesh/MeshReader.h"
+
+namespace {
+
+// The file reads as a whole mesh, into memory.
+bool meshFileIsSound(const std::string& fileName) {
+    CFileDataProvider in(fileName);
+    MeshHeader header;
+    std::vector<MeshGroup> groups;
+    MemoryMeshSink sink;
+    std::string message;
+    return readMesh(in, header, groups, sink, message) == MeshReadResult::Ok;
+}
+
+}  // namespace
 
 bool CCoreModel::loadMesh(const std::string& meshName) {
     const std::string fileName = getFolder() + meshName + ".mesh";
+    meshFailures_.erase(meshName);
     if (std::FILE* existing = std::fopen(fileName.c_str(), "rb")) {
         std::fclose(existing);
     } else {
         int id = loadCoreMeshFile(getFolder() + meshName + ".cmf");
-        if (id < 0) return false;
+        if (id < 0) {
+            meshFailures_[meshName] = lastFailedFile_;
+            return false;
+        }
         currentCoreMeshId = id;
-        if (!MeshCache::getInstance().find(meshName) && !convertCoreMeshToMeshFile(id, fileName)) return false;
+        if (!MeshCache::getInstance().find(meshName) && !convertCoreMeshToMeshFile(id, fileName)) {
+            meshFailures_[meshName] = lastFailedFile_;
+            return false;
+        }
     }
 
     CFileDataProvider in(fileName);
     auto* mesh = new CMesh;
-    if (!mesh->load(in) || !meshFitsSkeleton(*mesh, fileName)) {
+    const bool read = mesh->load(in);
+    if (!read || !meshFitsSkeleton(*mesh, fileName)) {
         debugPrintf("Character %s: mesh %s did not load\n", getName().c_str(), fileName.c_str());
         delete mesh;
+        // A sound file that the device could not take (without a device nothing is taken) is no
+        // fault of the file.
+        if (read || !meshFileIsSound(fileName)) meshFailures_[meshName] = fileName;
         return false;
     }
     meshes_.push_back(mesh);
@@ -62,6 +88,7 @@ bool CCoreModel::convertCoreMeshToMeshFile(int coreMeshId, const std::string& fi
     if (!coreMesh) {
         debugPrintf("Character %s: no core mesh %d to convert into %s\n", getName().c_str(), coreMeshId,
                     fileName.c_str());
+        lastFailedFile_ = fileName;
         return false;
     }
     CMemoryDataSaver bytes;
@@ -69,6 +96,7 @@ bool CCoreModel::convertCoreMeshToMeshFile(int coreMeshId, const std::string& fi
     if (!writeSkinnedMesh(*coreMesh, bytes, error)) {
         debugPrintf("Character %s: mesh %s cannot be converted: %s\n", getName().c_str(), fileName.c_str(),
                     error.c_str());
+        lastFailedFile_ = coreMesh->getFilename().empty() ? fileName : coreMesh->getFilename();
         return false;
     }
     // Written under a passing name and then renamed, so that no start ever reads a half-written
@@ -83,6 +111,7 @@ bool CCoreModel::convertCoreMeshToMeshFile(int coreMeshId, const std::string& fi
     if (!written) {
         std::remove(partial.c_str());
         debugPrintf("Character %s: %s cannot be written\n", getName().c_str(), fileName.c_str());
+        lastFailedFile_ = fileName;
     }
     return written;
 }

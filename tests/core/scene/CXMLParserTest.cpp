@@ -219,6 +219,43 @@ TEST(CXMLParser, AReaderReadsOneFileAfterAnotherWithAFreshErrorText) {
     EXPECT_EQ(reader.texts().back(), "fine");
 }
 
+// Messages about bad data name the file and line of the element being handled; a reader that
+// has another reader read a file from inside a handler (the level reader and its navigation
+// file) stands at its own place again afterwards.
+TEST(CXMLParser, TheCurrentPlaceIsTheNameAndLineOfTheElementBeingHandled) {
+    class PlaceReader : public CXMLParser {
+    public:
+        void onStartElement(const std::string& name, std::map<std::string, std::string>&) override {
+            places.push_back("<" + name + " " + currentPlace());
+            if (name == "inner") {
+                PlaceReader other;
+                std::istringstream nested("<x/>");
+                other.xmlParseStream(nested, "nested.xml");
+                places.insert(places.end(), other.places.begin(), other.places.end());
+                places.push_back("back " + currentPlace());
+            }
+        }
+        void onData(const std::string& text) override {
+            // The indentation between elements aside.
+            if (text.find_first_not_of(" \n") != std::string::npos) places.push_back("text " + text + " " + currentPlace());
+        }
+        std::vector<std::string> places;
+    };
+    PlaceReader reader;
+    EXPECT_EQ(reader.currentPlace(), "");
+    std::istringstream level("<scene>\n  <name>gate</name>\n\n  <inner/>\n</scene>\n");
+    ASSERT_TRUE(reader.xmlParseStream(level, "data/scenes/patio.xml"));
+    EXPECT_EQ(reader.places,
+              (std::vector<std::string>{"<scene data/scenes/patio.xml:1", "<name data/scenes/patio.xml:2",
+                                        "text gate data/scenes/patio.xml:2", "<inner data/scenes/patio.xml:4",
+                                        "<x nested.xml:1", "back data/scenes/patio.xml:4"}));
+    EXPECT_EQ(reader.currentPlace(), "");
+    std::istringstream unnamed("<a/>");
+    reader.places.clear();
+    ASSERT_TRUE(reader.xmlParseStream(unnamed, nullptr));
+    EXPECT_EQ(reader.places, (std::vector<std::string>{"<a <UNNAMED>:1"}));
+}
+
 TEST(CXMLParser, TextIsFoldedButAttributeValuesAreNot) {
     RecordingReader reader;
     ASSERT_TRUE(parseText(reader, "<sub texto=\"canci\xC3\xB3n\">Se\xC3\xB1or, \xE2\x82\xAC</sub>"));

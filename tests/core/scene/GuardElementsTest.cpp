@@ -4,6 +4,7 @@
 // camera system.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "core/World.h"
@@ -173,4 +174,117 @@ TEST_F(GuardElements, RailElementsGoToTheCameraSystem) {
     EXPECT_TRUE(rails.railEnds.at(40).fromPlayer);
     EXPECT_FALSE(rails.railEnds.at(40).toPlayer);
     cameras.clearRails();
+}
+
+// Damaged rail elements are reported once each, naming the file, line and element, and no value
+// that is not finite reaches the camera: such a point is left out, such a time or delay is 0.
+TEST_F(GuardElements, DamagedRailElementsAreReportedOnceAndKeepNothingThatIsNotFinite) {
+    CameraSystem& cameras = CameraSystem::getInstance();
+    const CameraRails& rails = cameras.getRails();
+    auto positions = [&](int id) { return rails.railPositions.count(id) ? rails.railPositions.at(id) : CameraRails::Points(); };
+    auto lookAts = [&](int id) { return rails.railLookAts.count(id) ? rails.railLookAts.at(id) : CameraRails::Points(); };
+    const struct {
+        const char* element;
+        std::string message;  // after "test.xml:2: Level element <...>: "; empty for none
+        std::function<bool()> stored;
+    } cases[] = {
+        {"<cam_pos id=\"5\" x=\"nan\" y=\"1\" z=\"2\"/>",
+         "\"x\" is \"nan\", not a finite number; the point is left out of rail 5", [&] { return positions(5).empty(); }},
+        {"<cam_lookAt id=\"5\" x=\"1\" y=\"inf\" z=\"1e39\"/>",
+         "\"y\" is \"inf\", not a finite number; \"z\" is \"1e39\", not a finite number; the point is left out of rail 5",
+         [&] { return lookAts(5).empty(); }},
+        {"<cam_pos id=\"5\" x=\"up\" y=\"2\" z=\"3m\"/>",
+         "\"x\" is \"up\", not a number: read as 0; \"z\" is \"3m\", not a number: read as 3",
+         [&] { return positions(5) == CameraRails::Points{Vector4(0, 2, 3, 0)}; }},
+        {"<cam_pos id=\"intro\" x=\"1\" y=\"2\" z=\"3\"/>", "\"id\" is \"intro\", not a whole number: read as 0",
+         [&] { return positions(0) == CameraRails::Points{Vector4(1, 2, 3, 0)}; }},
+        {"<cam_lookAt x=\"1\"/>", "\"id\" is missing: read as 0",
+         [&] { return lookAts(0) == CameraRails::Points{Vector4(1, 0, 0, 0)}; }},
+        {"<cam_timing id=\"5\" time=\"0\" start_delay=\"1\"/>", "rail 5 runs for 0 seconds: it ends as it starts",
+         [&] { return rails.railTimings.at(5).duration == 0 && rails.railTimings.at(5).startDelay == 1; }},
+        {"<cam_timing id=\"6\" time=\"nan\" start_delay=\"inf\" finish_delay=\"2\"/>",
+         "\"time\" is \"nan\", not a finite number: read as 0; \"start_delay\" is \"inf\", not a finite number: read as 0; "
+         "rail 6 runs for 0 seconds: it ends as it starts",
+         [&] {
+             const RailTiming& t = rails.railTimings.at(6);
+             return t.duration == 0 && t.startDelay == 0 && t.finishDelay == 2;
+         }},
+        {"<cam_timing id=\"7\" time=\"4\" finish_delay=\"-1e39\"/>",
+         "\"finish_delay\" is \"-1e39\", not a finite number: read as 0",
+         [&] { return rails.railTimings.at(7).duration == 4 && rails.railTimings.at(7).finishDelay == 0; }},
+        {"<cam_timing id=\"8\" time=\"4.5\" start_delay=\" 0\" finish_delay=\"0.5\" to_player=\"true\"/>", "",
+         [&] { return rails.railTimings.at(8).duration == 4.5f && rails.railEnds.at(8).toPlayer; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        cameras.clearRails();
+        ASSERT_TRUE(load(std::string("<scene>\n") + c.element + "\n</scene>"));
+        const std::string name = std::string(c.element).substr(1, std::string(c.element).find(' ') - 1);
+        EXPECT_EQ(messages, c.message.empty() ? "" : "test.xml:2: Level element <" + name + ">: " + c.message + "\n");
+        EXPECT_TRUE(c.stored());
+    }
+    cameras.clearRails();
+}
+
+// Damaged guard elements are reported once each, naming the file, line and element; the level
+// loads on with what the guard can still do: a coordinate that is not finite reads as 0, a
+// partner that is not an earlier gatekeeper is none, a patroller without waypoints stands idle.
+TEST_F(GuardElements, DamagedGuardElementsAreReportedOnceEach) {
+    const struct {
+        const char* name;
+        std::string level;               // the objects, each on a line of its own after "<scene>"
+        std::vector<std::string> lines;  // the messages, in order
+        std::function<bool()> read;
+    } cases[] = {
+        {"a waypoint beyond a float and not a number",
+         guard("walker", "<ai type=\"patroller\"/><waypoint pos_x=\"nan\" pos_y=\"1e39\" pos_z=\"2\"/>"
+                         "<waypoint pos_x=\"3\" pos_y=\"1\" pos_z=\"north\"/>"),
+         {"test.xml:2: Level element <waypoint>: \"pos_x\" is \"nan\", not a finite number: read as 0; "
+          "\"pos_y\" is \"1e39\", not a finite number: read as 0",
+          "test.xml:2: Level element <waypoint>: \"pos_z\" is \"north\", not a number: read as 0"},
+         [this] { return patrol("walker")->waypoints == std::vector<btVector3>{btVector3(0, 0, 2), btVector3(3, 1, 0)}; }},
+        {"a post and a facing that are not finite",
+         guard("keeper", "<ai type=\"gatekeeper\"/><gk_pos pos_x=\"2\" pos_y=\"1\" pos_z=\"-inf\"/>"
+                         "<lookAt pos_x=\"2\" pos_y=\"1\" pos_z=\"5\"/>"),
+         {"test.xml:2: Level element <gk_pos>: \"pos_z\" is \"-inf\", not a finite number: read as 0"},
+         [this] {
+             return keeper("keeper")->postPosition == btVector3(2, 1, 0) &&
+                    keeper("keeper")->postDirection == btVector3(0, 0, 1);
+         }},
+        {"partners that are no earlier gatekeeper",
+         guard("crate", "") + "\n" + guard("walker", "<ai type=\"patroller\"/><waypoint pos_x=\"1\"/>") + "\n" +
+             guard("keeper", "<ai type=\"gatekeeper\"/><talk_to enemy=\"later\"/><talk_to enemy=\"keeper\"/>"
+                             "<talk_to enemy=\"crate\"/><talk_to enemy=\"walker\"/><talk_to/>") +
+             "\n" + guard("later", "<ai type=\"gatekeeper\"/>"),
+         {"test.xml:4: Level element <talk_to>: no entity before it is named \"later\"; \"keeper\" talks with nobody",
+          "test.xml:4: Level element <talk_to>: \"keeper\" names itself; it talks with nobody",
+          "test.xml:4: Level element <talk_to>: \"crate\" is no gatekeeper; \"keeper\" talks with nobody",
+          "test.xml:4: Level element <talk_to>: \"walker\" is no gatekeeper; \"keeper\" talks with nobody",
+          "test.xml:4: Level element <talk_to>: names no \"enemy\"; \"keeper\" talks with nobody"},
+         [this] { return keeper("keeper")->partner == nullptr && keeper("later")->partner == nullptr; }},
+        {"a patroller without waypoints",
+         guard("idle", "<ai type=\"patroller\"/>") + "\n" + guard("walker", "<ai type=\"patroller\"/><waypoint/>"),
+         {"test.xml:2: Level element <obj>: patroller \"idle\" has no waypoints; it stands idle where it is placed"},
+         [this] { return patrol("idle")->waypoints.empty() && patrol("walker")->waypoints.size() == 1; }},
+        {"elements on guards of the other kind, bad as they are, are no concern",
+         guard("walker", "<ai type=\"patroller\"/><waypoint pos_x=\"1\"/><gk_pos pos_x=\"nan\"/>"
+                         "<talk_to enemy=\"nobody\"/>") +
+             "\n" + guard("keeper", "<ai type=\"gatekeeper\"/><waypoint pos_x=\"nan\"/>"),
+         {}, [this] { return patrol("walker")->waypoints.size() == 1; }},
+        {"good partners and points say nothing",
+         guard("first", "<ai type=\"gatekeeper\"/><gk_pos pos_x=\" -2\" pos_y=\"1\" pos_z=\"0 \"/>") + "\n" +
+             guard("second", "<ai type=\"gatekeeper\"/><talk_to enemy=\"first\"/>"),
+         {}, [this] { return keeper("second")->partner == keeper("first")->owner; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        entities.destroyAllEntities();
+        BTSystem::getInstance().update(0.0f);
+        ASSERT_TRUE(load("<scene>\n" + c.level + "\n</scene>"));
+        std::vector<std::string> lines;
+        std::istringstream in(messages);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << messages;
+        EXPECT_TRUE(c.read());
+    }
 }

@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "core/script/LuaManager.h"
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/player/AutomatComponent.h"
 #include "graphics/GraphicsTestDevice.h"
 #include "graphics/render/ModelComponent.h"
 
@@ -296,6 +298,38 @@ TEST_F(LevelPhysics, TheCharacterFallsDownAndTheLevelsPlayerIsKnown) {
     EXPECT_NEAR(settled, 0.66f, 0.05f);
     EXPECT_NEAR(ghost->getWorldTransform().getBasis().getColumn(1).dot(btVector3(0, 1, 0)), 1.0f, 1e-5f);
     EXPECT_NEAR(ghost->getWorldTransform().getBasis().getColumn(2).dot(btVector3(0, 0, -1)), 1.0f, 1e-5f);
+}
+
+// A placement the reader refuses keeps the default one: the level still has its player, set up
+// with its automaton and its character, at the origin and unturned; nothing that is not a number
+// reaches the physics.
+TEST_F(LevelPhysics, APlayerWhosePlacementIsNotFiniteIsStillThePlayerAtTheOrigin) {
+    for (const char* position : {"0 nan 16", "1e39 1 16", "0 1 -inf"}) {
+        SCOPED_TRACE(position);
+        entities.destroyAllEntities();
+        physics.clear();
+        World::getInstance()->player = nullptr;
+        ASSERT_TRUE(load("<obj><name>player</name><type>PLAYER</type><transform>-1 0 0 0 1 0 0 0 -1 " +
+                         std::string(position) +
+                         "</transform><model><character>shadow</character>"
+                         "<aabb>-0.3 -0.7 -0.16 0.3 1.1 0.16</aabb></model><physics shape=\"CHARACTER\"/></obj>"));
+        Entity* player = named("player");
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(World::getInstance()->player, player);
+        EXPECT_NE(entities.getComponent<AutomatComponent>(player), nullptr);
+        ASSERT_NE(entities.getComponent<CharacterControllerComponent>(player), nullptr);
+        EXPECT_NE(messages.find("Level element <transform>"), std::string::npos) << messages;
+        const btTransform& ghost = entities.getComponent<CharacterControllerComponent>(player)
+                                       ->controller->getGhostObject()
+                                       ->getWorldTransform();
+        EXPECT_EQ(ghost.getOrigin().x(), 0.0f);
+        EXPECT_EQ(ghost.getOrigin().y(), 0.0f);
+        EXPECT_EQ(ghost.getOrigin().z(), 0.0f);
+        EXPECT_TRUE(ghost.getBasis() == btMatrix3x3::getIdentity());
+        stepWorld(60);
+        const btVector3 at = *transformOf("player")->getPosition();
+        EXPECT_TRUE(std::isfinite(at.x()) && std::isfinite(at.y()) && std::isfinite(at.z()));
+    }
 }
 
 TEST_F(LevelPhysics, ACharacterWalkingIntoATriggerOfTheLevelRunsItsCommand) {

@@ -178,7 +178,7 @@ TEST_F(SceneResources, ADamagedMeshIsReadOncePerLevelRead) {
 }
 
 // Numbers a float cannot hold are refused with the element's name, and the element keeps its
-// default: a placement at infinity makes no transform, bounds stay as they were.
+// default: bounds stay as they were (a placement at infinity is the default placement).
 TEST_F(SceneResources, NonFiniteNumbersAreRefusedAndTheElementKeepsItsDefault) {
     addMesh("patio/columna");
     ASSERT_TRUE(load("<scene subFile=\"patio\">"

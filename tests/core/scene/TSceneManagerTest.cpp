@@ -304,25 +304,37 @@ TEST_F(SceneLoaderTest, ElementsAndAttributesNotReadAreReportedOncePerRead) {
     }
 }
 
-// A number a float cannot hold is refused, naming the element: a placement at infinity (or
-// not a number) makes no transform, and the next good one does.
-TEST_F(SceneLoaderTest, APlacementWithNumbersThatAreNotFiniteMakesNoTransform) {
-    ASSERT_TRUE(load("<scene>"
-                     "<obj><name>far</name><transform>1 0 0 0 1 0 0 0 1 1e39 0 0</transform></obj>"
-                     "<obj><name>odd</name><transform>1 0 0 0 1 0 0 0 1 0 nan 0</transform></obj>"
-                     "<obj><name>huge</name><transform>1 0 0 0 1 0 0 0 1 -inf 0 0</transform>"
-                     "<transform>1 0 0 0 1 0 0 0 1 3e38 2 1</transform></obj>"
+// A number a float cannot hold is refused once, naming the file, the line and the element, and
+// the placement keeps its default: the entity stands at the origin, unturned, as a player or a
+// body needs a place to be made at all.
+TEST_F(SceneLoaderTest, APlacementWithNumbersThatAreNotFiniteKeepsTheDefaultPlacement) {
+    ASSERT_TRUE(load("<scene>\n"
+                     "<obj><name>far</name><transform>0 0 -1 0 1 0 1 0 0 1e39 0 0</transform></obj>\n"
+                     "<obj><name>odd</name><transform>1 0 0 0 1 0 0 0 1 0 nan 0</transform></obj>\n"
+                     "<obj><name>huge</name><transform>1 0 0 0 1 0 0 0 1 -inf 0 0</transform>\n"
+                     "<transform>1 0 0 0 1 0 0 0 1 3e38 2 1</transform></obj>\n"
                      "</scene>"));
-    EXPECT_EQ(transformOf(entities.findEntityByName("far")), nullptr);
-    EXPECT_EQ(transformOf(entities.findEntityByName("odd")), nullptr);
-    TransformComponent* huge = transformOf(entities.findEntityByName("huge"));
-    ASSERT_NE(huge, nullptr);
-    EXPECT_EQ(huge->local->_41, 3e38f);
-    EXPECT_EQ(huge->local->_42, 2.0f);
-    EXPECT_EQ(entities.getComponentsOfEntity(entities.findEntityByName("huge"))->size(), 1u);
+    for (const char* name : {"far", "odd", "huge"}) {
+        SCOPED_TRACE(name);
+        TransformComponent* placed = transformOf(entities.findEntityByName(name));
+        ASSERT_NE(placed, nullptr);
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                EXPECT_EQ(placed->local->m[row][column], row == column ? 1.0f : 0.0f) << row << " " << column;
+        EXPECT_EQ(*placed->local, placed->initial) << "respawn comes back to the default placement too";
+    }
+    // The good placement after a refused one is read as ever: a second transform of the entity.
+    EXPECT_EQ(entities.getComponentsOfEntity(entities.findEntityByName("huge"))->size(), 2u);
     std::istringstream in(messages);
-    int refusals = 0;
+    std::vector<std::string> refusals;
     for (std::string line; std::getline(in, line);)
-        refusals += line.rfind("Level element <transform>: ", 0) == 0 && line.find("not finite") != std::string::npos;
-    EXPECT_EQ(refusals, 3) << messages;
+        if (line.find("not finite") != std::string::npos) refusals.push_back(line);
+    EXPECT_EQ(refusals, (std::vector<std::string>{
+                            "test.xml:2: Level element <transform>: \"0 0 -1 0 1 0 1 0 0 1e39 0 0\" holds a number "
+                            "that is not finite; the element keeps its default",
+                            "test.xml:3: Level element <transform>: \"1 0 0 0 1 0 0 0 1 0 nan 0\" holds a number "
+                            "that is not finite; the element keeps its default",
+                            "test.xml:4: Level element <transform>: \"1 0 0 0 1 0 0 0 1 -inf 0 0\" holds a number "
+                            "that is not finite; the element keeps its default"}))
+        << messages;
 }

@@ -9,6 +9,7 @@
 
 #include "core/sound/SoundSystem.h"
 #include "support/TemporaryFolder.h"
+#include "platform/sound/SoundFileWriter.h"
 #include "support/ToneFile.h"
 
 namespace {
@@ -85,4 +86,55 @@ TEST_F(SoundSystemBadFiles, MusicFromABadFileIsReportedAndTheRestGoesOn) {
     SoundInstance* fine = sound.play2D("fine", "good.wav", "title_track", 1.0f, 1.0f, false);
     EXPECT_NE(fine->sound, nullptr);
     EXPECT_EQ(fine->channel.setVolume(0.5f), platform::sound::Ok);
+}
+
+// The error line names no file: the debugger output says which file could not be played and for
+// which sound, once for each file, however often it is played after, as samples or as a stream.
+TEST_F(SoundSystemBadFiles, AFileThatCannotBePlayedIsNamedOnceWithItsSound) {
+    std::ifstream good("good.wav", std::ios::binary);
+    const std::string wav((std::istreambuf_iterator<char>(good)), {});
+    folder.write("header_only.wav", wav.substr(0, 44));
+    ASSERT_TRUE(platform::sound::writeSoundFile("fine.ogg", platform::sound::SoundFileFormat::OggVorbis, 22050, 1,
+                                                toneSamples(0.5f, 440.0f, 0.5f, 1, 22050)));
+    std::ifstream ogg("fine.ogg", std::ios::binary);
+    std::string garbled((std::istreambuf_iterator<char>(ogg)), {});
+    ASSERT_GT(garbled.size(), 100u);
+    for (size_t i = 40; i < 70; ++i) garbled[i] = char(garbled[i] ^ 0x5A);  // inside the first page's header
+    folder.write("garbled.ogg", garbled);
+
+    SoundSystem& sound = SoundSystem::getInstance();
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"garbled.ogg", "The file is damaged or holds no sound data."},
+        {"header_only.wav", "The file is damaged or holds no sound data."},
+        {"cut.wav", "The file is damaged or holds no sound data."},
+        {"notes.wav", "Not a sound file this library can read."},
+        {"data/sfx/missing.wav", "File not found."},
+    };
+    btVector3 position(0.0f, 0.0f, -1.0f), still(0.0f, 0.0f, 0.0f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string name = std::string("first_") + c.file;
+        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
+        sound.play2D(name, c.file, "", 1.0f, 1.0f, false);
+        sound.play3D(std::string("placed_") + c.file, c.file, "", &position, &still, true, 1.0f, 1.0f, 1.0f, 50.0f);
+        SoundInstance* music = sound.playMusic(std::string("music_") + c.file, c.file, "music", 0.0f, 1.0f, true);
+        sound.update(1.0f / 60.0f);
+        const std::string errorLines = ::testing::internal::GetCapturedStdout();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(music->sound, nullptr);
+        EXPECT_EQ(said, "Sound \"" + name + "\": " + c.file + " cannot be played: " + c.reason +
+                            " The sound stays silent.\n");
+        EXPECT_NE(errorLines.find("FMOD error! ("), std::string::npos) << "the library's error line stays";
+        sound.stopSound(std::string("placed_") + c.file, false, true);
+        sound.stopSound(std::string("music_") + c.file, false, true);
+    }
+    // A sound file that is whole plays without a word.
+    ::testing::internal::CaptureStderr();
+    SoundInstance* fine = sound.play2D("fine", "fine.ogg", "", 1.0f, 1.0f, false);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(fine->sound, nullptr);
 }

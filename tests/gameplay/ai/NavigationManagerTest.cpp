@@ -112,6 +112,7 @@ TEST_F(NavigationManagerTest, BadNumbersAreReportedAndTheirElementsLeftOut) {
         ASSERT_TRUE(readCapturing("<nav>" + before + c.element + "</nav>"));
         EXPECT_NE(output.find(c.named), std::string::npos) << output;
         EXPECT_NE(output.find("left out"), std::string::npos) << output;
+        EXPECT_EQ(output.rfind("navigation file test:1: ", 0), 0u) << "the file and line of the element";
         EXPECT_EQ(reader.rejectedElements, 1);
         EXPECT_EQ(graph.getNodes().size(), defineOne ? 2u : 1u) << "only the nodes read well";
         if (const WaypointNode* one = graph.getNode(1)) EXPECT_TRUE(one->neighbours.empty());
