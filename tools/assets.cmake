@@ -35,7 +35,11 @@ add_dependencies(sound_assets sample_data)
 cmake_language(DEFER CALL add_dependencies duskwend_tests sound_assets)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests sound_assets)
 
-# The camera system's overlay images: fade, loading screen, press enter, credits, subtitles.
+# The camera system's overlay images: fade, loading screen, press enter, credits, subtitles;
+# their text is set by the tools' text images.
+file(GLOB TEXT_IMAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/text_images/*.cpp)
+target_sources(make_overlay_images PRIVATE ${TEXT_IMAGE_SOURCES})
+target_include_directories(make_overlay_images PRIVATE ${CMAKE_SOURCE_DIR}/tools)
 add_custom_target(overlay_images ALL
   COMMAND make_overlay_images ${RUN_DIR}
   DEPENDS make_overlay_images
