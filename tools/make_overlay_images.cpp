@@ -12,6 +12,7 @@
 
 #include "text_images/Canvas.h"
 #include "text_images/TextSetter.h"
+#include "text_images/TitleLogos.h"
 
 namespace fs = std::filesystem;
 
@@ -153,11 +154,9 @@ int main(int argc, char** argv) {
     bool ok = text.ok();
     ok = write(folder / "black_pixel.dds", Canvas(1, 1, 0xFF000000u)) && ok;
     ok = write(folder / "loading_screen.dds", loadingScreen(text)) && ok;
-    {
-        Canvas pressEnter(512, 64, 0x00000000u);
-        text.draw(pressEnter, "Press Enter", 40, 46, 0xFFFFFFFFu, 2, 0xFF101010u);
-        ok = write(folder / "press_enter.dds", pressEnter) && ok;
-    }
+    ok = write(folder / "logo.dds", titleLogo()) && ok;
+    ok = write(folder / "press_enter.dds", pressEnterLine()) && ok;
+    ok = write(folder / "logo_vantor.dds", studioLogo()) && ok;
     ok = write(folder / "credits.dds", credits(text)) && ok;
     ok = write(folder / "brujula.dds", compassRing()) && ok;
     ok = write(folder / "arrow.dds", compassArrow()) && ok;
