@@ -49,8 +49,10 @@ int TextSetter::measure(const std::string& text, int size, float tracking) {
     FT_Set_Pixel_Sizes(face_, 0, FT_UInt(size));
     const std::vector<FT_ULong> characters = codePoints(text);
     int width = 0;
-    for (FT_ULong c : characters)
+    for (FT_ULong c : characters) {
         if (FT_Load_Char(face_, c, FT_LOAD_DEFAULT) == 0) width += int(face_->glyph->advance.x >> 6);
+        if (c == ' ') width += int(std::lround(wordSpacing_ * float(size)));
+    }
     if (characters.size() > 1) width += int(std::lround(tracking * float(size) * float(characters.size() - 1)));
     return width;
 }
@@ -76,7 +78,10 @@ void TextSetter::lay(const std::string& text, int size, int baseline, float trac
     int pen = centreX < 0 ? (int(canvasWidth) - width) / 2 : centreX - width / 2;
     const int gap = int(std::lround(tracking * float(size)));
     for (FT_ULong c : codePoints(text)) {
-        if (FT_Load_Char(face_, c, FT_LOAD_RENDER) != 0) continue;
+        if (FT_Load_Char(face_, c, FT_LOAD_RENDER) != 0) {
+            if (c == ' ') pen += int(std::lround(wordSpacing_ * float(size)));
+            continue;
+        }
         const FT_GlyphSlot g = face_->glyph;
         for (unsigned row = 0; row < g->bitmap.rows; ++row)
             for (unsigned col = 0; col < g->bitmap.width; ++col) {
@@ -84,6 +89,7 @@ void TextSetter::lay(const std::string& text, int size, int baseline, float trac
                 if (coverage > 0) glyph(pen + g->bitmap_left + int(col), baseline - g->bitmap_top + int(row), coverage);
             }
         pen += int(g->advance.x >> 6) + gap;
+        if (c == ' ') pen += int(std::lround(wordSpacing_ * float(size)));
     }
 }
 

@@ -19,6 +19,9 @@ public:
     TextSetter& operator=(const TextSetter&) = delete;
 
     bool ok() const { return ok_; }
+    // Extra room after every space, in ems, for words that must stay apart when the text is
+    // seen small.
+    void setWordSpacing(float ems) { wordSpacing_ = ems; }
 
     // The line's width in pixels at that size, `tracking` ems added between letters.
     int measure(const std::string& text, int size, float tracking = 0);
@@ -43,4 +46,5 @@ private:
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
     bool ok_ = false;
+    float wordSpacing_ = 0;
 };
