@@ -35,7 +35,11 @@ add_dependencies(sound_assets sample_data)
 cmake_language(DEFER CALL add_dependencies duskwend_tests sound_assets)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests sound_assets)
 
-# The camera system's overlay images: fade, loading screen, press enter, credits, subtitles.
+# The camera system's overlay images: fade, loading screen, press enter, credits, subtitles;
+# their text is set by the tools' text images.
+file(GLOB TEXT_IMAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/text_images/*.cpp)
+target_sources(make_overlay_images PRIVATE ${TEXT_IMAGE_SOURCES})
+target_include_directories(make_overlay_images PRIVATE ${CMAKE_SOURCE_DIR}/tools)
 add_custom_target(overlay_images ALL
   COMMAND make_overlay_images ${RUN_DIR}
   DEPENDS make_overlay_images
@@ -44,6 +48,18 @@ add_custom_target(overlay_images ALL
 add_dependencies(overlay_images sample_data)
 cmake_language(DEFER CALL add_dependencies duskwend_tests overlay_images)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests overlay_images)
+
+# The tutorial signs' boards, with their text.
+target_sources(make_tutorial_signs PRIVATE ${TEXT_IMAGE_SOURCES})
+target_include_directories(make_tutorial_signs PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+add_custom_target(tutorial_signs ALL
+  COMMAND make_tutorial_signs ${RUN_DIR}
+  DEPENDS make_tutorial_signs
+  WORKING_DIRECTORY ${RUN_DIR}
+  COMMENT "Writing the tutorial signs")
+add_dependencies(tutorial_signs sample_data)
+cmake_language(DEFER CALL add_dependencies duskwend_tests tutorial_signs)
+cmake_language(DEFER CALL add_dependencies duskwend_display_tests tutorial_signs)
 
 # The sample characters: skeletons, animations, root-motion tracks and meshes, written again
 # when the tool changes or they are gone (a rewrite also drops the ".mesh" files converted from
@@ -80,5 +96,5 @@ cmake_language(DEFER CALL add_dependencies duskwend_tests story_sounds)
 cmake_language(DEFER CALL add_dependencies duskwend_display_tests story_sounds)
 
 # The game's own target needs every generated asset in the run folder before it starts.
-add_dependencies(game graphics_assets level_assets sound_assets overlay_images character_assets
-  particle_textures story_sounds)
+add_dependencies(game graphics_assets level_assets sound_assets overlay_images tutorial_signs
+  character_assets particle_textures story_sounds)

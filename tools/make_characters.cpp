@@ -516,9 +516,11 @@ Catalogue playerAnimations() {
         reach(p, "R", 1.1 * grip, 0.9 * grip);
         p.turn("Bip001 Spine1", 0.4 * wave(t, 0.5) * bump(t, 1.4, 1.6, 2.4, 2.6), 0, 0);
     });
+    // A cut across: wound up to the right, swung through by the second second and held across
+    // the body, the shoulders turned with it.
     c["kill3"] = killer(0.3, [](double t, Pose& p) {
-        double wind = bump(t, 0.3, 1.6, 1.8, 2.2);
-        double slash = bump(t, 1.8, 2.1, 3.0, 3.6);
+        double wind = bump(t, 0.3, 1.4, 1.6, 1.9);
+        double slash = bump(t, 1.6, 1.9, 3.0, 3.6);
         reach(p, "R", 1.0 * (wind + slash), 0.2, 1.0 * wind - 0.6 * slash);
         p.turn("Bip001 Spine", -0.6 * wind + 0.6 * slash, 0, 0);
     });
@@ -641,18 +643,51 @@ Catalogue guardAnimations() {
                         crouch(p, 0.15);
                         stride(t, p, 1.4, 0.3, 0.05, 0.1, 0.02, 0.0);
                     }};
-    // A victim's falls: the blow lands at the second second, together with the killer's.
-    auto victim = [](bool back, double forwardTravel, double sword) {
+    // A victim's deaths: seized at the killer's grip (from 0.3 s), each reacts its own way
+    // until the blow lands at the second second, together with the killer's, and then falls.
+    // The reaction gets its strength: 0 before the grip, 1 until the blow, fading as the body
+    // gives way.
+    using Reaction = std::function<void(double t, Pose& p, double strength)>;
+    auto victim = [](bool back, double forwardTravel, double sword, Reaction react) {
         return AnimationSpec{frames(4.0), [=](double t, Pose& p) {
                                  p.travel = travelForward(forwardTravel * ease(t, 2.0, 3.2));
+                                 react(t, p, ease(t, 0.3, 0.8) * (1 - ease(t, 2.1, 2.8)));
                                  struck(t, p, 2.0, 3.3, back, sword);
                              }};
     };
+    // Stabbed from behind: the head thrown back, both hands clutching at the throat.
+    const Reaction clutchesItsThroat = [](double t, Pose& p, double a) {
+        p.turn("Bip001 Head", 0, 0, -0.5 * a);
+        p.turn("Bip001 Spine2", 0, 0, -0.2 * a);
+        p.turn("Bip001 Spine1", 0.15 * wave(t, 0.5) * a, 0, 0);
+        for (const char* s : sides) reach(p, s, 1.3 * a, 2.2 * a, -0.3 * a);
+    };
+    // Seized and twisted: pulled over backward, arms flailing out to the sides, the head
+    // wrenched round.
+    const Reaction isWrenchedBackward = [](double t, Pose& p, double a) {
+        p.turn("Bip001 Spine", 0, 0, -0.35 * a);
+        for (int i = 0; i < 2; ++i) reach(p, sides[i], (0.5 + 0.3 * wave(t, 0.6, i * 0.5)) * a, 0.3 * a, 1.3 * a);
+        p.turn("Bip001 Head", 0.9 * ease(t, 1.4, 1.9) * a, 0, 0);
+    };
+    // Cut across: turns toward the killer and shields itself with the left forearm.
+    const Reaction shieldsItself = [](double, Pose& p, double a) {
+        p.turn("Bip001 Head", -0.7 * a, 0, 0);
+        p.turn("Bip001 Spine2", -0.4 * a, 0, 0);
+        reach(p, "L", 1.5 * a, 1.6 * a, 0.4 * a);
+        crouch(p, 0.25 * a);
+    };
+    // Struck by a killer come out of a wall: arms flung up and wide, the body arched back.
+    const Reaction throwsUpItsArms = [](double, Pose& p, double a) {
+        p.turn("Bip001 Spine", 0, 0, -0.4 * a);
+        p.turn("Bip001 Head", 0, 0, -0.6 * a);
+        for (const char* s : sides) reach(p, s, 1.3 * a, 0.3 * a, 1.1 * a);
+    };
     for (const char* suffix : {"", "_sword"}) {
         double sword = suffix[0] ? 1.0 : 0.0;
-        c[std::string("kill") + suffix] = victim(false, 0.5, sword);
-        c[std::string("kill2") + suffix] = victim(true, -0.3, sword);
-        c[std::string("kill3") + suffix] = victim(false, 0.2, sword);
+        c[std::string("kill") + suffix] = victim(false, 0.5, sword, clutchesItsThroat);
+        c[std::string("kill2") + suffix] = victim(true, -0.3, sword, isWrenchedBackward);
+        c[std::string("kill3") + suffix] = victim(false, 0.2, sword, shieldsItself);
+        // Lifted off its feet by the shadow's companion, kicking.
         c[std::string("kill_shadow") + suffix] = {frames(4.0), [sword](double t, Pose& p) {
                                                       double held = bump(t, 0.5, 1.2, 2.4, 2.8);
                                                       p.rootOffset.z += 0.3 * held;
@@ -660,16 +695,24 @@ Catalogue guardAnimations() {
                                                           p.turn(bone(s, "Thigh"), 0, 0, 0.2 * wave(t, 0.2) * held);
                                                       struck(t, p, 2.0, 3.4, false, sword);
                                                   }};
+        // Dragged down to its knees by the shadow's companion, clawing upward.
         c[std::string("kill_shadow2") + suffix] = {frames(4.0), [sword](double t, Pose& p) {
                                                        double held = bump(t, 0.5, 1.2, 2.4, 2.8);
-                                                       p.turn("Bip001 Spine", 0.5 * wave(t, 0.4) * held, 0, 0);
+                                                       crouch(p, 0.8 * held);
+                                                       for (const char* s : sides) reach(p, s, 1.9 * held, 0.2 * held);
+                                                       p.turn("Bip001 Spine", 0.3 * wave(t, 0.4) * held, 0, 0);
                                                        struck(t, p, 2.2, 3.4, true, sword);
                                                    }};
+        // Knocked onto its hands and knees by the killer dropping from above.
         c[std::string("kill_air") + suffix] = {frames(4.0), [sword](double t, Pose& p) {
-                                                   crouch(p, bump(t, 0.7, 0.9, 1.8, 2.0));
+                                                   double down = bump(t, 0.7, 1.0, 2.1, 2.5);
+                                                   crouch(p, 0.9 * down);
+                                                   p.turn("Bip001 Spine", 0, 0, 0.7 * down);
+                                                   p.turn("Bip001 Head", 0, 0, 0.3 * down);
+                                                   for (const char* s : sides) reach(p, s, 0.7 * down, 0.1 * down);
                                                    struck(t, p, 2.0, 3.0, false, sword);
                                                }};
-        c[std::string("kill_blend") + suffix] = victim(false, 0.3, sword);
+        c[std::string("kill_blend") + suffix] = victim(false, 0.3, sword, throwsUpItsArms);
     }
     c["unsheathe"] = {frames(2.5), [swordReady](double t, Pose& p) {
                           // Reaches for the hilt at the left hip, draws by frame 56, ready by 63.
@@ -687,7 +730,24 @@ Catalogue guardAnimations() {
                         reach(p, "R", 0.3 * put, 1.4 * put, -0.6 * put);
                         p.turn("Bip001 Spine1", 0.3 * put, 0, 0);
                     }};
-    c["death2"] = {frames(2.0), [](double t, Pose& p) { struck(t, p, 0.0, 1.6, true, 0.0); }};
+    // The blow that kills the player, from the fighting stance: the sword goes up over the head
+    // and comes down in front by 0.35 s, as the player is struck; the guard leans into the blow
+    // with a step and then straightens a little, the sword low, looking down at the one it
+    // struck. It stays on its feet: the last pose is held while the player dies.
+    c["death2"] = {frames(2.0), [swordReady](double t, Pose& p) {
+                       double up = bump(t, 0.0, 0.15, 0.2, 0.35);
+                       double down = ease(t, 0.2, 0.35);
+                       double settle = ease(t, 0.8, 1.8);
+                       swordReady(p, 1.0 - ease(t, 0.0, 0.15));
+                       reach(p, "R", 1.9 * up + (0.5 + 0.15 * settle) * down, 0.8 * up);
+                       reach(p, "L", -0.3 * down, 0.3 * down);
+                       p.turn("Bip001 Spine", 0, 0, -0.2 * up + (0.4 - 0.2 * settle) * down);
+                       p.turn("Bip001 Head", 0, 0, 0.4 * settle);
+                       crouch(p, 0.25 * (1 - down) + (0.3 - 0.15 * settle) * down);
+                       p.turn(bone("L", "Thigh"), 0, 0, 0.4 * down);
+                       p.turn(bone("L", "Calf"), 0, 0, -0.3 * down);
+                       p.turn(bone("R", "Thigh"), 0, 0, -0.25 * down);
+                   }};
     for (int side = 0; side < 2; ++side) {
         double s = side == 0 ? 1 : -1;
         std::string name = side == 0 ? "left" : "right";
@@ -724,10 +784,15 @@ Catalogue guardAnimations() {
                          swordReady(p, ease(t, 2.5, 3.2));
                          p.travel = travelForward(0.2 * ease(t, 0.5, 2.9));
                      }};
+    // Killed where it cowers: struck just before the second second, it is flung flat on its
+    // back, arms thrown wide and the head rolled aside.
     c["kill_panic"] = {frames(4.0), [cower](double t, Pose& p) {
-                           cower(t, p, 1.0 - ease(t, 2.0, 2.4));
-                           fallDown(p, 0.4 * ease(t, 2.0, 2.4), true);
-                           p.turn("Bip001 Spine", 0, 0, -0.4 * bump(t, 2.0, 2.1, 2.3, 2.8));
+                           double flung = ease(t, 1.7, 2.0);
+                           cower(t, p, 1.0 - flung);
+                           fallDown(p, flung, true);
+                           for (const char* s : sides) reach(p, s, 0.2 * flung, 0.0, 1.4 * flung);
+                           p.turn("Bip001 Head", 0.6 * flung, 0, 0);
+                           p.turn("Bip001 Spine", 0, 0, -0.4 * bump(t, 1.7, 1.8, 2.0, 2.5));
                            p.travel = travelForward(-0.1 * ease(t, 2.0, 2.4));
                        }};
     for (int side = 0; side < 2; ++side) {
@@ -784,15 +849,17 @@ Catalogue goddessAnimations() {
 
 Catalogue snakeAnimations() {
     Catalogue c;
+    // The shadow's companion rises out of the ground and wraps the victim: high round its chest
+    // (kill_shadow), or, staying low, round its legs to drag it down (kill_shadow2).
     for (int variant = 0; variant < 2; ++variant) {
         c[variant == 0 ? "kill_shadow" : "kill_shadow2"] = {frames(4.0), [variant](double t, Pose& p) {
-                                                                double rise = ease(t, 0.0, 1.2);
+                                                                double rise = ease(t, 0.0, 1.2) * (variant ? 0.5 : 1.0);
                                                                 crouch(p, 1 - rise);
                                                                 double wrap = bump(t, 1.0, 1.8, 2.8, 3.6);
                                                                 for (const char* s : sides)
-                                                                    reach(p, s, 1.2 * wrap, 1.6 * wrap, 0.4 * wrap);
+                                                                    reach(p, s, (variant ? 0.4 : 1.2) * wrap, 1.6 * wrap, 0.4 * wrap);
                                                                 p.turn("Bip001 Spine", (variant ? 0.5 : 0.3) * wave(t, 0.8) * wrap, 0, 0);
-                                                                crouch(p, ease(t, 3.2, 4.0));
+                                                                crouch(p, ease(t, 3.2, 4.0) * (variant ? 0.5 : 1.0));
                                                             }};
     }
     return c;

@@ -1,6 +1,7 @@
 // Writes the graphics assets the game makes rather than ships: the sky cube map, the textured
-// screen quad mesh and the small built-in textures (noise, the shadow spot, the logos, the aim
-// reticle, the companions' skin). Deterministic; run in the game's run folder.
+// screen quad mesh and the small built-in textures (noise, the shadow spot, the aim reticle, the
+// companions' skin); the logos, which carry text, come with the overlay images. Deterministic;
+// run in the game's run folder.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -113,19 +114,6 @@ int main(int argc, char** argv) {
                         float dx = (x + 0.5f) / w * 2 - 1, dy = (y + 0.5f) / h * 2 - 1;
                         float a = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
                         return argb(0, 0, 0, a);
-                    }))) && ok;
-    // The studio logo of the splash and the game's title logo: pale marks on black, centred.
-    ok = writeBytes(run / "data/textures/hardcoded/logo_vantor.dds",
-                    gfx::encodeDds(flat(256, 128, [](unsigned x, unsigned y, unsigned w, unsigned h) {
-                        float dx = (x + 0.5f) / w * 2 - 1, dy = ((y + 0.5f) / h * 2 - 1) * 0.5f;
-                        float ring = std::fabs(std::sqrt(dx * dx + dy * dy) - 0.3f);
-                        return std::sqrt(dx * dx + dy * dy) < 0.18f || ring < 0.04f ? argb(1, 1, 1) : argb(0, 0, 0);
-                    }))) && ok;
-    ok = writeBytes(run / "data/textures/hardcoded/logo.dds",
-                    gfx::encodeDds(flat(256, 128, [](unsigned x, unsigned y, unsigned w, unsigned h) {
-                        float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
-                        bool band = v > 0.4f && v < 0.6f && u > 0.15f && u < 0.85f;
-                        return band ? argb(0.9f, 0.85f, 1) : argb(0.02f, 0.02f, 0.05f);
                     }))) && ok;
     // The aim reticle: a ring with four ticks, pale over an accepted target (mirilla1), red and
     // crossed over one that is not (mirilla3); clear around them.

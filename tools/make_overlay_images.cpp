@@ -1,138 +1,24 @@
 // Writes the screen-overlay images under data/textures/hardcoded/: the black pixel of bars and
-// fades, the loading screen, the pulsing press-enter line, the credits, the picture subtitles
-// st1..st15 in English (ENG/) and Spanish (SPA/), all of one size, and the awareness compass's
-// ring and arrow. Placeholder looks with legible text set in Liberation Sans through FreeType.
-// Deterministic; run in the game's run folder (or pass it).
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
+// fades, the loading screen, the title logo with its pulsing press-enter line, the studio logo of
+// the splash, the credits, the picture subtitles st1..st15 in English (ENG/) and Spanish (SPA/),
+// all of one size, and the awareness compass's ring and arrow. Placeholder looks with legible
+// text set in the Liberation fonts through FreeType. Deterministic; run in the game's run folder
+// (or pass it).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "platform/gfx/DdsImage.h"
-
-#ifndef DUSKWEND_FONT_DIR
-#define DUSKWEND_FONT_DIR "/usr/share/fonts/truetype/liberation"
-#endif
+#include "text_images/Canvas.h"
+#include "text_images/TextSetter.h"
+#include "text_images/TitleLogos.h"
 
 namespace fs = std::filesystem;
-namespace gfx = platform::gfx;
 
 namespace {
 
-// An ARGB canvas, rows top first.
-struct Canvas {
-    unsigned width, height;
-    std::vector<uint32_t> pixels;
-    Canvas(unsigned w, unsigned h, uint32_t fill) : width(w), height(h), pixels(size_t(w) * h, fill) {}
-
-    // Lays the colour over the pixel with the given coverage (0..1), keeping the larger alpha.
-    void blend(int x, int y, uint32_t colour, float coverage) {
-        if (x < 0 || y < 0 || x >= int(width) || y >= int(height) || coverage <= 0) return;
-        uint32_t& p = pixels[size_t(y) * width + x];
-        auto channel = [](uint32_t c, int shift) { return float((c >> shift) & 0xFF); };
-        uint32_t out = 0;
-        for (int shift : {16, 8, 0}) {
-            const float v = channel(p, shift) * (1 - coverage) + channel(colour, shift) * coverage;
-            out |= uint32_t(std::lround(v)) << shift;
-        }
-        const float a = std::max(channel(p, 24), channel(colour, 24) * coverage);
-        p = out | uint32_t(std::lround(a)) << 24;
-    }
-};
-
-// The code points of UTF-8 text (sequences of up to three bytes; anything else is skipped).
-std::vector<FT_ULong> codePoints(const std::string& text) {
-    std::vector<FT_ULong> out;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 0;
-        if (length == 0 || i + length > text.size()) {
-            ++i;
-            continue;
-        }
-        FT_ULong code = length == 1 ? c : length == 2 ? (c & 0x1F) : (c & 0x0F);
-        for (std::size_t k = 1; k < length; ++k) code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        out.push_back(code);
-        i += length;
-    }
-    return out;
-}
-
-class TextSetter {
-public:
-    TextSetter() {
-        const std::string file = std::string(DUSKWEND_FONT_DIR) + "/LiberationSans-Bold.ttf";
-        ok_ = FT_Init_FreeType(&library_) == 0 && FT_New_Face(library_, file.c_str(), 0, &face_) == 0;
-        if (!ok_) std::fprintf(stderr, "make_overlay_images: cannot open the font %s\n", file.c_str());
-    }
-    ~TextSetter() {
-        if (face_) FT_Done_Face(face_);
-        if (library_) FT_Done_FreeType(library_);
-    }
-    bool ok() const { return ok_; }
-
-    // The text's width in pixels at that size.
-    int measure(const std::string& text, int size) {
-        if (!ok_) return 0;
-        FT_Set_Pixel_Sizes(face_, 0, FT_UInt(size));
-        int width = 0;
-        for (FT_ULong c : codePoints(text))
-            if (FT_Load_Char(face_, c, FT_LOAD_DEFAULT) == 0) width += int(face_->glyph->advance.x >> 6);
-        return width;
-    }
-
-    // The text centred across the canvas with its baseline at y; an outline of the given width
-    // in the outline colour goes under it when asked.
-    void draw(Canvas& canvas, const std::string& text, int size, int baseline, uint32_t colour, int outline = 0,
-              uint32_t outlineColour = 0xFF000000u) {
-        if (!ok_) return;
-        const int start = (int(canvas.width) - measure(text, size)) / 2;
-        for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
-            int pen = start;
-            for (FT_ULong c : codePoints(text)) {
-                if (FT_Load_Char(face_, c, FT_LOAD_RENDER) != 0) continue;
-                const FT_GlyphSlot g = face_->glyph;
-                for (unsigned row = 0; row < g->bitmap.rows; ++row)
-                    for (unsigned col = 0; col < g->bitmap.width; ++col) {
-                        const float cover = g->bitmap.buffer[row * unsigned(g->bitmap.pitch) + col] / 255.0f;
-                        const int x = pen + g->bitmap_left + int(col), y = baseline - g->bitmap_top + int(row);
-                        if (pass == 0) {
-                            for (int dy = -outline; dy <= outline; ++dy)
-                                for (int dx = -outline; dx <= outline; ++dx) canvas.blend(x + dx, y + dy, outlineColour, cover);
-                        } else {
-                            canvas.blend(x, y, colour, cover);
-                        }
-                    }
-                pen += int(g->advance.x >> 6);
-            }
-        }
-    }
-
-private:
-    FT_Library library_ = nullptr;
-    FT_Face face_ = nullptr;
-    bool ok_ = false;
-};
-
-bool write(const fs::path& path, const Canvas& canvas) {
-    gfx::DdsImage image;
-    image.width = canvas.width;
-    image.height = canvas.height;
-    image.faces = 1;
-    image.levels = 1;
-    image.pixels.push_back(canvas.pixels);
-    const std::vector<unsigned char> bytes = gfx::encodeDds(image);
-    fs::create_directories(path.parent_path());
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(file);
-}
+bool write(const fs::path& path, const Canvas& canvas) { return writeCanvas(path, canvas); }
 
 // A night-blue ground darkening toward the bottom, with the title and a loading line.
 Canvas loadingScreen(TextSetter& text) {
@@ -268,11 +154,9 @@ int main(int argc, char** argv) {
     bool ok = text.ok();
     ok = write(folder / "black_pixel.dds", Canvas(1, 1, 0xFF000000u)) && ok;
     ok = write(folder / "loading_screen.dds", loadingScreen(text)) && ok;
-    {
-        Canvas pressEnter(512, 64, 0x00000000u);
-        text.draw(pressEnter, "Press Enter", 40, 46, 0xFFFFFFFFu, 2, 0xFF101010u);
-        ok = write(folder / "press_enter.dds", pressEnter) && ok;
-    }
+    ok = write(folder / "logo.dds", titleLogo()) && ok;
+    ok = write(folder / "press_enter.dds", pressEnterLine()) && ok;
+    ok = write(folder / "logo_vantor.dds", studioLogo()) && ok;
     ok = write(folder / "credits.dds", credits(text)) && ok;
     ok = write(folder / "brujula.dds", compassRing()) && ok;
     ok = write(folder / "arrow.dds", compassArrow()) && ok;

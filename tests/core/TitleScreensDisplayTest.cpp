@@ -7,16 +7,19 @@
 #include "platform/window/Window.h"
 #include "support/BackBufferPixels.h"
 #include "support/GameWindow.h"
+#include "support/InkShapes.h"
 
 namespace gfx = platform::gfx;
 
 namespace {
 
+constexpr int W = 640, H = 480;
+
 // The splash and title screens drawn into the game window by the frame the main loop renders.
 class TitleScreens : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(openGameWindow());
+        ASSERT_TRUE(openGameWindow(W, H));
     }
     void TearDown() override {
         if (application.gameWindow) platform::window::destroyWindow(application.gameWindow);
@@ -39,33 +42,57 @@ protected:
 };
 
 // The first load screen's camera system has already loaded "hardcoded/logo" at its own size
-// (256 x 128) for the title overlay; the texture cache keeps that texture for the title screen's
+// (512 x 256) for the title overlay; the texture cache keeps that texture for the title screen's
 // sized request, so the title draws it at that size from the top-left corner.
 TEST_F(TitleScreens, TheTitleLogoFadesIn) {
     GameStateManager::getInstance().changeState(GameStateManager::Title);
     steps(90);  // half way: alpha 0.5
-    std::vector<uint32_t> half = frame();
-    const uint32_t bandHalf = half[64 * 320 + 128];
-    EXPECT_NEAR(channel(bandHalf, 16), 115, 8);  // 0.9 * 255 * 0.5
-    EXPECT_NEAR(channel(bandHalf, 0), 128, 8);
-    EXPECT_LT(channel(half[20 * 320 + 20], 16), 8);  // the dark ground of the logo
+    const std::vector<uint32_t> half = frame();
     steps(120);
-    std::vector<uint32_t> full = frame();
-    const uint32_t bandFull = full[64 * 320 + 128];
-    EXPECT_NEAR(channel(bandFull, 16), 230, 8);
-    EXPECT_NEAR(channel(bandFull, 0), 255, 8);
-    // The band reaches 15 % in from each side of the logo.
-    EXPECT_NEAR(channel(full[64 * 320 + 45], 16), 230, 8);
-    EXPECT_LT(channel(full[64 * 320 + 30], 16), 10);
+    const std::vector<uint32_t> full = frame();
+    // The name in light letters within the logo's corner of the screen: eight of them in a row.
+    const PixelArea logo{0, 0, 512, 256};
+    const std::vector<InkShape> letters = inkShapes(full, W, logo, [](uint32_t c) { return luminance(c) > 200; });
+    ASSERT_EQ(letters.size(), 8u);
+    for (const InkShape& letter : letters) EXPECT_GT(letter.height(), 40);
+    // Half way the same pixels are half as bright.
+    int brightestHalf = 0, brightestFull = 0;
+    for (int y = 0; y < logo.bottom; ++y)
+        for (int x = 0; x < logo.right; ++x) {
+            brightestHalf = std::max(brightestHalf, luminance(half[size_t(y) * W + size_t(x)]));
+            brightestFull = std::max(brightestFull, luminance(full[size_t(y) * W + size_t(x)]));
+        }
+    EXPECT_NEAR(brightestHalf, brightestFull / 2, 8);
+    // Beside the logo nothing is drawn.
+    for (int y = 0; y < H; y += 8)
+        for (int x = logo.right + 8; x < W; x += 8) ASSERT_EQ(luminance(full[size_t(y) * W + size_t(x)]), 0) << x << "," << y;
 }
 
 TEST_F(TitleScreens, TheSplashStartsInvisible) {
     GameStateManager::getInstance().changeState(GameStateManager::Splash);
     std::vector<uint32_t> first = frame();
-    EXPECT_LT(channel(first[120 * 320 + 160], 16), 3);
+    EXPECT_LT(channel(first[H / 2 * W + W / 2], 16), 3);
     steps(120);  // a third of the way
     std::vector<uint32_t> later = frame();
-    EXPECT_NEAR(channel(later[120 * 320 + 160], 16), 85, 8);
+    EXPECT_NEAR(channel(later[H / 2 * W + W / 2], 16), 85, 8);
+}
+
+// The splash image is loaded at the screen's size and covers it: the studio's mark in the middle
+// and its name in a line of letters under it.
+TEST_F(TitleScreens, TheSplashShowsTheStudiosMarkAndItsName) {
+    GameStateManager::getInstance().changeState(GameStateManager::Splash);
+    steps(240);  // four seconds: two thirds opaque, the most the splash reaches
+    const std::vector<uint32_t> pixels = frame();
+    auto lit = [](uint32_t c) { return luminance(c) > 100; };
+    EXPECT_TRUE(lit(pixels[H / 2 * W + W / 2])) << "the mark's middle";
+    const std::vector<InkShape> mark = inkShapes(pixels, W, {0, 0, W, H * 3 / 4}, lit);
+    ASSERT_EQ(mark.size(), 2u) << "a disc inside a ring";
+    const std::vector<InkShape> name = inkShapes(pixels, W, {0, H * 3 / 4, W, H}, lit);
+    ASSERT_EQ(name.size(), 12u) << "DUSKWEND TEAM";
+    for (const InkShape& letter : name) {
+        EXPECT_GE(letter.height(), 16);
+        EXPECT_NEAR(letter.middleY(), name[0].middleY(), 3);
+    }
 }
 
 }  // namespace

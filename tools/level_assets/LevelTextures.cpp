@@ -229,53 +229,6 @@ Colour lanternAir(float u, float v) {
     return c;
 }
 
-// Tutorial signs: a pale board with a dark frame, a key cap (keyboard) or a round button
-// (controller) on the left, and the sign's number on the right in block digits.
-bool digitPixel(int digit, int column, int row) {
-    // Three by five: each digit's rows from the top, three bits each (left bit first).
-    static const unsigned char font[10][5] = {
-        {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
-        {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
-    };
-    return (font[digit][row] >> (2 - column)) & 1;
-}
-Colour tutorialSign(float u, float v, int number, bool pad) {
-    Colour board{0.86f, 0.82f, 0.70f}, ink{0.12f, 0.10f, 0.09f};
-    if (u < 0.03f || u > 0.97f || v < 0.06f || v > 0.94f) return ink;
-    // The control picture in the left half: x, y in units of the board's height.
-    float x = u * 2 - 0.5f, y = v - 0.5f;
-    if (pad) {
-        float r = std::hypot(x, y);
-        if (r < 0.3f && r > 0.24f) return ink;
-        if (r <= 0.24f) return Colour{0.25f, 0.55f, 0.30f};
-    } else if (std::fabs(x) < 0.3f && std::fabs(y) < 0.3f) {
-        return std::fabs(x) > 0.25f || std::fabs(y) > 0.25f ? ink : Colour{0.72f, 0.70f, 0.66f};
-    }
-    // The number in the right half, its digits four cells apart, each cell 0.08 of the height.
-    char text[8];
-    std::snprintf(text, sizeof text, "%d", number);
-    int digits = int(std::strlen(text));
-    float cell = 0.08f, left = 1.5f - digits * 2 * cell, top = 0.5f - 2.5f * cell;
-    int column = int(std::floor((u * 2 - left) / cell)), row = int(std::floor((v - top) / cell));
-    if (row >= 0 && row < 5 && column >= 0 && column < digits * 4 && column % 4 < 3)
-        if (digitPixel(text[column / 4] - '0', column % 4, row)) return ink;
-    return scaled(board, 0.92f + 0.1f * fractalNoise(u, v, 8, 3, 181));
-}
-
-// The signs the levels show: cemetery 1 to 7, village 13; each for keyboard and controller.
-void addTutorialSigns(std::vector<LevelTexture>& textures) {
-    for (int number : {1, 2, 3, 4, 5, 6, 7, 13})
-        for (bool pad : {false, true}) {
-            char name[32];
-            std::snprintf(name, sizeof name, "tutorial\\t%03d_%c", number, pad ? 'c' : 'k');
-            textures.push_back({name, [number, pad] {
-                                    return paintTexture(128, 64, [number, pad](float u, float v) {
-                                        return tutorialSign(u, v, number, pad);
-                                    });
-                                }});
-        }
-}
-
 // Masks over a ground plan (white: the second texture): a cemetery's gravel walk from the gate
 // to the mausoleum, and the village's two crossing streets.
 Colour cemeteryPath(float u, float v) {
@@ -334,7 +287,6 @@ const std::vector<LevelTexture>& levelTextures() {
             painted("hardcoded/god_ghost_d", goddessGhost, 64),
             painted("luz_volumen", lanternAir, 64),
         };
-        addTutorialSigns(list);
         return list;
     }();
     return textures;

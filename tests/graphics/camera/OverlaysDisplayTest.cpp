@@ -176,9 +176,22 @@ TEST_F(Overlays, TheTitleLogoAndPressEnterFadeIn) {
     std::vector<uint32_t> pixels;
     for (int i = 0; i < 26; ++i) pixels = frame(0xFFFF0000u, [] { cameras().drawTitleLogo(); });
     EXPECT_EQ(cameras().getTitleLogo().logoAlpha, 255);
-    // The 256 x 128 logo at 0.6 H tall (720 x 360) around (400, 210): its pale band in the middle.
-    EXPECT_NEAR(blue(at(pixels, 400, 210)), 255, 3);
-    EXPECT_LT(blue(at(pixels, 400, 60)), 30);  // its dark ground, over the red clear colour
+    // The 512 x 256 logo at 0.6 H tall (720 x 360) around (400, 210): its pale letters across
+    // the middle of it, the red clear colour where its ground is clear.
+    int top = H, bottom = 0, left = W, right = 0;
+    for (int y = 0; y < H * 7 / 10; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint32_t c = at(pixels, x, y);
+            if (red(c) < 200 || green(c) < 200 || blue(c) < 200) continue;
+            top = std::min(top, y), bottom = std::max(bottom, y);
+            left = std::min(left, x), right = std::max(right, x);
+        }
+    EXPECT_NEAR((top + bottom) / 2.0, 210, 12);
+    EXPECT_NEAR((left + right) / 2.0, 400, 12);
+    EXPECT_GT(right - left, 560) << "the name spans most of the logo";
+    EXPECT_LE(right - left, 720);
+    EXPECT_GT(bottom - top, 60) << "in letters a fifth of the logo's height at least";
+    EXPECT_EQ(at(pixels, 400, 45) & 0xFFFFFFu, 0xFF0000u) << "the logo's clear ground, above the letters";
     EXPECT_EQ(red(at(pixels, 400, 20)), 255);  // above the logo
 }
 
