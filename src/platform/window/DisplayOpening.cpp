@@ -90,12 +90,14 @@ bool ensureVideo() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && !*asked) asked = nullptr;
     std::string sdlReason;
     if (startVideo(asked, sdlReason)) return true;
 
     // Only an X display that is named is waited for: without DISPLAY there is nothing to wait
     // for, and a driver asked for by another name is not X's.
-    const bool waitForX = SDL_getenv("DISPLAY") && (!asked || SDL_strcasecmp(asked, "x11") == 0);
+    const char* named = SDL_getenv("DISPLAY");
+    const bool waitForX = named && *named && (!asked || SDL_strcasecmp(asked, "x11") == 0);
     if (!waitForX) {
         noDisplayReason() = asked ? sdlReason
                                   : "no X display could be opened (DISPLAY is " + quotedDisplay() + ")";
@@ -109,7 +111,7 @@ bool ensureVideo() {
     int tries = 1;
     auto pause = firstPause;
     // The later tries ask for X by name, so that SDL's error is its X driver's own.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     bool started = false;
     while (tries < leastTries || std::chrono::steady_clock::now() - start < patience) {
         std::this_thread::sleep_for(pause);
