@@ -40,10 +40,12 @@ struct Opening {
     std::string errors;
 };
 
-Opening openThrough(const DroppingXDisplay& display, const TemporaryFolder& folder) {
+// `driverSetting` is how SDL_VIDEODRIVER is left: "SDL_VIDEODRIVER" unsets it, "SDL_VIDEODRIVER="
+// leaves it empty (which asks for no driver either).
+Opening openOn(const std::string& displayName, const TemporaryFolder& folder,
+               const std::string& driverSetting = "SDL_VIDEODRIVER") {
     const std::string errors = (folder.path() / "errors.txt").string();
-    GameProcess child(openWindow, GameOptions{{"DISPLAY=" + display.name(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
-                                              errors, {}});
+    GameProcess child(openWindow, GameOptions{{"DISPLAY=" + displayName, driverSetting, "WAYLAND_DISPLAY"}, errors, {}});
     const int status = child.waitForExit(60);
     return Opening{status, fileText(errors)};
 }
@@ -53,7 +55,7 @@ TEST(DisplayOpening, AServerThatDropsTheFirstConnectionsIsTriedAgain) {
         TemporaryFolder folder;
         DroppingXDisplay display(dropped);
         ASSERT_FALSE(display.name().empty()) << "no free display number for the dropping display";
-        const Opening opening = openThrough(display, folder);
+        const Opening opening = openOn(display.name(), folder);
         EXPECT_EQ(opening.status, 0) << dropped << " dropped: " << opening.errors;
         EXPECT_GT(display.connections(), dropped) << opening.errors;
         // The late answer is reported, so a slow display shows in a test run's output.
@@ -62,16 +64,32 @@ TEST(DisplayOpening, AServerThatDropsTheFirstConnectionsIsTriedAgain) {
 }
 
 TEST(DisplayOpening, ADisplayThatNeverAnswersIsTriedSeveralTimesAndTheReasonIsGiven) {
+    for (const char* driverSetting : {"SDL_VIDEODRIVER", "SDL_VIDEODRIVER="}) {
+        TemporaryFolder folder;
+        DroppingXDisplay display(-1);
+        ASSERT_FALSE(display.name().empty()) << "no free display number for the dropping display";
+        const Opening opening = openOn(display.name(), folder, driverSetting);
+        EXPECT_EQ(opening.status, 1) << driverSetting << ": " << opening.errors;
+        EXPECT_GE(display.connections(), 5) << driverSetting << ": " << opening.errors;
+        const std::string told =
+            "there is no display: no X display could be opened (DISPLAY is \"" + display.name() + "\")";
+        EXPECT_NE(opening.errors.find(told), std::string::npos) << driverSetting << ": " << opening.errors;
+        EXPECT_NE(opening.errors.find("SDL: x11 not available"), std::string::npos)
+            << driverSetting << ": " << opening.errors;
+        EXPECT_NE(opening.errors.find("Xlib: XOpenDisplay failed"), std::string::npos)
+            << driverSetting << ": " << opening.errors;
+    }
+}
+
+// An empty DISPLAY names no display: the start says so at once, with nothing tried again.
+TEST(DisplayOpening, AnEmptyDisplayNameIsNotWaitedFor) {
     TemporaryFolder folder;
-    DroppingXDisplay display(-1);
-    ASSERT_FALSE(display.name().empty()) << "no free display number for the dropping display";
-    const Opening opening = openThrough(display, folder);
+    const Opening opening = openOn("", folder);
     EXPECT_EQ(opening.status, 1) << opening.errors;
-    EXPECT_GE(display.connections(), 5) << "tries: " << opening.errors;
-    const std::string told = "there is no display: no X display could be opened (DISPLAY is \"" + display.name() + "\")";
-    EXPECT_NE(opening.errors.find(told), std::string::npos) << opening.errors;
-    EXPECT_NE(opening.errors.find("SDL: x11 not available"), std::string::npos) << opening.errors;
-    EXPECT_NE(opening.errors.find("Xlib: XOpenDisplay failed"), std::string::npos) << opening.errors;
+    EXPECT_NE(opening.errors.find("[window] there is no display: no X display could be opened (DISPLAY is \"\")\n"),
+              std::string::npos)
+        << opening.errors;
+    EXPECT_EQ(opening.errors.find("tries"), std::string::npos) << opening.errors;
 }
 
 }  // namespace
