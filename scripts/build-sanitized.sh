@@ -32,6 +32,7 @@ game)
   exec ./duskwend
   ;;
 tests)
+  export DUSKWEND_TEST_LOG_DIR="$root/build-sanitized"
   source scripts/test-display.sh
   cd build-sanitized
   ctest --output-on-failure -j"$(nproc)"

@@ -55,41 +55,6 @@ namespace internal {
 
 const std::vector<WindowObject*>& windows() { return allWindows(); }
 
-// Why there is no display, once that is known.
-std::string& noDisplayReason() {
-    static auto* reason = new std::string;
-    return *reason;
-}
-
-bool ensureVideo() {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    if (!noDisplayReason().empty()) return false;
-    // Termination requests are handled here rather than by SDL, so that they also end waits
-    // that read no events.
-    installTerminationHandlers();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        noDisplayReason() = *SDL_GetError() ? SDL_GetError() : "the video system did not start";
-        std::fprintf(stderr, "No display: %s\n", noDisplayReason().c_str());
-        return false;
-    }
-    // Without a display SDL falls back to drivers that show nothing; a window there would wait
-    // for input that never comes. They serve only where they are asked for by name.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    const bool showsNothing = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
-    if (showsNothing && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
-        const char* display = SDL_getenv("DISPLAY");
-        noDisplayReason() = std::string("no X display could be opened (DISPLAY is ") +
-                            (display ? "\"" + std::string(display) + "\"" : "not set") + ")";
-        std::fprintf(stderr, "No display: %s.\n", noDisplayReason().c_str());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return false;
-    }
-    return true;
-}
-
 void closeEveryWindow() {
     for (WindowObject* window : windows())
         if (window->kind == ControlKind::TopLevel) postMessage(window, MsgClose, 0, 0);

@@ -46,8 +46,11 @@ struct WindowObject {
 
 namespace internal {
 
+// Starts the video system once, on a display that shows windows; an X display that does not
+// answer at once is given some seconds and several tries (DisplayOpening.cpp). False when
+// there is none, for good: noDisplayReason() then says why, with the DISPLAY and what SDL and
+// Xlib reported ("" while it has not failed).
 bool ensureVideo();
-// Why ensureVideo found no display ("" while it has not failed).
 std::string& noDisplayReason();
 WindowObject* fromSdlId(Uint32 windowId);
 // Every live window and control, in creation order.

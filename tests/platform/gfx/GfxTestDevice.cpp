@@ -20,7 +20,7 @@ void GfxTestDevice::open(unsigned w, unsigned h) {
     // back buffer reads back all the same.
     window = window::createWindow(0, "GfxTest", "gfx test", window::StylePopup, 0, 0, int(w),
                                   int(h), nullptr, 0);
-    ASSERT_NE(window, nullptr) << "no display: run the graphics tests under Xvfb";
+    ASSERT_NE(window, nullptr) << "no display: run the graphics tests under Xvfb (" << window::getLastErrorText() << ")";
     direct3D = gfx::direct3DCreate9(gfx::sdkVersion);
     ASSERT_NE(direct3D, nullptr);
     parameters = gfx::PresentParameters{};
