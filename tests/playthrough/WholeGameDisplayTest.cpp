@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/Application.h"
 #include "core/GameStateManager.h"
@@ -22,6 +23,7 @@
 #include "core/debug/DebugFlags.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "core/script/FadeManager.h"
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BTDeadEnemy.h"
 #include "gameplay/ai/EnemyDataComponent.h"
@@ -44,12 +46,15 @@ public:
         std::fflush(stdout);
     }
     bool playerLocked() { return DebugFlags::getInstance().playerLocked; }
-    // Passes, looking at a frame every few, until the subtitle is up and drawn.
+    // The subtitle, when it is up and drawn on the screen.
+    bool subtitleDrawn(const std::string& name) {
+        const auto& subtitles = cameras().getSubtitles();
+        return subtitles.currentSubtitle == name && subtitles.currentAlpha >= 255 && subtitlePixels(frame()) > 150;
+    }
+    // Passes, looking at a frame while the subtitle is up, until it is drawn.
     bool seeSubtitle(const std::string& name, int limit = 200) {
         for (int i = 0; i < limit; ++i) {
-            if (cameras().getSubtitles().currentSubtitle == name && cameras().getSubtitles().currentAlpha >= 255 &&
-                subtitlePixels(frame()) > 150)
-                return true;
+            if (subtitleDrawn(name)) return true;
             advance();
         }
         return false;
@@ -69,6 +74,15 @@ public:
     }
     std::function<bool()> whenASequenceStarts(const std::string& root) {
         return [this, root] { return sequenceName() == root; };
+    }
+
+    // A tutorial sign is faded in (the keyboard's sign: no gamepad is connected).
+    bool signShown(const std::string& sign) {
+        Entity* entity = named(sign + "_k");
+        if (!entity) return false;
+        const auto& signs = FadeManager::getInstance().signs;
+        auto entry = signs.find(entity->id);
+        return entry != signs.end() && entry->second;
     }
 
     // The skill step: the level's guards taken out of play from the console.
@@ -140,12 +154,33 @@ public:
         ASSERT_TRUE(seeSubtitle("st4", 100)) << "she explains the teleport's limits";
     }
 
+    // Walked straight on from the teleport's limits into sight of the guard, the player still
+    // hears the goddess out in order: "make your own shadow" with its sign, then the guard with
+    // his sign, which takes the other's place.
+    void theLessonsComeInOrder() {
+        std::vector<std::string> heard;
+        bool signWithTheShadowLesson = false;
+        for (int i = 0; i < 400 && std::find(heard.begin(), heard.end(), "st6") == heard.end(); ++i) {
+            for (const char* line : {"st5", "st6"})
+                if ((heard.empty() || heard.back() != line) && subtitleDrawn(line)) {
+                    heard.push_back(line);
+                    if (heard.back() == "st5") signWithTheShadowLesson = signShown("t004");
+                }
+            advance();
+        }
+        EXPECT_EQ(heard, (std::vector<std::string>{"st5", "st6"})) << "make your own shadow, then the guard";
+        EXPECT_TRUE(signWithTheShadowLesson) << "the shadow's sign with its lesson";
+        EXPECT_TRUE(signShown("t005")) << "the guard's sign";
+        EXPECT_FALSE(signShown("t004")) << "in place of the shadow's";
+        note("the lessons in order");
+    }
+
     void theSilentKill() {
         Entity* guard = named("txu_g001");
         ASSERT_NE(guard, nullptr);
         const btVector3 at = *EntityManager::getInstance().getComponent<TransformComponent>(guard)->getPosition();
         ASSERT_TRUE(walk({{0, 1, -9.5f}}, whenASequenceStarts("CineSeq04"))) << "in sight of the first guard";
-        ASSERT_TRUE(seeSubtitle("st6", 100)) << "she points at the guard";
+        theLessonsComeInOrder();
         // Behind him, close enough for the kill, then the left button.
         auto* data = EntityManager::getInstance().getComponent<EnemyDataComponent>(guard);
         ASSERT_TRUE(walk({{at.x(), 1, at.z() + 4}, {at.x(), 1, at.z()}},
@@ -167,6 +202,7 @@ public:
     }
 
     void theCemeterysDoor() {
+        EXPECT_FALSE(signShown("t004")) << "the sign of the lesson the guard's took over does not come back";
         ASSERT_TRUE(walk({{0.5f, 1, -19}, {0, 1, -27.5f}}, whenASequenceStarts("CineSeq05"))) << "to the gate";
         note("the cemetery's door");
         EXPECT_TRUE(passUntil([&] { return playerState() == "doorCG"; }, 20));

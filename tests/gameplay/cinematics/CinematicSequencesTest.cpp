@@ -137,9 +137,49 @@ TEST_F(CinematicSequences, TheGoddessMovesOnAndTellsTheTeleportsLimits) {
         {"-> audio4", 0.125f},
         {"subtitle off"},
         {"-> goddessTeleport", 11.0f},
-        {"-> die", 16.0f}, {"play sometimes", 16.0f}, {"subtitle st5 7", 16.0f}, {"sign t004 on", 16.0f},
-        {"gone", 16.25f},
+        {"play sometimes", 16.0f}, {"subtitle st5 7", 16.0f}, {"sign t004 on", 16.0f},
+        // The lesson lasts while its last line is spoken.
+        {"subtitle off", 22.875f},
+        {"-> die", 23.0f},
+        {"gone", 23.25f},
     });
+}
+
+// The guard's lesson begun while the teleport's limits are still being told waits for them to
+// be told out: the goddess never talks over herself, and the sign of the shadow lesson, shown
+// first, gives way to the guard's for good.
+TEST_F(CinematicSequences, TheGuardsLessonWaitsUntilTheTeleportsLimitsAreToldOut) {
+    const struct {
+        float guardAt;  // seconds into the teleport's lesson when the guard's starts
+        std::vector<Expected> timeline;
+    } cases[] = {
+        // Before the last line: it is given first, spoken out, then the guard's lesson.
+        {4.0f,
+         {{"-> audio6", 0.125f},
+          {"subtitle off"},
+          {"play sometimes", 12.0f}, {"subtitle st5 7", 12.0f}, {"sign t004 on", 12.0f},
+          {"subtitle off", 18.875f},
+          {"play one_guard"}, {"subtitle st6 5"}, {"sign t004 off"}, {"sign t005 on"}, {"subtitle off"}}},
+        // While the last line is spoken: it is spoken out.
+        {18.0f,
+         {{"-> audio6", 0.125f},
+          {"subtitle off", 4.875f},
+          {"play one_guard"}, {"subtitle st6 5"}, {"sign t004 off"}, {"sign t005 on"}, {"subtitle off"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.guardAt);
+        enter("cementerio");
+        world().player->active = false;
+        start(3);
+        runFor(c.guardAt);
+        start(4);
+        runFor(30.0f);
+        expectTimeline(c.timeline);
+        auto lesson = std::find_if(log.begin(), log.end(), [](const Event& e) { return e.text == "play one_guard"; });
+        ASSERT_NE(lesson, log.end());
+        EXPECT_NEAR(lesson->at, 23.0f - c.guardAt, 0.5f) << "once the teleport's lesson is gone\n" << dump();
+        EXPECT_TRUE(running()) << "the guard's lesson goes on to wait for a kill";
+    }
 }
 
 // The hint to hide the body comes 5 s after the first silent kill seen, and not before the
