@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -27,9 +28,15 @@
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BTDeadEnemy.h"
 #include "gameplay/ai/EnemyDataComponent.h"
+#include "gameplay/cinematics/CinematicSequence.h"
 #include "gameplay/player/AUTPlayer.h"
 #include "gameplay/player/PlayerControllerComponent.h"
+#include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
+#include "graphics/mesh/MeshCache.h"
+#include "graphics/render/Material.h"
+#include "graphics/render/ModelComponent.h"
+#include "platform/math/VectorTransforms.h"
 #include "playthrough/WholeGame.h"
 #include "support/PixelDifference.h"
 #include "support/XWindows.h"
@@ -85,6 +92,32 @@ public:
         return entry != signs.end() && entry->second;
     }
 
+    btVector3 positionOf(Entity* entity) {
+        auto* transform = entity ? EntityManager::getInstance().getComponent<TransformComponent>(entity) : nullptr;
+        return transform ? *transform->getPosition() : btVector3(0, 0, 0);
+    }
+    // Where the active camera shows the point, when it shows it between the letterbox's bars.
+    bool onScreen(const btVector3& point, int& x, int& y) {
+        Camera* camera = CameraSystem::getCamera(cameras().getActiveCamera());
+        const Vector3 at(point.x(), point.y(), point.z());
+        Vector4 p;
+        vec3Transform(&p, &at, &camera->viewProjection);
+        if (p.w <= 0) return false;
+        x = int((p.x / p.w + 1) * 0.5f * float(width()));
+        y = int((1 - p.y / p.w) * 0.5f * float(height()));
+        return x >= 8 && x < width() - 8 && y >= height() / 8 + 8 && y < height() * 7 / 8 - 8;
+    }
+    // The summed brightness of the three channels over the square of pixels round (x, y).
+    long brightnessAround(const std::vector<uint32_t>& picture, int x, int y, int half) const {
+        long sum = 0;
+        for (int row = y - half; row <= y + half; ++row)
+            for (int column = x - half; column <= x + half; ++column) {
+                const uint32_t c = picture[size_t(row) * size_t(width()) + size_t(column)];
+                sum += channel(c, 16) + channel(c, 8) + channel(c, 0);
+            }
+        return sum;
+    }
+
     // The skill step: the level's guards taken out of play from the console.
     void takeOutOfPlay(std::initializer_list<const char*> guards) {
         for (const char* guard : guards) {
@@ -127,6 +160,8 @@ public:
         ASSERT_TRUE(walk({{0, 1, 8}}, whenASequenceStarts("cineSeq02"))) << "the walk to the goddess";
         note("the goddess comes");
         ASSERT_TRUE(seeLetterbox()) << "her coming is shown on the rails";
+        theLanternGoesOutOnItsRail();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(seeSubtitle("st2", 200));
         ASSERT_TRUE(seeSubtitle("st3", 300)) << "she gives the powers";
         ASSERT_TRUE(passUntil([&] { return sequenceStep() == "tutorialTeleport"; }, 300));
@@ -135,6 +170,62 @@ public:
         EXPECT_FALSE(playerLocked());
         EXPECT_EQ(cameras().getActiveCamera(), cameras().getGameplayCamera());
         note("the powers are given");
+    }
+
+    // As the goddess comes she puts out the lantern by the walk, on the rail that shows it: its
+    // lamps shine on the screen up to the moment, and after it the lantern is out whole, glass
+    // and all, while the rail still shows it.
+    void theLanternGoesOutOnItsRail() {
+        const std::vector<std::string> lamps = {"point light025", "point light026"};
+        for (const std::string& lamp : lamps) ASSERT_NE(named(lamp), nullptr) << lamp;
+        auto* goddessSequence = dynamic_cast<CinematicSequence*>(sequenceTree(newestSequence()));
+        ASSERT_NE(goddessSequence, nullptr);
+        // The last frame before the put-out that shows one of the lamps (their glow volumes go
+        // with them), and that lamp.
+        std::vector<uint32_t> lit;
+        btVector3 lamp(0, 0, 0);
+        int litX = 0, litY = 0;
+        for (int i = 0; i < 200 && named("volume_light022"); ++i) {
+            if (goddessSequence->stepTimer > 11.0f)
+                for (const std::string& name : lamps) {
+                    int x = 0, y = 0;
+                    if (!onScreen(positionOf(named(name)), x, y)) continue;
+                    lamp = positionOf(named(name));
+                    litX = x;
+                    litY = y;
+                    lit = frame();
+                    break;
+                }
+            advance();
+        }
+        ASSERT_EQ(named("volume_light022"), nullptr) << "the goddess puts the lamps out";
+        note("the lantern is put out");
+        EXPECT_EQ(cameras().getCurrentRailId(), 3) << "while the rail of the fire going out shows it";
+        ASSERT_FALSE(lit.empty()) << "the rail shows the lamp before it goes out";
+        const long before = brightnessAround(lit, litX, litY, 3);
+        // Each lamp's lantern has no glow of its own left.
+        CMesh* lanternMesh = MeshCache::getInstance().find("cementerio\\farol");
+        ASSERT_NE(lanternMesh, nullptr);
+        for (const std::string& name : lamps) {
+            const btVector3 at = positionOf(named(name));
+            int lanterns = 0;
+            for (auto [entity, model] : EntityManager::getInstance().getComponents<ModelComponent>()) {
+                const btVector3 foot = positionOf(entity);
+                if (model->getMesh() != lanternMesh || std::hypot(foot.x() - at.x(), foot.z() - at.z()) > 0.5f) continue;
+                ++lanterns;
+                for (const Material* material : model->getMaterials())
+                    EXPECT_EQ(material->emissive, nullptr) << name << "'s lantern " << entity->name << " still glows";
+            }
+            EXPECT_EQ(lanterns, 1) << name << " burns in a lantern";
+        }
+        // Once the lights have faded and the flames died down the rail still shows the lamp, dark.
+        for (int i = 0; i < 20; ++i) advance();
+        EXPECT_EQ(cameras().getCurrentRailId(), 3);
+        int x = 0, y = 0;
+        ASSERT_TRUE(onScreen(lamp, x, y)) << "the rail holds on the lantern";
+        const long after = brightnessAround(frame(), x, y, 3);
+        std::printf("[playthrough] the lamp's brightness before %ld and after %ld\n", before, after);
+        EXPECT_LT(after * 3, before) << "the lantern on the screen has gone dark";
     }
 
     void theFirstTeleport() {
