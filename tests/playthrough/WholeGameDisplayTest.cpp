@@ -292,11 +292,50 @@ public:
         ASSERT_TRUE(seeSubtitle("st7", 200)) << "she tells the player to hide the body";
     }
 
+    // Walks the route, whose last point lies beyond a door off its middle, by a post, so that
+    // the player ends up against the door there if nothing stops it; checks that the door's
+    // scene starts there, that it stands the player before the door, on
+    // the level's side and on the ground, and that the gameplay camera looks on from inside
+    // the level as the screen fades.
+    void throughTheDoorNearAPost(const std::vector<btVector3>& route, const std::string& scene) {
+        // Where the player stood before the scene took it over.
+        btVector3 standing = playerPosition();
+        auto started = [&] {
+            if (sequenceName() == scene) return true;
+            standing = playerPosition();
+            return false;
+        };
+        if (!walk(route, started, 300, 0.3f)) {
+            ASSERT_TRUE(passUntil(started, 40)) << "the door opens for a player at it by a post";
+        }
+        std::printf("[playthrough] at the door at %.2f %.2f %.2f\n", standing.x(), standing.y(), standing.z());
+        Entity* door = named("door");
+        ASSERT_NE(door, nullptr);
+        auto* placement = EntityManager::getInstance().getComponent<TransformComponent>(door);
+        const btVector3 doorAt = *placement->getPosition(), across = *placement->getSide(), normal = *placement->getFront();
+        // The level's side of the door: where the player came from.
+        const float levelSide = (standing - doorAt).dot(normal) > 0 ? 1.0f : -1.0f;
+        ASSERT_TRUE(passUntil([&] { return playerState() == "doorCG"; }, 20));
+        const btVector3 placed = playerPosition();
+        const float inFront = (placed - doorAt).dot(normal) * levelSide;
+        EXPECT_GT(inFront, 1.0f) << "the player stands on the level's side of the door";
+        EXPECT_LT(inFront, 5.0f) << "before it";
+        EXPECT_LT(std::fabs((placed - doorAt).dot(across)), 1.0f) << "before its middle";
+        EXPECT_NEAR(placed.y(), standing.y(), 0.1f) << "feet on the ground, as it stood";
+        ASSERT_TRUE(seeLetterbox()) << "the door's scene on its rail";
+        ASSERT_TRUE(passUntil([&] { return cameras().getFade().fadeToBlack; }, 250)) << "the screen fades to black";
+        ASSERT_TRUE(passUntil([&] { return cameras().getActiveCamera() == cameras().getGameplayCamera(); }, 20));
+        const Vector4 eye = CameraSystem::getCamera(cameras().getGameplayCamera())->eye;
+        EXPECT_GT((btVector3(eye.x, eye.y, eye.z) - doorAt).dot(normal) * levelSide, 1.0f)
+            << "the camera looks on from inside the level";
+    }
+
     void theCemeterysDoor() {
         EXPECT_FALSE(signShown("t004")) << "the sign of the lesson the guard's took over does not come back";
-        ASSERT_TRUE(walk({{0.5f, 1, -19}, {0, 1, -27.5f}}, whenASequenceStarts("CineSeq05"))) << "to the gate";
+        // Down the walk, then along the gate's east side, by its post.
+        throughTheDoorNearAPost({{0.5f, 1, -19}, {1.8f, 1, -23}, {2.7f, 1, -25}, {2.7f, 1, -29.5f}}, "CineSeq05");
+        if (HasFatalFailure()) return;
         note("the cemetery's door");
-        EXPECT_TRUE(passUntil([&] { return playerState() == "doorCG"; }, 20));
         ASSERT_TRUE(seeSubtitle("st9", 200)) << "a second chance, over the way to the village";
         ASSERT_TRUE(passUntil([&] { return currentLevelIs("aldea"); }, 300)) << "the village loads";
         note("the village is loaded");
@@ -315,8 +354,8 @@ public:
         ASSERT_TRUE(seeLetterbox()) << "the second camera move, to the courtyard's gate";
         ASSERT_TRUE(sequenceEnds("CineSeq07", 200));
         note("the courtyard's gate is shown");
-        ASSERT_TRUE(walk({{0, 1, -37.5f}}, whenASequenceStarts("CineSeq08"))) << "to the courtyard's door";
-        EXPECT_TRUE(passUntil([&] { return playerState() == "doorCG"; }, 20));
+        throughTheDoorNearAPost({{1.5f, 1, -34}, {1.5f, 1, -39.6f}}, "CineSeq08");
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(seeSubtitle("st13", 200)) << "the last war began in the courtyard";
         ASSERT_TRUE(passUntil([&] { return currentLevelIs("patio"); }, 300)) << "the courtyard loads";
         note("the courtyard is loaded");
@@ -357,10 +396,9 @@ public:
         theCrowShowsTheWay();
         if (HasFatalFailure()) return;
         // Round the fountain, on its west side.
-        ASSERT_TRUE(walk({{-3, 1, 3}, {-3, 1, -3}, {0, 1, -17.5f}}, whenASequenceStarts("CineSeq09")))
-            << "to the door out";
+        throughTheDoorNearAPost({{-3, 1, 3}, {-3, 1, -3}, {-1.7f, 1, -12}, {-1.7f, 1, -19.6f}}, "CineSeq09");
+        if (HasFatalFailure()) return;
         note("the courtyard's door");
-        ASSERT_TRUE(seeLetterbox()) << "the way out on the rail";
         ASSERT_TRUE(seeSubtitle("st14", 400)) << "this is just the beginning";
         ASSERT_TRUE(passUntil([&] { return currentLevelIs("cementerio"); }, 400)) << "back to the cemetery";
         note("back in the cemetery");
