@@ -341,6 +341,22 @@ public:
         note("the village is loaded");
     }
 
+    // Past the checkpoint the street shows the hint to hide the bodies, drawn on the screen.
+    void theHintToHideTheBodiesShows() {
+        Entity* sign = named("t007_k");
+        if (!sign) {
+            ADD_FAILURE() << "the village has the sign";
+            return;
+        }
+        EXPECT_TRUE(signShown("t007"));
+        ASSERT_TRUE(passUntil([&] { return sign->active; }, 20));
+        const std::vector<uint32_t> withSign = frame();
+        sign->active = false;
+        const std::vector<uint32_t> withoutSign = frame();
+        sign->active = true;
+        EXPECT_GT(changedPixels(withSign, withoutSign, 16), 40) << "the sign is drawn in the game window";
+    }
+
     void theVillage() {
         takeOutOfPlay({"aldea_farol", "aldea_ronda", "aldea_vigia", "aldea_puerta_a", "aldea_puerta_b"});
         if (HasFatalFailure()) return;
@@ -350,9 +366,12 @@ public:
         ASSERT_TRUE(sequenceEnds("CineSeq06", 200));
         EXPECT_FALSE(playerLocked());
         note("the checkpoint");
+        theHintToHideTheBodiesShows();
         ASSERT_TRUE(walk({{0, 1, 2}}, whenASequenceStarts("CineSeq07"))) << "down the street";
         ASSERT_TRUE(seeLetterbox()) << "the second camera move, to the courtyard's gate";
         ASSERT_TRUE(sequenceEnds("CineSeq07", 200));
+        EXPECT_FALSE(signShown("t007")) << "the hint gives way to the courtyard's sign";
+        EXPECT_TRUE(signShown("t013"));
         note("the courtyard's gate is shown");
         throughTheDoorNearAPost({{1.5f, 1, -34}, {1.5f, 1, -39.6f}}, "CineSeq08");
         if (HasFatalFailure()) return;

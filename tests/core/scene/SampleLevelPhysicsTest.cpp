@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         LevelContents{"aldea",
                       {"valla_paso"},
                       {"trigger010", "trigger011", "trigger012"},
-                      {"t013"},
+                      {"t007", "t013"},
                       {{"pozo", "data/sfx/water.ogg"},
                        {"grillos_01", "data/sfx/grillos.wav"},
                        {"grillos_02", "data/sfx/grillos.wav"},
