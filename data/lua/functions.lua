@@ -36,10 +36,13 @@ function trigger028() startSequence(10) end
 
 -- The village ("aldea"); its greeting starts when the level loads.
 
--- The checkpoint and its camera move.
-function trigger010() startSequence(6) end
+-- The checkpoint and its camera move; the street beyond shows the hint to hide the bodies.
+function trigger010()
+    startSequence(6)
+    showSign("t007")
+end
 
--- The second camera move and its sign.
+-- The second camera move and its sign, which takes the hint's place.
 function trigger011() startSequence(7) end
 
 -- The door to the courtyard.

@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/Application.h"
 #include "core/GameStateManager.h"
@@ -22,12 +24,19 @@
 #include "core/debug/DebugFlags.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "core/script/FadeManager.h"
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BTDeadEnemy.h"
 #include "gameplay/ai/EnemyDataComponent.h"
+#include "gameplay/cinematics/CinematicSequence.h"
 #include "gameplay/player/AUTPlayer.h"
 #include "gameplay/player/PlayerControllerComponent.h"
+#include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
+#include "graphics/mesh/MeshCache.h"
+#include "graphics/render/Material.h"
+#include "graphics/render/ModelComponent.h"
+#include "platform/math/VectorTransforms.h"
 #include "playthrough/WholeGame.h"
 #include "support/PixelDifference.h"
 #include "support/XWindows.h"
@@ -44,12 +53,15 @@ public:
         std::fflush(stdout);
     }
     bool playerLocked() { return DebugFlags::getInstance().playerLocked; }
-    // Passes, looking at a frame every few, until the subtitle is up and drawn.
+    // The subtitle, when it is up and drawn on the screen.
+    bool subtitleDrawn(const std::string& name) {
+        const auto& subtitles = cameras().getSubtitles();
+        return subtitles.currentSubtitle == name && subtitles.currentAlpha >= 255 && subtitlePixels(frame()) > 150;
+    }
+    // Passes, looking at a frame while the subtitle is up, until it is drawn.
     bool seeSubtitle(const std::string& name, int limit = 200) {
         for (int i = 0; i < limit; ++i) {
-            if (cameras().getSubtitles().currentSubtitle == name && cameras().getSubtitles().currentAlpha >= 255 &&
-                subtitlePixels(frame()) > 150)
-                return true;
+            if (subtitleDrawn(name)) return true;
             advance();
         }
         return false;
@@ -69,6 +81,41 @@ public:
     }
     std::function<bool()> whenASequenceStarts(const std::string& root) {
         return [this, root] { return sequenceName() == root; };
+    }
+
+    // A tutorial sign is faded in (the keyboard's sign: no gamepad is connected).
+    bool signShown(const std::string& sign) {
+        Entity* entity = named(sign + "_k");
+        if (!entity) return false;
+        const auto& signs = FadeManager::getInstance().signs;
+        auto entry = signs.find(entity->id);
+        return entry != signs.end() && entry->second;
+    }
+
+    btVector3 positionOf(Entity* entity) {
+        auto* transform = entity ? EntityManager::getInstance().getComponent<TransformComponent>(entity) : nullptr;
+        return transform ? *transform->getPosition() : btVector3(0, 0, 0);
+    }
+    // Where the active camera shows the point, when it shows it between the letterbox's bars.
+    bool onScreen(const btVector3& point, int& x, int& y) {
+        Camera* camera = CameraSystem::getCamera(cameras().getActiveCamera());
+        const Vector3 at(point.x(), point.y(), point.z());
+        Vector4 p;
+        vec3Transform(&p, &at, &camera->viewProjection);
+        if (p.w <= 0) return false;
+        x = int((p.x / p.w + 1) * 0.5f * float(width()));
+        y = int((1 - p.y / p.w) * 0.5f * float(height()));
+        return x >= 8 && x < width() - 8 && y >= height() / 8 + 8 && y < height() * 7 / 8 - 8;
+    }
+    // The summed brightness of the three channels over the square of pixels round (x, y).
+    long brightnessAround(const std::vector<uint32_t>& picture, int x, int y, int half) const {
+        long sum = 0;
+        for (int row = y - half; row <= y + half; ++row)
+            for (int column = x - half; column <= x + half; ++column) {
+                const uint32_t c = picture[size_t(row) * size_t(width()) + size_t(column)];
+                sum += channel(c, 16) + channel(c, 8) + channel(c, 0);
+            }
+        return sum;
     }
 
     // The skill step: the level's guards taken out of play from the console.
@@ -113,6 +160,8 @@ public:
         ASSERT_TRUE(walk({{0, 1, 8}}, whenASequenceStarts("cineSeq02"))) << "the walk to the goddess";
         note("the goddess comes");
         ASSERT_TRUE(seeLetterbox()) << "her coming is shown on the rails";
+        theLanternGoesOutOnItsRail();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(seeSubtitle("st2", 200));
         ASSERT_TRUE(seeSubtitle("st3", 300)) << "she gives the powers";
         ASSERT_TRUE(passUntil([&] { return sequenceStep() == "tutorialTeleport"; }, 300));
@@ -121,6 +170,62 @@ public:
         EXPECT_FALSE(playerLocked());
         EXPECT_EQ(cameras().getActiveCamera(), cameras().getGameplayCamera());
         note("the powers are given");
+    }
+
+    // As the goddess comes she puts out the lantern by the walk, on the rail that shows it: its
+    // lamps shine on the screen up to the moment, and after it the lantern is out whole, glass
+    // and all, while the rail still shows it.
+    void theLanternGoesOutOnItsRail() {
+        const std::vector<std::string> lamps = {"point light025", "point light026"};
+        for (const std::string& lamp : lamps) ASSERT_NE(named(lamp), nullptr) << lamp;
+        auto* goddessSequence = dynamic_cast<CinematicSequence*>(sequenceTree(newestSequence()));
+        ASSERT_NE(goddessSequence, nullptr);
+        // The last frame before the put-out that shows one of the lamps (their glow volumes go
+        // with them), and that lamp.
+        std::vector<uint32_t> lit;
+        btVector3 lamp(0, 0, 0);
+        int litX = 0, litY = 0;
+        for (int i = 0; i < 200 && named("volume_light022"); ++i) {
+            if (goddessSequence->stepTimer > 11.0f)
+                for (const std::string& name : lamps) {
+                    int x = 0, y = 0;
+                    if (!onScreen(positionOf(named(name)), x, y)) continue;
+                    lamp = positionOf(named(name));
+                    litX = x;
+                    litY = y;
+                    lit = frame();
+                    break;
+                }
+            advance();
+        }
+        ASSERT_EQ(named("volume_light022"), nullptr) << "the goddess puts the lamps out";
+        note("the lantern is put out");
+        EXPECT_EQ(cameras().getCurrentRailId(), 3) << "while the rail of the fire going out shows it";
+        ASSERT_FALSE(lit.empty()) << "the rail shows the lamp before it goes out";
+        const long before = brightnessAround(lit, litX, litY, 3);
+        // Each lamp's lantern has no glow of its own left.
+        CMesh* lanternMesh = MeshCache::getInstance().find("cementerio\\farol");
+        ASSERT_NE(lanternMesh, nullptr);
+        for (const std::string& name : lamps) {
+            const btVector3 at = positionOf(named(name));
+            int lanterns = 0;
+            for (auto [entity, model] : EntityManager::getInstance().getComponents<ModelComponent>()) {
+                const btVector3 foot = positionOf(entity);
+                if (model->getMesh() != lanternMesh || std::hypot(foot.x() - at.x(), foot.z() - at.z()) > 0.5f) continue;
+                ++lanterns;
+                for (const Material* material : model->getMaterials())
+                    EXPECT_EQ(material->emissive, nullptr) << name << "'s lantern " << entity->name << " still glows";
+            }
+            EXPECT_EQ(lanterns, 1) << name << " burns in a lantern";
+        }
+        // Once the lights have faded and the flames died down the rail still shows the lamp, dark.
+        for (int i = 0; i < 20; ++i) advance();
+        EXPECT_EQ(cameras().getCurrentRailId(), 3);
+        int x = 0, y = 0;
+        ASSERT_TRUE(onScreen(lamp, x, y)) << "the rail holds on the lantern";
+        const long after = brightnessAround(frame(), x, y, 3);
+        std::printf("[playthrough] the lamp's brightness before %ld and after %ld\n", before, after);
+        EXPECT_LT(after * 3, before) << "the lantern on the screen has gone dark";
     }
 
     void theFirstTeleport() {
@@ -140,12 +245,33 @@ public:
         ASSERT_TRUE(seeSubtitle("st4", 100)) << "she explains the teleport's limits";
     }
 
+    // Walked straight on from the teleport's limits into sight of the guard, the player still
+    // hears the goddess out in order: "make your own shadow" with its sign, then the guard with
+    // his sign, which takes the other's place.
+    void theLessonsComeInOrder() {
+        std::vector<std::string> heard;
+        bool signWithTheShadowLesson = false;
+        for (int i = 0; i < 400 && std::find(heard.begin(), heard.end(), "st6") == heard.end(); ++i) {
+            for (const char* line : {"st5", "st6"})
+                if ((heard.empty() || heard.back() != line) && subtitleDrawn(line)) {
+                    heard.push_back(line);
+                    if (heard.back() == "st5") signWithTheShadowLesson = signShown("t004");
+                }
+            advance();
+        }
+        EXPECT_EQ(heard, (std::vector<std::string>{"st5", "st6"})) << "make your own shadow, then the guard";
+        EXPECT_TRUE(signWithTheShadowLesson) << "the shadow's sign with its lesson";
+        EXPECT_TRUE(signShown("t005")) << "the guard's sign";
+        EXPECT_FALSE(signShown("t004")) << "in place of the shadow's";
+        note("the lessons in order");
+    }
+
     void theSilentKill() {
         Entity* guard = named("txu_g001");
         ASSERT_NE(guard, nullptr);
         const btVector3 at = *EntityManager::getInstance().getComponent<TransformComponent>(guard)->getPosition();
         ASSERT_TRUE(walk({{0, 1, -9.5f}}, whenASequenceStarts("CineSeq04"))) << "in sight of the first guard";
-        ASSERT_TRUE(seeSubtitle("st6", 100)) << "she points at the guard";
+        theLessonsComeInOrder();
         // Behind him, close enough for the kill, then the left button.
         auto* data = EntityManager::getInstance().getComponent<EnemyDataComponent>(guard);
         ASSERT_TRUE(walk({{at.x(), 1, at.z() + 4}, {at.x(), 1, at.z()}},
@@ -166,13 +292,69 @@ public:
         ASSERT_TRUE(seeSubtitle("st7", 200)) << "she tells the player to hide the body";
     }
 
+    // Walks the route, whose last point lies beyond a door off its middle, by a post, so that
+    // the player ends up against the door there if nothing stops it; checks that the door's
+    // scene starts there, that it stands the player before the door, on
+    // the level's side and on the ground, and that the gameplay camera looks on from inside
+    // the level as the screen fades.
+    void throughTheDoorNearAPost(const std::vector<btVector3>& route, const std::string& scene) {
+        // Where the player stood before the scene took it over.
+        btVector3 standing = playerPosition();
+        auto started = [&] {
+            if (sequenceName() == scene) return true;
+            standing = playerPosition();
+            return false;
+        };
+        if (!walk(route, started, 300, 0.3f)) {
+            ASSERT_TRUE(passUntil(started, 40)) << "the door opens for a player at it by a post";
+        }
+        std::printf("[playthrough] at the door at %.2f %.2f %.2f\n", standing.x(), standing.y(), standing.z());
+        Entity* door = named("door");
+        ASSERT_NE(door, nullptr);
+        auto* placement = EntityManager::getInstance().getComponent<TransformComponent>(door);
+        const btVector3 doorAt = *placement->getPosition(), across = *placement->getSide(), normal = *placement->getFront();
+        // The level's side of the door: where the player came from.
+        const float levelSide = (standing - doorAt).dot(normal) > 0 ? 1.0f : -1.0f;
+        ASSERT_TRUE(passUntil([&] { return playerState() == "doorCG"; }, 20));
+        const btVector3 placed = playerPosition();
+        const float inFront = (placed - doorAt).dot(normal) * levelSide;
+        EXPECT_GT(inFront, 1.0f) << "the player stands on the level's side of the door";
+        EXPECT_LT(inFront, 5.0f) << "before it";
+        EXPECT_LT(std::fabs((placed - doorAt).dot(across)), 1.0f) << "before its middle";
+        EXPECT_NEAR(placed.y(), standing.y(), 0.1f) << "feet on the ground, as it stood";
+        ASSERT_TRUE(seeLetterbox()) << "the door's scene on its rail";
+        ASSERT_TRUE(passUntil([&] { return cameras().getFade().fadeToBlack; }, 250)) << "the screen fades to black";
+        ASSERT_TRUE(passUntil([&] { return cameras().getActiveCamera() == cameras().getGameplayCamera(); }, 20));
+        const Vector4 eye = CameraSystem::getCamera(cameras().getGameplayCamera())->eye;
+        EXPECT_GT((btVector3(eye.x, eye.y, eye.z) - doorAt).dot(normal) * levelSide, 1.0f)
+            << "the camera looks on from inside the level";
+    }
+
     void theCemeterysDoor() {
-        ASSERT_TRUE(walk({{0.5f, 1, -19}, {0, 1, -27.5f}}, whenASequenceStarts("CineSeq05"))) << "to the gate";
+        EXPECT_FALSE(signShown("t004")) << "the sign of the lesson the guard's took over does not come back";
+        // Down the walk, then along the gate's east side, by its post.
+        throughTheDoorNearAPost({{0.5f, 1, -19}, {1.8f, 1, -23}, {2.7f, 1, -25}, {2.7f, 1, -29.5f}}, "CineSeq05");
+        if (HasFatalFailure()) return;
         note("the cemetery's door");
-        EXPECT_TRUE(passUntil([&] { return playerState() == "doorCG"; }, 20));
         ASSERT_TRUE(seeSubtitle("st9", 200)) << "a second chance, over the way to the village";
         ASSERT_TRUE(passUntil([&] { return currentLevelIs("aldea"); }, 300)) << "the village loads";
         note("the village is loaded");
+    }
+
+    // Past the checkpoint the street shows the hint to hide the bodies, drawn on the screen.
+    void theHintToHideTheBodiesShows() {
+        Entity* sign = named("t007_k");
+        if (!sign) {
+            ADD_FAILURE() << "the village has the sign";
+            return;
+        }
+        EXPECT_TRUE(signShown("t007"));
+        ASSERT_TRUE(passUntil([&] { return sign->active; }, 20));
+        const std::vector<uint32_t> withSign = frame();
+        sign->active = false;
+        const std::vector<uint32_t> withoutSign = frame();
+        sign->active = true;
+        EXPECT_GT(changedPixels(withSign, withoutSign, 16), 40) << "the sign is drawn in the game window";
     }
 
     void theVillage() {
@@ -184,12 +366,15 @@ public:
         ASSERT_TRUE(sequenceEnds("CineSeq06", 200));
         EXPECT_FALSE(playerLocked());
         note("the checkpoint");
+        theHintToHideTheBodiesShows();
         ASSERT_TRUE(walk({{0, 1, 2}}, whenASequenceStarts("CineSeq07"))) << "down the street";
         ASSERT_TRUE(seeLetterbox()) << "the second camera move, to the courtyard's gate";
         ASSERT_TRUE(sequenceEnds("CineSeq07", 200));
+        EXPECT_FALSE(signShown("t007")) << "the hint gives way to the courtyard's sign";
+        EXPECT_TRUE(signShown("t013"));
         note("the courtyard's gate is shown");
-        ASSERT_TRUE(walk({{0, 1, -37.5f}}, whenASequenceStarts("CineSeq08"))) << "to the courtyard's door";
-        EXPECT_TRUE(passUntil([&] { return playerState() == "doorCG"; }, 20));
+        throughTheDoorNearAPost({{1.5f, 1, -34}, {1.5f, 1, -39.6f}}, "CineSeq08");
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(seeSubtitle("st13", 200)) << "the last war began in the courtyard";
         ASSERT_TRUE(passUntil([&] { return currentLevelIs("patio"); }, 300)) << "the courtyard loads";
         note("the courtyard is loaded");
@@ -230,10 +415,9 @@ public:
         theCrowShowsTheWay();
         if (HasFatalFailure()) return;
         // Round the fountain, on its west side.
-        ASSERT_TRUE(walk({{-3, 1, 3}, {-3, 1, -3}, {0, 1, -17.5f}}, whenASequenceStarts("CineSeq09")))
-            << "to the door out";
+        throughTheDoorNearAPost({{-3, 1, 3}, {-3, 1, -3}, {-1.7f, 1, -12}, {-1.7f, 1, -19.6f}}, "CineSeq09");
+        if (HasFatalFailure()) return;
         note("the courtyard's door");
-        ASSERT_TRUE(seeLetterbox()) << "the way out on the rail";
         ASSERT_TRUE(seeSubtitle("st14", 400)) << "this is just the beginning";
         ASSERT_TRUE(passUntil([&] { return currentLevelIs("cementerio"); }, 400)) << "back to the cemetery";
         note("back in the cemetery");

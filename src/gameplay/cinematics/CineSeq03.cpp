@@ -1,5 +1,7 @@
 #include "gameplay/cinematics/CineSeq03.h"
 
+#include "core/entity/EntityManager.h"
+#include "gameplay/ai/BTComponent.h"
 #include "gameplay/cinematics/GoddessRequests.h"
 
 CineSeq03::CineSeq03(Entity* sequenceEntity) : CinematicSequence(sequenceEntity) {
@@ -14,17 +16,27 @@ CineSeq03::CineSeq03(Entity* sequenceEntity) : CinematicSequence(sequenceEntity)
     startWait(11.0f);
 }
 
+bool CineSeq03::isRunning() {
+    for (auto [entity, behaviour] : EntityManager::getInstance().getComponents<BTComponent>())
+        if (dynamic_cast<CineSeq03*>(behaviour->tree)) return true;
+    return false;
+}
+
 int CineSeq03::audio4() {
     return unguardedStep([this] { goddess_requests::requestChangePlace(goddess); }, 5.0f);
 }
 
 int CineSeq03::goddessTeleport() {
-    return unguardedStep(
-        [] {
-            fadeOut("your_power");
-            playVoice("sometimes", "5_sometimes_EDITED.ogg");
-            showSubtitle("st5", 7.0f);
-            showSign("t004");
-        },
-        noWait);
+    // Once the line is given the step stays until it has been spoken out.
+    if (lastLineGiven) return unguardedStep({}, noWait);
+    if (unguardedStep(
+            [] {
+                fadeOut("your_power");
+                playVoice("sometimes", "5_sometimes_EDITED.ogg");
+                showSubtitle("st5", lastLineSeconds);
+                showSign("t004");
+            },
+            lastLineSeconds) == DONE)
+        lastLineGiven = true;
+    return RUNNING;
 }

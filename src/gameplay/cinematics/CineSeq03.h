@@ -1,5 +1,6 @@
 #pragma once
-// The goddess moves on and explains the teleport's limits.
+// The goddess moves on and explains the teleport's limits. The lesson lasts until her last line
+// has been spoken, so that the lesson of the guard, which waits for it, never talks over it.
 #include "gameplay/cinematics/CinematicSequence.h"
 
 class BTGoddess;
@@ -8,9 +9,17 @@ class CineSeq03 : public CinematicSequence {
 public:
     explicit CineSeq03(Entity* sequenceEntity);
 
+    // Whether a teleport lesson is still being given in the level.
+    static bool isRunning();
+
+    // Seconds of the last line, "make your own shadow", and of its subtitle.
+    static constexpr float lastLineSeconds = 7.0f;
+
     BTGoddess* goddess = nullptr;
 
 private:
     int audio4();
     int goddessTeleport();
+
+    bool lastLineGiven = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "gameplay/cinematics/CineSeq03.h"
 #include "gameplay/cinematics/GoddessRequests.h"
 
 CineSeq04::CineSeq04(Entity* sequenceEntity) : CinematicSequence(sequenceEntity) {
@@ -9,6 +10,11 @@ CineSeq04::CineSeq04(Entity* sequenceEntity) : CinematicSequence(sequenceEntity)
                              {"tutorialHideCorpse", action(&CineSeq04::tutorialHideCorpse)},
                              {"die", action(&CineSeq04::die)}});
     goddess = goddess_requests::find("CineSeq04");
+    waitingForTheLessonBefore = CineSeq03::isRunning();
+    if (!waitingForTheLessonBefore) startLesson();
+}
+
+void CineSeq04::startLesson() {
     hideSign("t003");
     fadeOut("sometimes");
     playVoice("one_guard", "6_one guard_EDITED.ogg");
@@ -26,6 +32,12 @@ int CineSeq04::audio6() {
     // A kill begun while the goddess still speaks counts too: the kill is over before her
     // seven seconds may be.
     if (playerState() == "silentMurder") killSeen = true;
+    if (waitingForTheLessonBefore) {
+        if (CineSeq03::isRunning()) return RUNNING;
+        waitingForTheLessonBefore = false;
+        startLesson();
+        return RUNNING;
+    }
     if (waitTime != noWait) {
         stepTimer += frameSeconds();
         if (stepTimer < waitTime) return RUNNING;

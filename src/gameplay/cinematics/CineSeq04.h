@@ -1,6 +1,8 @@
 #pragma once
 // The first guard: the goddess points him out and vanishes, and once the player has begun a
-// silent kill, the hint to hide the body follows.
+// silent kill, the hint to hide the body follows. A player who reaches the guard while the
+// goddess is still teaching the teleport's limits hears her out first: the guard's lesson
+// starts once that lesson is over.
 #include "gameplay/cinematics/CinematicSequence.h"
 
 class BTGoddess;
@@ -12,8 +14,11 @@ public:
     BTGoddess* goddess = nullptr;
     // The player has been seen in a silent kill since the sequence began.
     bool killSeen = false;
+    // The lesson waits for the teleport's lesson to end before it starts.
+    bool waitingForTheLessonBefore = false;
 
 private:
+    void startLesson();
     int audio6();
     int tutorialHideCorpse();
 };

@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         LevelContents{"aldea",
                       {"valla_paso"},
                       {"trigger010", "trigger011", "trigger012"},
-                      {"t013"},
+                      {"t007", "t013"},
                       {{"pozo", "data/sfx/water.ogg"},
                        {"grillos_01", "data/sfx/grillos.wav"},
                        {"grillos_02", "data/sfx/grillos.wav"},
@@ -240,7 +240,7 @@ TEST_F(SampleLevelPhysics, TheCemeterysFiresAreHeardWhereTheyBurn) {
         return from;
     };
     // The lantern by the gate, with the listener beside it facing down the walk (-z).
-    btVector3 lantern = *entities.getComponent<TransformComponent>(named("assets002_"))->getPosition();
+    btVector3 lantern = *entities.getComponent<TransformComponent>(named("farol_01"))->getPosition();
     auto listenAt = [&](float dx) {
         sound.setListener(lantern + btVector3(dx, 0, 0), btVector3(0, 0, 0), btVector3(0, 0, -1), btVector3(0, 1, 0));
     };

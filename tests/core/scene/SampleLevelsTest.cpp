@@ -172,16 +172,16 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, SampleLevels,
     testing::Values(SampleLevel{"cementerio",
                                 btVector3(0, 1, 16),
-                                {{"door", 2}, {"panteon", 3}, {"assets002_", 2}, {"lapida_01", 1}, {"cruz_01", 1},
+                                {{"verja", 2}, {"panteon", 3}, {"assets002_", 2}, {"lapida_01", 1}, {"cruz_01", 1},
                                  {"tumba_01", 1}, {"hiedra_01", 1}, {"suelo", 1}, {"volume_light022", 1},
                                  {"volume_light023", 1}, {"goddess_crow", 1}}},
                     SampleLevel{"aldea",
                                 btVector3(0, 1, 32),
-                                {{"door", 2}, {"casa_01", 3}, {"casa_03", 3}, {"pozo", 2}, {"valla_paso", 1},
+                                {{"puerta_patio", 2}, {"casa_01", 3}, {"casa_03", 3}, {"pozo", 2}, {"valla_paso", 1},
                                  {"muro_patio_01", 1}, {"suelo", 1}, {"farol_01", 2}}},
                     SampleLevel{"patio",
                                 btVector3(0, 1, 15),
-                                {{"door", 2}, {"fuente", 1}, {"agua_fuente", 1}, {"columna_01", 1}, {"viga_o1", 1},
+                                {{"puerta_salida", 2}, {"fuente", 1}, {"agua_fuente", 1}, {"columna_01", 1}, {"viga_o1", 1},
                                  {"toldo_01", 1}, {"limite", 1}, {"suelo", 1}, {"brasero_01", 2}}}),
     [](const testing::TestParamInfo<SampleLevel>& info) { return std::string(info.param.level); });
 
@@ -228,6 +228,7 @@ TEST_F(LevelLoading, TheCemeterysTorchesGoOutAsTheGoddessPutsThemOut) {
     const Torch torches[] = {{"point light025", "fire_008", "fire_014", "volume_light022"},
                              {"point light026", "fire_007", "fire_013", "volume_light023"}};
     SoundSystem& sound = SoundSystem::getInstance();
+    std::vector<ModelComponent*> lanterns;
     for (const Torch& torch : torches) {
         SCOPED_TRACE(torch.light);
         for (const char* name : {torch.light, torch.fireA, torch.fireB, torch.volume}) ASSERT_NE(named(name), nullptr) << name;
@@ -244,6 +245,17 @@ TEST_F(LevelLoading, TheCemeterysTorchesGoOutAsTheGoddessPutsThemOut) {
         }
         const btVector3 gap = positionOf(torch.volume) - positionOf(torch.light);
         EXPECT_LT(std::hypot(gap.x(), gap.z()), 0.01f);
+        // Each torch burns in a lantern.
+        int lanternsHere = 0;
+        for (auto [entity, model] : entities.getComponents<ModelComponent>()) {
+            const btVector3 foot = *entities.getComponent<TransformComponent>(entity)->getPosition();
+            if (model->getMesh() != MeshCache::getInstance().find("cementerio\\farol") ||
+                std::hypot(foot.x() - positionOf(torch.light).x(), foot.z() - positionOf(torch.light).z()) > 0.01f)
+                continue;
+            ++lanternsHere;
+            lanterns.push_back(model);
+        }
+        EXPECT_EQ(lanternsHere, 1);
         EXPECT_TRUE(entities.getComponent<ModelComponent>(named(torch.volume))->hasFlag("forward"));
         // Fire A carries the torch's crackle, filed under its entity's id; fire B is silent.
         EXPECT_NE(sound.findSoundInstance(std::to_string(named(torch.fireA)->id)), nullptr);
@@ -272,4 +284,7 @@ TEST_F(LevelLoading, TheCemeterysTorchesGoOutAsTheGoddessPutsThemOut) {
     lantern->removeMaterialByTexture("farol_d");
     ASSERT_EQ(lantern->getMaterials().size(), 1u);
     EXPECT_NE(lantern->getMaterials()[0]->diffuse, TextureManager::getInstance().getTexture("farol_d"));
+    // Neither torch's lantern keeps a glow of its own once its flame is out.
+    for (ModelComponent* model : lanterns)
+        for (const Material* material : model->getMaterials()) EXPECT_EQ(material->emissive, nullptr);
 }

@@ -67,34 +67,35 @@ TEST_F(CinematicSequences, TheGoddessPutsOutTheLanternGivesThePowersAndTeachesTh
     settle(1.0f);
     start(2);
     // Aim and let go, teleport without aiming, then teleport from the aim.
-    runFor(60.0f, [this](float t) {
-        if (t == 30.0f || (t >= 32.0f && t < 34.0f)) input().setRightButton(true);
-        if (t == 30.5f || t == 34.0f) input().setRightButton(false);
-        if (t == 31.0f || t == 33.0f) input().onKeyPressed(spaceKey);
+    runFor(70.0f, [this](float t) {
+        if (t == 38.0f || (t >= 40.0f && t < 42.0f)) input().setRightButton(true);
+        if (t == 38.5f || t == 42.0f) input().setRightButton(false);
+        if (t == 39.0f || t == 41.0f) input().onKeyPressed(spaceKey);
     });
     expectTimeline({
         {"rail 3", 0}, {"play crow_fly_to_place", 0}, {"locked 1", 0}, {"hold 1", 0},
         {"-> lightsOff", 0.125f},
         {"letterbox 1"},
+        // The lantern goes out 12 s into the rail that shows it, and the step waits for the rail.
+        {"play putoff", 12.0f}, {"went volume_light022", 12.0f}, {"went volume_light023", 12.0f},
         {"rail 4"},
-        // Rail 3 is over when the 12 s are: the lantern goes out, and the step goes straight on.
-        {"-> goddessAppears", 12.0f}, {"play putoff", 12.0f}, {"went volume_light022", 12.0f},
-        {"went volume_light023", 12.0f},
-        {"play reincarnated", 13.0f}, {"subtitle st2 9", 13.0f},
+        {"-> goddessAppears", 0.125f, "rail 4"},
+        {"play reincarnated", 1.0f, "-> goddessAppears"}, {"subtitle st2 9", 1.0f, "-> goddessAppears"},
         {"rail 5"},
         {"-> shadowRecharges", 0.125f, "rail 5"},
         {"-> goddessGivesPowers", 1.0f, "-> shadowRecharges"}, {"state crouchRecharge", 1.0f, "-> shadowRecharges"},
+        {"subtitle off", 8.875f, "subtitle st2 9"},
         {"play control", 3.0f, "-> goddessGivesPowers"}, {"subtitle st3 6", 3.0f, "-> goddessGivesPowers"},
         {"rail -1"},
         {"-> audio3", 0.125f, "rail -1"}, {"locked 0", 0.125f, "rail -1"}, {"hold 0", 0.125f, "rail -1"},
         {"letterbox 0"},
         {"-> tutorialTeleport", 3.0f, "-> audio3"}, {"sign t002 on", 3.0f, "-> audio3"},
         {"subtitle off"},
-        {"sign t002 off", 30.0f}, {"sign t003 on", 30.0f},
-        {"sign t002 on", 30.5f}, {"sign t003 off", 30.5f},
-        {"sign t002 off", 32.0f}, {"sign t003 on", 32.0f},
-        {"-> die", 33.0f},
-        {"gone", 33.25f},
+        {"sign t002 off", 38.0f}, {"sign t003 on", 38.0f},
+        {"sign t002 on", 38.5f}, {"sign t003 off", 38.5f},
+        {"sign t002 off", 40.0f}, {"sign t003 on", 40.0f},
+        {"-> die", 41.0f},
+        {"gone", 41.25f},
     });
     EXPECT_TRUE(entities().getComponent<PlayerControllerComponent>(world().player)->regenerationEnabled);
 }
@@ -137,9 +138,49 @@ TEST_F(CinematicSequences, TheGoddessMovesOnAndTellsTheTeleportsLimits) {
         {"-> audio4", 0.125f},
         {"subtitle off"},
         {"-> goddessTeleport", 11.0f},
-        {"-> die", 16.0f}, {"play sometimes", 16.0f}, {"subtitle st5 7", 16.0f}, {"sign t004 on", 16.0f},
-        {"gone", 16.25f},
+        {"play sometimes", 16.0f}, {"subtitle st5 7", 16.0f}, {"sign t004 on", 16.0f},
+        // The lesson lasts while its last line is spoken.
+        {"subtitle off", 22.875f},
+        {"-> die", 23.0f},
+        {"gone", 23.25f},
     });
+}
+
+// The guard's lesson begun while the teleport's limits are still being told waits for them to
+// be told out: the goddess never talks over herself, and the sign of the shadow lesson, shown
+// first, gives way to the guard's for good.
+TEST_F(CinematicSequences, TheGuardsLessonWaitsUntilTheTeleportsLimitsAreToldOut) {
+    const struct {
+        float guardAt;  // seconds into the teleport's lesson when the guard's starts
+        std::vector<Expected> timeline;
+    } cases[] = {
+        // Before the last line: it is given first, spoken out, then the guard's lesson.
+        {4.0f,
+         {{"-> audio6", 0.125f},
+          {"subtitle off"},
+          {"play sometimes", 12.0f}, {"subtitle st5 7", 12.0f}, {"sign t004 on", 12.0f},
+          {"subtitle off", 18.875f},
+          {"play one_guard"}, {"subtitle st6 5"}, {"sign t004 off"}, {"sign t005 on"}, {"subtitle off"}}},
+        // While the last line is spoken: it is spoken out.
+        {18.0f,
+         {{"-> audio6", 0.125f},
+          {"subtitle off", 4.875f},
+          {"play one_guard"}, {"subtitle st6 5"}, {"sign t004 off"}, {"sign t005 on"}, {"subtitle off"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.guardAt);
+        enter("cementerio");
+        world().player->active = false;
+        start(3);
+        runFor(c.guardAt);
+        start(4);
+        runFor(30.0f);
+        expectTimeline(c.timeline);
+        auto lesson = std::find_if(log.begin(), log.end(), [](const Event& e) { return e.text == "play one_guard"; });
+        ASSERT_NE(lesson, log.end());
+        EXPECT_NEAR(lesson->at, 23.0f - c.guardAt, 0.5f) << "once the teleport's lesson is gone\n" << dump();
+        EXPECT_TRUE(running()) << "the guard's lesson goes on to wait for a kill";
+    }
 }
 
 // The hint to hide the body comes 5 s after the first silent kill seen, and not before the
