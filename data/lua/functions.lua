@@ -36,7 +36,7 @@ function trigger028() startSequence(10) end
 
 -- The village ("aldea"); its greeting starts when the level loads.
 
--- The checkpoint and its camera move; the street beyond shows the hint to hide the bodies.
+-- The checkpoint and its camera move; the street beyond shows the hint to call the crow.
 function trigger010()
     startSequence(6)
     showSign("t007")

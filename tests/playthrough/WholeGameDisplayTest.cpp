@@ -341,8 +341,8 @@ public:
         note("the village is loaded");
     }
 
-    // Past the checkpoint the street shows the hint to hide the bodies, drawn on the screen.
-    void theHintToHideTheBodiesShows() {
+    // Past the checkpoint the street shows the hint to call the crow, drawn on the screen.
+    void theCrowsHintShows() {
         Entity* sign = named("t007_k");
         if (!sign) {
             ADD_FAILURE() << "the village has the sign";
@@ -366,11 +366,11 @@ public:
         ASSERT_TRUE(sequenceEnds("CineSeq06", 200));
         EXPECT_FALSE(playerLocked());
         note("the checkpoint");
-        theHintToHideTheBodiesShows();
+        theCrowsHintShows();
         ASSERT_TRUE(walk({{0, 1, 2}}, whenASequenceStarts("CineSeq07"))) << "down the street";
         ASSERT_TRUE(seeLetterbox()) << "the second camera move, to the courtyard's gate";
         ASSERT_TRUE(sequenceEnds("CineSeq07", 200));
-        EXPECT_FALSE(signShown("t007")) << "the hint gives way to the courtyard's sign";
+        EXPECT_FALSE(signShown("t007")) << "the crow's hint gives way to the courtyard's sign";
         EXPECT_TRUE(signShown("t013"));
         note("the courtyard's gate is shown");
         throughTheDoorNearAPost({{1.5f, 1, -34}, {1.5f, 1, -39.6f}}, "CineSeq08");

@@ -44,7 +44,7 @@ struct SignText {
 
 // The lessons of the story with the controls of the game: walking up to the goddess, aiming and
 // teleporting from the aim, making a shadow, the silent kill from behind, hiding the body in a
-// shadow and calling the crow; in the village a decoy for the gate's guards.
+// shadow and calling the crow; in the village the crow again, then a decoy for the gate's guards.
 const std::vector<SignText> cemeterySigns = {
     {"t001_k", {"W A S D", "walk"}},
     {"t001_c", {"Left stick", "walk"}},
@@ -62,6 +62,8 @@ const std::vector<SignText> cemeterySigns = {
     {"t007_c", {"B button", "call the crow"}},
 };
 const std::vector<SignText> villageSigns = {
+    {"t007_k", {"C key", "call the crow"}},
+    {"t007_c", {"B button", "call the crow"}},
     {"t013_k", {"Q key", "drop a decoy"}},
     {"t013_c", {"Y button", "drop a decoy"}},
 };
@@ -267,7 +269,7 @@ TEST_F(TutorialSigns, TheCemeterysSignsNameTheKeysOfTheirLessonsLegiblyAt640x480
     EXPECT_GT(boardHeight, 0.08f * H);
 }
 
-TEST_F(TutorialSigns, TheVillagesSignNamesTheKeysOfItsLessonLegiblyAt640x480) {
+TEST_F(TutorialSigns, TheVillagesSignsNameTheKeysOfTheirLessonsLegiblyAt640x480) {
     ASSERT_TRUE(start("aldea"));
     expectSignsRead(villageSigns);
 }
