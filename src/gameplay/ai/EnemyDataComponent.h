@@ -109,6 +109,9 @@ public:
     // Detours since the guard last reached a point of its plan, and plans made again since.
     int detours = 0;
     int replans = 0;
+    // Paths planned for the guard so far, by its tree and by the path following's own plans
+    // (a count for the debug views and the measurements; nothing decides on it).
+    int plansMade = 0;
 
 private:
     // Plans the way to the path's destination again, in place of what is left of the path; a

@@ -85,6 +85,7 @@ void EnemyDataComponent::planAgain(WaypointPath& path) {
         replans = 0;
         return;
     }
+    ++plansMade;
     WaypointPath planned;
     WaypointGraph::getInstance().requestPath(position(), path.back(), planned);
     if (!planned.empty()) path = planned;

@@ -174,9 +174,11 @@ TEST_F(EnemyPathFollowing, ADetourThatTakesTooLongIsPlannedAgainOnceWithoutPilin
     ASSERT_EQ(path.size(), 1u) << "the plan replaces the detour";
     EXPECT_EQ(path.front(), goal);
     EXPECT_EQ(guard->replans, 1);
+    EXPECT_EQ(guard->plansMade, 1);
     for (int i = 0; i < 120; ++i) guard->followPath(step, path);
     EXPECT_EQ(path.size(), 1u);
     EXPECT_EQ(guard->replans, 1) << "the free way plans nothing more";
+    EXPECT_EQ(guard->plansMade, 1);
     EXPECT_TRUE(guard->blockTimer.isOn());
 }
 

@@ -154,6 +154,7 @@ TEST_F(GuardTrees, AGatekeeperWalksBackToItsPostAndFacesItsDirection) {
     }
     EXPECT_EQ(actions, (std::vector<std::string>{"generatePathToGK", "goToGKPlace", "lookAtGK", "idle"}));
     EXPECT_LT(manhattanDistanceXZ(where(keeper), post), 1.0f);
+    EXPECT_EQ(keeper->enemyData->plansMade, 1) << "one plan, over a free way";
     EXPECT_GT(facing(keeper->enemyData->transform).dot(keeper->postDirection), 0.95f);
 
     // Then the first idle for 12 to 17 seconds and the second for 7 to 9, in turn.
