@@ -53,11 +53,18 @@ void Application::loadSettings() {
     backBufferFormat = platform::gfx::FormatA8R8G8B8;
     depthFormat = platform::gfx::FormatD24S8;
 
+    // Only a listed size is shown and kept. Any other (one the device may never open) falls back
+    // to 800 x 600; were it kept, "Start" would write it back and every start would fail alike.
+    int resolution = resolutionItemFor(width, height);
+    if (resolution < 0) resolution = resolutionItemFor(800, 600);
+    width = launcherResolutions[resolution].width;
+    height = launcherResolutions[resolution].height;
+
     // Each row's item, or nothing for a value that has no item.
     auto select = [this](int row, int index) {
         window::comboSetCurSel(lists[row], index >= 0 && index < launcherRows[row].itemCount ? index : -1);
     };
-    select(RowResolution, resolutionItemFor(width, height));
+    select(RowResolution, resolution);
     select(RowAnisotropy, anisotropyItemFor(anisotropy));
     select(RowDisplayMode, fullscreen);
     select(RowSubtitles, subtitles);

@@ -66,6 +66,25 @@ TEST(Launcher, StoredChoicesArePreselectedAndKeptByStart) {
     EXPECT_EQ(game.waitForExit(10), 0);
 }
 
+// A stored size the launcher does not list (here one no device opens) is not carried on: the
+// launcher shows "800 x 600", and "Start" opens the game at that size and writes it.
+TEST(Launcher, AStoredSizeNotInTheListStartsAndIsSavedAsTheDefault) {
+    TemporaryFolder folder;
+    linkGameData(folder);
+    folder.write("settings.cfg", "100000\n100000\n21\n75\n64\n8\n0\n2\n1\n0\n1\n1\n");
+    GameProcess game(folder.path().string());
+    const std::string launcher = game.waitForWindow("Duskwend", 10);
+    ASSERT_FALSE(launcher.empty());
+    game.pressKeys(launcher, "Return");
+    const std::string gameWindow = game.waitForWindow("Duskwend", 10, launcher);
+    ASSERT_FALSE(gameWindow.empty()) << "the game did not start";
+    for (int i = 0; i < 50 && game.windowSize(gameWindow) != "800x600"; ++i) usleep(100000);
+    EXPECT_EQ(game.windowSize(gameWindow), "800x600");
+    EXPECT_EQ(folder.read("settings.cfg"), "800\n600\n21\n75\n64\n8\n0\n2\n1\n0\n1\n1\n");
+    game.pressKeys(gameWindow, "Escape");
+    EXPECT_EQ(game.waitForExit(10), 0);
+}
+
 // The resolution list (19 items) is taller than the space left below it in the launcher: it
 // opens as a window of its own, whole, and its last item lies beyond the launcher's edge.
 TEST(Launcher, TheMouseChoosesTheLargestResolutionFromTheWholeList) {

@@ -68,24 +68,30 @@ TEST_F(Settings, EveryChoiceRoundTrips) {
 }
 
 TEST_F(Settings, ResolutionsAreChosenByHeightAndWhereSharedByWidth) {
+    // A size that is not an item (one the device may never open) shows the default instead,
+    // and "Start" writes the item shown, so a bad size cannot outlive one start.
     struct Case {
         int width, height;
         const char* item;
+        int savedWidth, savedHeight;
     } cases[] = {
-        {1280, 720, "1280 x 720"}, {999, 720, "1280 x 720"}, {1366, 768, "1366 x 768"},
-        {1024, 768, "1024 x 768"}, {1600, 768, ""},          {1600, 900, "1600 x 900"},
-        {1920, 1200, "1920 x 1200"}, {640, 481, ""},
+        {1280, 720, "1280 x 720", 1280, 720},       {999, 720, "1280 x 720", 1280, 720},
+        {1366, 768, "1366 x 768", 1366, 768},       {1024, 768, "1024 x 768", 1024, 768},
+        {1600, 768, "800 x 600", 800, 600},         {1600, 900, "1600 x 900", 1600, 900},
+        {1920, 1200, "1920 x 1200", 1920, 1200},    {640, 481, "800 x 600", 800, 600},
+        {100000, 100000, "800 x 600", 800, 600},    {8192, 4608, "8192 x 4608", 8192, 4608},
     };
     for (const Case& c : cases) {
-        folder.write("settings.cfg", lines({c.width, c.height}));
+        const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+        folder.write("settings.cfg", lines({c.width, c.height, 21, 75, 64, 4, 0, 1, 0, 0, 1, 0}));
         application.loadSettings();
-        EXPECT_EQ(shown(RowResolution), c.item) << c.width << " x " << c.height;
+        EXPECT_EQ(shown(RowResolution), c.item) << size;
+        application.saveSettings();
+        EXPECT_EQ(folder.read("settings.cfg"),
+                  lines({c.savedWidth, c.savedHeight, 21, 75, 64, 4, 0, 1, 0, 0, 1, 0})) << size;
+        EXPECT_EQ(application.width, c.savedWidth) << size;
+        EXPECT_EQ(application.height, c.savedHeight) << size;
     }
-    // A size that is not an item stays through "Start".
-    folder.write("settings.cfg", lines({1600, 768}));
-    application.loadSettings();
-    application.saveSettings();
-    EXPECT_EQ(folder.read("settings.cfg").substr(0, 9), "1600\n768\n");
 }
 
 TEST_F(Settings, BadValuesKeepTheirDefaults) {

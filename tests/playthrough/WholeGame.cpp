@@ -144,7 +144,7 @@ bool WholeGame::typeConsoleLine(const std::string& line) {
         advance(17);
     }
     if (!console.open) return false;
-    // The console takes one typed character at each update.
+    // One character at each update, as a player types.
     for (char c : line) {
         tapKeys(keyFor(c));
         advance(17);

@@ -62,6 +62,14 @@ void focusWindow(const std::string& windowId) { commandOutput("xdotool windowfoc
 // every request: the events are on their way to the focused window by then.
 void tapKeys(const std::string& keys) { commandOutput("xdotool key --delay 0 " + keys + " 2>/dev/null"); }
 
+void typeText(const std::string& text) {
+    // Quoted for the shell: each ' closes the quotes, stands escaped, and opens them again.
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    commandOutput("xdotool type --delay 0 -- " + quoted + " 2>/dev/null");
+}
+
 void movePointerBy(int dx, int dy) {
     commandOutput("xdotool mousemove_relative --sync -- " + std::to_string(dx) + " " + std::to_string(dy) +
                   " 2>/dev/null");

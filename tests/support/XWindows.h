@@ -19,5 +19,9 @@ void focusWindow(const std::string& windowId);
 // Taps the keys (xdotool key names, separated by spaces) into the focused window, each pressed
 // and released at once. The X server has sent their events when this returns.
 void tapKeys(const std::string& keys);
+// Types the text into the focused window as a keyboard would, key after key with no pause
+// between them (shifted characters with Shift held). The X server has sent the events when this
+// returns.
+void typeText(const std::string& text);
 // Moves the pointer by (dx, dy) screen pixels; the X server has done so when this returns.
 void movePointerBy(int dx, int dy);

@@ -28,13 +28,16 @@ void DeveloperConsole::update() {
     } else {
         updateOpen();
     }
-    pendingChar = none;
+    pendingChars.clear();
     pendingArrowKey = none;
 }
 
 void DeveloperConsole::updateOpen() {
     InputManager& input = *InputManager::getInstance();
     CameraSystem& cameras = CameraSystem::getInstance();
+    // Characters typed since the last update came before the keys this update sees held: on a
+    // slow frame a line and its Return (or a Backspace) arrive together.
+    takePendingChars();
     if (input.isKeyPressedRepeat(executeKey)) {
         execute();
     } else if (input.isKeyPressedRepeat(eraseKey)) {
@@ -48,8 +51,13 @@ void DeveloperConsole::updateOpen() {
     } else if (pendingArrowKey == key::Up) {
         if (historyIndex < lineCount - 1) ++historyIndex;
         lines[0] = lines[historyIndex];
-    } else if (pendingChar >= firstChar && pendingChar <= lastChar) {
-        lines[0] += char(pendingChar);
+    }
+}
+
+void DeveloperConsole::takePendingChars() {
+    for (int character : pendingChars) {
+        if (character < firstChar || character > lastChar) continue;
+        lines[0] += char(character);
         historyIndex = 0;
     }
 }

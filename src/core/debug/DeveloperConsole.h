@@ -6,6 +6,7 @@
 // systems while the console is open. Made on first use once the device exists; its lines last
 // across levels.
 #include <string>
+#include <vector>
 
 class DeveloperConsole {
 public:
@@ -19,11 +20,17 @@ public:
     static constexpr int textX = 5;
     static constexpr int lineSpacing = 20;
     static constexpr unsigned textColour = 0xFFFFFFFF;
+    // Typed characters kept between two updates; a burst beyond this (a game that stopped
+    // updating the console, say) keeps its first ones.
+    static constexpr size_t maxPendingChars = 256;
 
     static DeveloperConsole& getInstance();
 
-    // Every typed character, from the window procedure.
-    void setPendingKey(int character) { pendingChar = character; }
+    // Every typed character, from the window procedure; all those typed before the next update
+    // are kept, in order.
+    void setPendingKey(int character) {
+        if (pendingChars.size() < maxPendingChars) pendingChars.push_back(character);
+    }
     // The release of the Up or Down arrow key, from the window procedure.
     void setPendingArrowKey(int virtualKey) { pendingArrowKey = virtualKey; }
     // Once per World update while debugging is allowed.
@@ -34,12 +41,13 @@ public:
     std::string lines[lineCount];
     int historyIndex = 0;
     bool open = false;
-    int pendingChar = none;
+    std::vector<int> pendingChars;
     int pendingArrowKey = none;
     const int textY;
 
 private:
     DeveloperConsole();
     void updateOpen();
+    void takePendingChars();
     void execute();
 };

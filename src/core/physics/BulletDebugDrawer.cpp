@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "core/DrawingHelpers.h"
-
 namespace {
 
 // Scaled before the conversion, so that 0.5 gives 127 and not 0.
@@ -16,8 +14,10 @@ uint32_t BulletDebugDrawer::toColour(const btVector3& colour) {
 }
 
 void BulletDebugDrawer::drawLine(const btVector3& from, const btVector3& to, const btVector3& colour) {
-    drawDebugLine(Vector3(from.x(), from.y(), from.z()), Vector3(to.x(), to.y(), to.z()), toColour(colour));
+    lines_.add(Vector3(from.x(), from.y(), from.z()), Vector3(to.x(), to.y(), to.z()), toColour(colour));
 }
+
+void BulletDebugDrawer::flushLines() { lines_.flush(); }
 
 void BulletDebugDrawer::drawContactPoint(const btVector3&, const btVector3&, btScalar, int, const btVector3&) {}
 

@@ -1,10 +1,13 @@
 #pragma once
 // Draws the physics world's debug view (wireframes, bounding boxes) as coloured lines on the
 // application's device, in the current transforms. Boxes, spheres and the rest reach it as
-// lines through the library's own reductions.
+// lines through the library's own reductions. The lines of one debug drawing of the world are
+// gathered and drawn together when the world ends it (flushLines).
 #include <LinearMath/btIDebugDraw.h>
 
 #include <cstdint>
+
+#include "core/DebugLineBatch.h"
 
 class BulletDebugDrawer : public btIDebugDraw {
 public:
@@ -13,6 +16,9 @@ public:
     static uint32_t toColour(const btVector3& colour);
 
     void drawLine(const btVector3& from, const btVector3& to, const btVector3& colour) override;
+    // Draws the lines gathered since the last call; the world calls it at the end of its debug
+    // drawing.
+    void flushLines() override;
     // Contact points and text are not drawn.
     void drawContactPoint(const btVector3& point, const btVector3& normal, btScalar distance, int lifeTime,
                           const btVector3& colour) override;
@@ -24,4 +30,7 @@ public:
     int getDebugMode() const override { return debugMode; }
 
     int debugMode = 0;
+
+private:
+    DebugLineBatch lines_;
 };

@@ -12,6 +12,7 @@ struct DeviceTestAccess {
     }
     static int defaultPool(const Device* device) { return device->defaultPoolResources_; }
     static unsigned long selfSampled(const Device* device) { return device->backend()->selfSampledDraws(); }
+    static BufferTraffic traffic(const Device* device) { return device->backend()->bufferTraffic(); }
 };
 
 void simulateDeviceLoss(Device* device, bool readyForReset) { DeviceTestAccess::loseDevice(device, readyForReset); }
@@ -23,5 +24,7 @@ SamplerFiltering samplerFiltering(const Device* device, unsigned sampler) {
 int defaultPoolResources(const Device* device) { return DeviceTestAccess::defaultPool(device); }
 
 unsigned long selfSampledDraws(const Device* device) { return DeviceTestAccess::selfSampled(device); }
+
+BufferTraffic bufferTraffic(const Device* device) { return DeviceTestAccess::traffic(device); }
 
 }  // namespace platform::gfx

@@ -14,5 +14,7 @@ SamplerFiltering samplerFiltering(const Device* device, unsigned sampler);
 int defaultPoolResources(const Device* device);
 // Draws so far that sampled a texture they were drawing into (see RenderBackend).
 unsigned long selfSampledDraws(const Device* device);
+// Fresh buffer storage asked of the graphics API so far, and the bytes sent into buffers.
+BufferTraffic bufferTraffic(const Device* device);
 
 }  // namespace platform::gfx

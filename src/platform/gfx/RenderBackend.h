@@ -90,6 +90,14 @@ struct StreamBinding {
     bool perInstance = false;
 };
 
+// What buffers have cost so far: how often the API was asked for fresh storage (a buffer made,
+// or a buffer's storage given up for new), and the bytes sent into buffers. Counted for the
+// tests and benchmarks.
+struct BufferTraffic {
+    unsigned long storageRequests = 0;
+    unsigned long long bytesUploaded = 0;
+};
+
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
@@ -114,7 +122,8 @@ public:
     virtual void destroyTexture(TextureId texture) = 0;
     // Storage of `bytes`, undefined until updated.
     virtual BufferId createBuffer(size_t bytes, bool dynamic, Result& result) = 0;
-    virtual Result updateBuffer(BufferId buffer, size_t bytes, const void* data) = 0;
+    // Writes `bytes` from `offset` on into the buffer's storage.
+    virtual Result updateBuffer(BufferId buffer, size_t offset, size_t bytes, const void* data) = 0;
     virtual void destroyBuffer(BufferId buffer) = 0;
     // A pass's program (or, for a null pass, the device's own stages). 0 on failure, with the
     // compiler's messages as "file(line): error: ..." appended to `log`.
@@ -160,6 +169,7 @@ public:
     // Draws so far whose program sampled a texture that the bound targets draw into (a feedback
     // loop, whose result the API leaves undefined). Counted for the tests; nothing is refused.
     virtual unsigned long selfSampledDraws() const = 0;
+    virtual BufferTraffic bufferTraffic() const = 0;
 };
 
 }  // namespace platform::gfx

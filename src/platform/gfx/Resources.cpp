@@ -220,6 +220,17 @@ Result Surface::unlockRect() {
 
 // Buffers --------------------------------------------------------------------------------------
 
+void LockedRange::add(unsigned offset, unsigned size) {
+    if (size == 0) return;
+    if (empty()) {
+        begin = offset;
+        end = offset + size;
+    } else {
+        begin = offset < begin ? offset : begin;
+        end = offset + size > end ? offset + size : end;
+    }
+}
+
 VertexBuffer::VertexBuffer(Device* device, unsigned length, unsigned usage, unsigned fvf, int pool, unsigned handle)
     : Resource(device, pool), data_(length, 0), usage_(usage), fvf_(fvf), handle_(handle) {}
 
@@ -229,17 +240,17 @@ VertexBuffer::~VertexBuffer() {
 
 Result VertexBuffer::lock(unsigned offset, unsigned size, void** data, unsigned flags) {
     if (!data || offset > data_.size() || (size && offset + size > data_.size())) return ErrorInvalidCall;
-    readOnlyLock_ = (flags & LockReadOnly) != 0;
+    if (!(flags & LockReadOnly)) written_.add(offset, size ? size : unsigned(data_.size()) - offset);
     *data = data_.data() + offset;
     return Ok;
 }
 
 Result VertexBuffer::unlock() {
-    bool write = !readOnlyLock_;
-    readOnlyLock_ = false;
-    if (!write) return Ok;
+    const LockedRange range = written_;
+    written_ = LockedRange();
+    if (range.empty()) return Ok;
     if (!deviceUsable()) return ErrorDeviceLost;
-    return device_->backend()->updateBuffer(handle_, data_.size(), data_.data());
+    return device_->backend()->updateBuffer(handle_, range.begin, range.end - range.begin, data_.data() + range.begin);
 }
 
 IndexBuffer::IndexBuffer(Device* device, unsigned length, unsigned usage, int format, int pool, unsigned handle)
@@ -251,17 +262,17 @@ IndexBuffer::~IndexBuffer() {
 
 Result IndexBuffer::lock(unsigned offset, unsigned size, void** data, unsigned flags) {
     if (!data || offset > data_.size() || (size && offset + size > data_.size())) return ErrorInvalidCall;
-    readOnlyLock_ = (flags & LockReadOnly) != 0;
+    if (!(flags & LockReadOnly)) written_.add(offset, size ? size : unsigned(data_.size()) - offset);
     *data = data_.data() + offset;
     return Ok;
 }
 
 Result IndexBuffer::unlock() {
-    bool write = !readOnlyLock_;
-    readOnlyLock_ = false;
-    if (!write) return Ok;
+    const LockedRange range = written_;
+    written_ = LockedRange();
+    if (range.empty()) return Ok;
     if (!deviceUsable()) return ErrorDeviceLost;
-    return device_->backend()->updateBuffer(handle_, data_.size(), data_.data());
+    return device_->backend()->updateBuffer(handle_, range.begin, range.end - range.begin, data_.data() + range.begin);
 }
 
 // Declarations ---------------------------------------------------------------------------------

@@ -144,9 +144,17 @@ private:
     std::vector<unsigned char> data_;
 };
 
+// The bytes of a buffer written under locks since its last unlock (every lock taken meanwhile).
+struct LockedRange {
+    unsigned begin = 0, end = 0;
+    bool empty() const { return end == begin; }
+    void add(unsigned offset, unsigned size);
+};
+
 class VertexBuffer : public Resource {
 public:
-    // The whole buffer is always the locked range; offset and size only move the pointer.
+    // A size of 0 locks from the offset to the end. The unlock sends the locked bytes (none after
+    // a read-only lock) into the buffer's storage; the rest of the buffer keeps what it had.
     Result lock(unsigned offset, unsigned size, void** data, unsigned flags);
     Result unlock();
     unsigned length() const { return static_cast<unsigned>(data_.size()); }
@@ -162,11 +170,12 @@ private:
     std::vector<unsigned char> data_;
     unsigned usage_, fvf_;
     unsigned handle_ = 0;
-    bool readOnlyLock_ = false;
+    LockedRange written_;
 };
 
 class IndexBuffer : public Resource {
 public:
+    // Locked and sent as a vertex buffer is.
     Result lock(unsigned offset, unsigned size, void** data, unsigned flags);
     Result unlock();
     unsigned length() const { return static_cast<unsigned>(data_.size()); }
@@ -183,7 +192,7 @@ private:
     unsigned usage_;
     int format_;
     unsigned handle_ = 0;
-    bool readOnlyLock_ = false;
+    LockedRange written_;
 };
 
 class VertexDeclaration : public Resource {

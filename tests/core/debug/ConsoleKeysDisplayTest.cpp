@@ -63,4 +63,34 @@ TEST_F(ConsoleKeys, BackslashOpensTheConsoleReturnRunsTheTypedLineAndBackslashCl
     EXPECT_EQ(console.lines[0], "");
 }
 
+// On a slow frame a whole burst of typing arrives before the next update: every character of it
+// reaches the edit line in order, also when the burst ends with Return or Backspace.
+TEST_F(ConsoleKeys, EveryCharacterTypedBetweenTwoUpdatesReachesTheEditLineInOrder) {
+    DeveloperConsole& console = DeveloperConsole::getInstance();
+    tap("backslash");
+    ASSERT_TRUE(console.open);
+    const struct {
+        const char* text;
+        const char* keysAfter;  // tapped right after the text, before the same update
+        const char* line0;
+        const char* line1;  // null: not looked at
+    } bursts[] = {
+        {"level('aldea')", "", "level('aldea')", nullptr},
+        {"typed = 7", "Return", "OK", "typed = 7"},
+        {"abc", "BackSpace", "ab", "typed = 7"},
+    };
+    for (const auto& burst : bursts) {
+        tap("alt");
+        ASSERT_EQ(console.lines[0], "");
+        typeText(burst.text);
+        if (*burst.keysAfter) tapKeys(burst.keysAfter);
+        pass();
+        EXPECT_EQ(console.lines[0], burst.line0) << burst.text;
+        if (burst.line1) {
+            EXPECT_EQ(console.lines[1], burst.line1) << burst.text;
+        }
+    }
+    EXPECT_TRUE(LuaManager::getInstance()->runString("assert(typed == 7)"));
+}
+
 }  // namespace

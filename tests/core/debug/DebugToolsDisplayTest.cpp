@@ -43,7 +43,7 @@ protected:
         pass();
         pass();
     }
-    // One character per pass: the console takes the latest typed character at each update.
+    // One character per pass, as a slow typist types.
     void type(const std::string& text) {
         for (char c : text) {
             window::simulateText(std::string(1, c));

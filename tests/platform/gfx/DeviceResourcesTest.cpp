@@ -68,3 +68,54 @@ TEST_F(DeviceResources, ATextureLeftFromAnEndedDeviceDeletesNothingOfTheNextDevi
     sprite->release();
     fresh->release();
 }
+
+// A locked range of a vertex buffer is what its unlock sends, into the same storage: refilling a
+// buffer asks the graphics API for nothing new, while every draw from memory does.
+TEST_F(DeviceResources, AVertexBufferUnlockSendsItsLockedRangeIntoTheSameStorage) {
+    device->setRenderState(gfx::RsLighting, 0);
+    device->setRenderState(gfx::RsZEnable, 0);
+    device->setRenderState(gfx::RsCullMode, gfx::CullNone);
+    device->setFVF(screenVertexFvf);
+    // Two quads of the screen's left and right halves, as triangle lists of six vertices.
+    auto quad = [](float x0, float x1, uint32_t colour, ScreenVertex* out) {
+        const float corners[6][2] = {{x0, 0}, {x1, 0}, {x1, 240}, {x0, 0}, {x1, 240}, {x0, 240}};
+        for (int i = 0; i < 6; ++i) out[i] = {corners[i][0], corners[i][1], 0.5f, 1, colour, 0, 0};
+    };
+    const unsigned quadBytes = 6 * sizeof(ScreenVertex);
+    const gfx::BufferTraffic start = gfx::bufferTraffic(device);
+    gfx::VertexBuffer* buffer = nullptr;
+    ASSERT_TRUE(gfx::succeeded(device->createVertexBuffer(4 * quadBytes, gfx::UsageWriteOnly, screenVertexFvf,
+                                                          gfx::PoolManaged, &buffer, nullptr)));
+    const gfx::BufferTraffic made = gfx::bufferTraffic(device);
+    EXPECT_EQ(made.storageRequests - start.storageRequests, 1u);
+
+    void* data = nullptr;
+    ASSERT_TRUE(gfx::succeeded(buffer->lock(0, 0, &data, 0)));
+    quad(0, 160, 0xFFFF0000, static_cast<ScreenVertex*>(data));
+    quad(160, 320, 0xFFFF0000, static_cast<ScreenVertex*>(data) + 6);
+    buffer->unlock();
+    // Only the second quad turns green; the first keeps the red already sent.
+    ASSERT_TRUE(gfx::succeeded(buffer->lock(quadBytes, quadBytes, &data, 0)));
+    quad(160, 320, 0xFF00FF00, static_cast<ScreenVertex*>(data));
+    buffer->unlock();
+    const gfx::BufferTraffic filled = gfx::bufferTraffic(device);
+    EXPECT_EQ(filled.storageRequests, made.storageRequests) << "refilled in place";
+    EXPECT_EQ(filled.bytesUploaded - made.bytesUploaded, 4 * quadBytes + quadBytes);
+
+    device->clear(0, nullptr, gfx::ClearTarget, 0xFF000000, 1.0f, 0);
+    device->setStreamSource(0, buffer, 0, sizeof(ScreenVertex));
+    ASSERT_TRUE(gfx::succeeded(device->drawPrimitive(gfx::PtTriangleList, 0, 4)));
+    device->setStreamSource(0, nullptr, 0, 0);
+    std::vector<uint32_t> pixels = read();
+    EXPECT_EQ(at(pixels, 80, 120), 0xFFFF0000u);
+    EXPECT_EQ(at(pixels, 240, 120), 0xFF00FF00u);
+
+    ScreenVertex fromMemory[6];
+    quad(0, 320, 0xFF0000FF, fromMemory);
+    const gfx::BufferTraffic before = gfx::bufferTraffic(device);
+    device->drawPrimitiveUP(gfx::PtTriangleList, 2, fromMemory, sizeof(ScreenVertex));
+    const gfx::BufferTraffic after = gfx::bufferTraffic(device);
+    EXPECT_EQ(after.storageRequests - before.storageRequests, 1u);
+    EXPECT_EQ(after.bytesUploaded - before.bytesUploaded, quadBytes);
+    buffer->release();
+}

@@ -256,6 +256,8 @@ void OpenGlBackend::drawUser(PrimitiveType type, unsigned count, const void* ver
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(userVertexBufferSize_), nullptr, GL_STREAM_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices);
     }
+    ++bufferTraffic_.storageRequests;
+    bufferTraffic_.bytesUploaded += bytes;
     glDrawArrays(glPrimitive(type), 0, GLsizei(count));
 }
 

@@ -99,6 +99,7 @@ BufferId OpenGlBackend::createBuffer(size_t bytes, bool dynamic, Result& result)
     glBindBuffer(GL_ARRAY_BUFFER, name);
     boundArray_ = name;
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    ++bufferTraffic_.storageRequests;
     result = resultOfGlError(glGetError());
     if (failed(result)) {
         destroyBuffer(name);
@@ -107,11 +108,12 @@ BufferId OpenGlBackend::createBuffer(size_t bytes, bool dynamic, Result& result)
     return name;
 }
 
-Result OpenGlBackend::updateBuffer(BufferId buffer, size_t bytes, const void* data) {
+Result OpenGlBackend::updateBuffer(BufferId buffer, size_t offset, size_t bytes, const void* data) {
     if (!buffer) return ErrorInvalidCall;
     if (boundArray_ != buffer) glBindBuffer(GL_ARRAY_BUFFER, buffer);
     boundArray_ = buffer;
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), data);
+    bufferTraffic_.bytesUploaded += bytes;
     return Ok;
 }
 

@@ -58,7 +58,7 @@ public:
                          unsigned width, unsigned height, unsigned rowLength, const void* data) override;
     void destroyTexture(TextureId texture) override;
     BufferId createBuffer(size_t bytes, bool dynamic, Result& result) override;
-    Result updateBuffer(BufferId buffer, size_t bytes, const void* data) override;
+    Result updateBuffer(BufferId buffer, size_t offset, size_t bytes, const void* data) override;
     void destroyBuffer(BufferId buffer) override;
     ProgramId createProgram(const EffectDescription* effect, const EffectPassDesc* pass, const std::string& fileName,
                             std::string& log) override;
@@ -92,6 +92,7 @@ public:
     void drawUser(PrimitiveType type, unsigned count, const void* vertices, unsigned stride,
                   bool depthStencil) override;
     unsigned long selfSampledDraws() const override { return selfSampledDraws_; }
+    BufferTraffic bufferTraffic() const override { return bufferTraffic_; }
 
 private:
     enum class Framebuffer { Window, Offscreen };
@@ -148,6 +149,7 @@ private:
     GLuint boundProgram_ = 0;
     unsigned boundSampledUnits_ = 0;
     unsigned long selfSampledDraws_ = 0;
+    BufferTraffic bufferTraffic_;
     GLuint boundElements_ = 0;
     GLuint boundArray_ = 0;
     unsigned activeUnit_ = 0;
