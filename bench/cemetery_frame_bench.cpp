@@ -1,34 +1,41 @@
 // One frame of the cemetery at 800 x 600 as the game renders it after "Start" (the frame, the
 // overlays, presented, the back buffer read back so the drawing is done), in the deferred draw
-// mode and in the forward draw mode, and one pass of the whole game as its loop runs at 60
-// frames a second (one fixed update of the World, then the deferred frame), in one run: "fps"
-// is the game's passes per second, "update_ms" the update's share of a pass. Started from the build folder's bench/, it
-// works in the game's run folder.
+// mode and in the forward draw mode; one pass of the whole game as its loop would run at 60
+// frames a second (one fixed update of the World, then the deferred frame, read back); and the
+// executable's own main loop (Application::runPass on the real tick count, with the game window
+// focused as a player's is), in one run. Times are wall-clock; the CPU column is the main
+// thread's, "all_cpu_ms" the whole process's per frame, the rasteriser's threads included.
+// "fps" is frames per second of wall-clock time, "update_ms" the fixed updates' share of a frame
+// and "updates" how many ran per frame. Started from the build folder's bench/, it works in the
+// game's run folder.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <string>
 
 #include "core/Application.h"
-#include "core/GameStateManager.h"
-#include "core/World.h"
+#include "core/StepClock.h"
 #include "core/debug/DebugFlags.h"
-#include "platform/gfx/Device.h"
+#include "platform/clock/Clock.h"
 #include "support/CemeteryBench.h"
 
-namespace gfx = platform::gfx;
-
 namespace {
+
+void countFrames(benchmark::State& state, double processSeconds) {
+    const double frames = double(state.iterations());
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["all_cpu_ms"] = processSeconds * 1e3 / frames;
+}
 
 void frames(benchmark::State& state, int drawMode) {
     openCemetery("cemetery_frame_bench");
     DebugFlags::getInstance().drawMode = drawMode;
+    const double cpuStart = processCpuSeconds();
     for (auto _ : state) {
         application.render();
         finishFrame();
     }
+    countFrames(state, processCpuSeconds() - cpuStart);
     state.counters["models"] = double(DebugFlags::getInstance().drawnObjects) / double(state.iterations());
     DebugFlags::getInstance().drawnObjects = 0;
 }
@@ -40,6 +47,7 @@ void gamePass(benchmark::State& state) {
     openCemetery("cemetery_frame_bench");
     DebugFlags::getInstance().drawMode = 0;
     double updateSeconds = 0;
+    const double cpuStart = processCpuSeconds();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         application.update(1.0f / 60.0f);
@@ -47,14 +55,42 @@ void gamePass(benchmark::State& state) {
         application.render();
         finishFrame();
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    countFrames(state, processCpuSeconds() - cpuStart);
     state.counters["update_ms"] = updateSeconds * 1e3 / double(state.iterations());
+}
+
+// One iteration is one pass of the main loop that rendered a frame, with the passes before it
+// that only handled a window message. With the argument 1 the debug overlay is drawn, as a
+// developer reading its frame rate sees the game.
+void gameLoop(benchmark::State& state) {
+    openCemetery("cemetery_frame_bench");
+    const bool focused = focusGameWindow();
+    DebugFlags& flags = DebugFlags::getInstance();
+    flags.drawMode = 0;
+    flags.debugMode = state.range(0) != 0;
+    state.SetLabel(std::string(flags.debugMode ? "debug overlay" : "") +
+                   (focused ? "" : " (the window did not get the focus)"));
+    StepClock clock(platform::clock::getTickCount());
+    auto renderedPass = [&clock] {
+        int steps;
+        while ((steps = application.runPass(clock)) == -1 && application.gameRunning) {
+        }
+        return steps;
+    };
+    renderedPass();
+    long updates = 0;
+    const double cpuStart = processCpuSeconds();
+    for (auto _ : state) updates += renderedPass();
+    countFrames(state, processCpuSeconds() - cpuStart);
+    state.counters["updates"] = double(updates) / double(state.iterations());
+    flags.debugMode = false;
 }
 
 }  // namespace
 
-BENCHMARK(deferredFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Repetitions(3);
-BENCHMARK(forwardFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Repetitions(3);
+BENCHMARK(deferredFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Repetitions(3);
+BENCHMARK(forwardFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Repetitions(3);
 BENCHMARK(gamePass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Repetitions(3);
+BENCHMARK(gameLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200)->Repetitions(3);
 
 BENCHMARK_MAIN();
