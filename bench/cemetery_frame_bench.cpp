@@ -59,6 +59,14 @@ void gamePass(benchmark::State& state) {
     state.counters["update_ms"] = updateSeconds * 1e3 / double(state.iterations());
 }
 
+// Passes of the main loop until one renders a frame; the fixed steps it ran.
+int renderedPass(StepClock& clock) {
+    int steps;
+    while ((steps = application.runPass(clock)) == -1 && application.gameRunning) {
+    }
+    return steps;
+}
+
 // One iteration is one pass of the main loop that rendered a frame, with the passes before it
 // that only handled a window message. With the argument 1 the debug overlay is drawn, as a
 // developer reading its frame rate sees the game.
@@ -71,19 +79,63 @@ void gameLoop(benchmark::State& state) {
     state.SetLabel(std::string(flags.debugMode ? "debug overlay" : "") +
                    (focused ? "" : " (the window did not get the focus)"));
     StepClock clock(platform::clock::getTickCount());
-    auto renderedPass = [&clock] {
-        int steps;
-        while ((steps = application.runPass(clock)) == -1 && application.gameRunning) {
-        }
-        return steps;
-    };
-    renderedPass();
+    renderedPass(clock);
     long updates = 0;
     const double cpuStart = processCpuSeconds();
-    for (auto _ : state) updates += renderedPass();
+    for (auto _ : state) updates += renderedPass(clock);
     countFrames(state, processCpuSeconds() - cpuStart);
     state.counters["updates"] = double(updates) / double(state.iterations());
     flags.debugMode = false;
+}
+
+// The cases above side by side under the same load, for their ratios on a machine whose load
+// changes from one second to the next: each iteration draws a deferred frame, a forward frame,
+// one whole-game pass and a few passes of the main loop (after one that takes in the time the
+// others took), timing each apart.
+void sideBySide(benchmark::State& state) {
+    openCemetery("cemetery_frame_bench");
+    const bool focused = focusGameWindow();
+    DebugFlags& flags = DebugFlags::getInstance();
+    auto timed = [](auto&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    constexpr int loopPasses = 4;
+    double deferred = 0, forward = 0, pass = 0, loop = 0;
+    long loopUpdates = 0;
+    for (auto _ : state) {
+        flags.drawMode = 0;
+        deferred += timed([] {
+            application.render();
+            finishFrame();
+        });
+        flags.drawMode = 1;
+        forward += timed([] {
+            application.render();
+            finishFrame();
+        });
+        flags.drawMode = 0;
+        pass += timed([] {
+            application.update(1.0f / 60.0f);
+            application.render();
+            finishFrame();
+        });
+        StepClock clock(platform::clock::getTickCount());
+        renderedPass(clock);
+        loop += timed([&] {
+            for (int i = 0; i < loopPasses; ++i) loopUpdates += renderedPass(clock);
+        });
+    }
+    const double n = double(state.iterations());
+    state.counters["deferred_ms"] = deferred * 1e3 / n;
+    state.counters["forward_ms"] = forward * 1e3 / n;
+    state.counters["deferred_per_forward"] = deferred / forward;
+    state.counters["pass_fps"] = n / pass;
+    state.counters["loop_fps"] = n * loopPasses / loop;
+    state.counters["loop_per_pass"] = loop / loopPasses / pass;
+    state.counters["loop_updates"] = double(loopUpdates) / (n * loopPasses);
+    if (!focused) state.SetLabel("the window did not get the focus");
 }
 
 }  // namespace
@@ -92,5 +144,6 @@ BENCHMARK(deferredFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 BENCHMARK(forwardFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Repetitions(3);
 BENCHMARK(gamePass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0)->Repetitions(3);
 BENCHMARK(gameLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200)->Repetitions(3);
+BENCHMARK(sideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40)->Repetitions(3);
 
 BENCHMARK_MAIN();
