@@ -51,7 +51,7 @@ bool focusGameWindow() {
     const std::string command = "xdotool search --pid " + std::to_string(getpid()) +
                                 " --name '^Duskwend$' windowfocus --sync >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return false;
-    for (int i = 0; i < 500 && window::getFocus() != application.gameWindow; ++i) {
+    for (int i = 0; i < 2500 && window::getFocus() != application.gameWindow; ++i) {
         window::Message message;
         while (window::peekMessage(message)) {
             window::translateMessage(message);
