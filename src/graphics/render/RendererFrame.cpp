@@ -70,13 +70,13 @@ void RendererSystem::renderFrame() {
 
 void RendererSystem::clearRenderTargets() {
     gfx::Device* device = application.device;
-    // The scratch targets and finalRT are left as they are: every pass that reads one reads what
-    // a pass before it in the same frame wrote over the whole of it (finalRT is written whole,
-    // without blending, by the composition), so a fill would never be seen.
+    // The scratch targets are left as they are: every pass that reads one reads what a pass
+    // before it in the same frame wrote over the whole of it, so a fill would never be seen.
     // The light target's alpha is the share of the ambient light a surface receives: whole until
     // a decal or blob spot lowers it, also under what the G-buffer pass only blends over.
     const std::pair<gfx::Texture*, gfx::Color> fills[] = {
         {colorRT, 0x00000000}, {normalRT, 0xFF7F7F7F}, {depthRT, 0xFFFFFFFF}, {lightRT, 0xFF000000},
+        {finalRT, 0x00000000},
     };
     for (const auto& [texture, colour] : fills) {
         gfx::Surface* surface = nullptr;

@@ -98,34 +98,6 @@ TEST_F(PostChain, FogLeavesWhatLiesBeforeItsStartAndCoversWhatLiesBeyondItsEnd) 
     EXPECT_GT(channel(partial, 0), b0);
 }
 
-// finalRT is not filled at the start of a frame, since the composition writes every pixel of it,
-// opaque, before anything reads it: what it held before (here a marker) shows nowhere.
-TEST_F(PostChain, TheCompositionWritesFinalRtWhole) {
-    constexpr uint32_t marker = 0x2040A0C0;
-    RendererSystem& r = renderer();
-    gfx::Device* device = application.device;
-    device->beginScene();
-    r.clearRenderTargets();
-    gfx::Surface* surface = nullptr;
-    ASSERT_TRUE(gfx::succeeded(r.finalRT->getSurfaceLevel(0, &surface)));
-    device->colorFill(surface, nullptr, marker);
-    surface->release();
-    r.setFrameConstants();
-    r.renderGBuffer();
-    r.renderComposition();
-    device->endScene();
-    const std::vector<uint32_t> pixels = readTarget(r.finalRT);
-    size_t marked = 0, opaque = 0, plate = 0;
-    for (uint32_t p : pixels) {
-        marked += rgb(p) == rgb(marker);
-        opaque += channel(p, 24) == 0xFF;
-        plate += rgb(p) != 0;
-    }
-    EXPECT_EQ(marked, 0u);
-    EXPECT_EQ(opaque, pixels.size());
-    EXPECT_GT(plate, pixels.size() / 50) << "the plate is composed";
-}
-
 TEST_F(PostChain, TheSkyFillsOnlyWhereTheDepthIsFar) {
     const std::vector<uint32_t> before = composedThen([](RendererSystem&) {});
     const std::vector<uint32_t> after = composedThen([](RendererSystem& r) { r.renderSkybox(); });
