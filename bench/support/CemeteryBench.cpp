@@ -1,14 +1,22 @@
 #include "support/CemeteryBench.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #include "core/Application.h"
 #include "core/World.h"
 #include "platform/gfx/Device.h"
+#include "platform/window/Window.h"
 
 namespace gfx = platform::gfx;
+namespace window = platform::window;
 
 void openCemetery(const char* benchmarkName) {
     static bool open = false;
@@ -37,4 +45,25 @@ void finishFrame() {
     device->getBackBuffer(0, 0, 0, &back);
     device->getRenderTargetData(back, copy);
     back->release();
+}
+
+bool focusGameWindow() {
+    const std::string command = "xdotool search --pid " + std::to_string(getpid()) +
+                                " --name '^Duskwend$' windowfocus --sync >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    for (int i = 0; i < 2500 && window::getFocus() != application.gameWindow; ++i) {
+        window::Message message;
+        while (window::peekMessage(message)) {
+            window::translateMessage(message);
+            window::dispatchMessage(message);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return window::getFocus() == application.gameWindow;
+}
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }

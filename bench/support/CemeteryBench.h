@@ -7,3 +7,9 @@
 void openCemetery(const char* benchmarkName);
 // Reads the back buffer back, so that the frame's drawing is done when this returns.
 void finishFrame();
+// Gives the game window the keyboard focus, as the player's window manager does when the game
+// opens (through xdotool), and waits until the game has taken it in through its window messages;
+// false when it did not come.
+bool focusGameWindow();
+// Processor seconds of the whole process so far, the rasteriser's threads included.
+double processCpuSeconds();

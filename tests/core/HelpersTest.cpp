@@ -37,7 +37,7 @@ TEST(NumberText, FormatsSignedValues) {
 
 TEST(DebugFlags, SwitchesStartAsTheOverlayExpectsAndTogglesComeBack) {
     DebugFlags& flags = DebugFlags::getInstance();
-    EXPECT_TRUE(flags.triggersOn && flags.postFxOn && flags.lightsOn && flags.particlesOn);
+    EXPECT_TRUE(flags.triggersOn && flags.postFxOn && flags.lightsOn && flags.particlesOn && flags.fogOn);
     EXPECT_FALSE(flags.debugMode || flags.debugAllowed || flags.playerLocked || flags.aiPaused ||
                  flags.animationPaused || flags.graphDebugDraw || flags.automatDebugDraw || flags.aiDebugDraw);
     EXPECT_EQ(flags.drawMode, 0);

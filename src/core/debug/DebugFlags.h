@@ -57,6 +57,9 @@ public:
     bool postFxOn = true;
     bool lightsOn = true;
     bool particlesOn = true;
+    // The fog pass of the post-processing chain; no key or script changes it (the benchmarks time
+    // the frame without it).
+    bool fogOn = true;
     double frameStart = 0;  // milliseconds of the multimedia timer
     double lapStart = 0;
     double systemTimes[systemTimeCount] = {};

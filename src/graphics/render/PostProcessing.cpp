@@ -18,7 +18,7 @@ bool showingTargets() { return DebugFlags::getInstance().drawMode == 3; }
 }  // namespace
 
 void RendererSystem::renderPostChain() {
-    applyFog();
+    if (DebugFlags::getInstance().fogOn) applyFog();
     applyDepthOfField();
     renderSkybox();
     renderForwardBeforeOutline();

@@ -138,6 +138,7 @@ void translate(const SDL_Event& event) {
             return;
         }
         case SDL_MOUSEMOTION: {
+            notePointerMotion(event.motion.windowID, event.motion.x, event.motion.y);
             int x = event.motion.x, y = event.motion.y;
             if (WindowObject* window = windowOf(event.motion.windowID, &x, &y))
                 postMessage(window, MsgMouseMove, 0, pointParam(x, y));
@@ -217,6 +218,7 @@ void pumpEvents(int timeoutMs) {
         if (SDL_WaitEventTimeout(&event, timeoutMs)) translate(event);
     }
     while (SDL_PollEvent(&event)) translate(event);
+    pointerEventsRead();
     const std::vector<WindowObject*> current = windows();
     for (WindowObject* window : current)
         if (window->kind == ControlKind::TopLevel && window->needsPaint && !window->children.empty())

@@ -340,17 +340,6 @@ int showCursor(bool show) {
     return cursorCount;
 }
 
-bool getCursorPos(Point& point) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-    SDL_GetGlobalMouseState(&point.x, &point.y);
-    return true;
-}
-
-bool setCursorPos(int x, int y) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-    return SDL_WarpMouseGlobal(x, y) == 0;
-}
-
 int16_t getAsyncKeyState(int virtualKey) {
     return internal::keyState(virtualKey) ? static_cast<int16_t>(0x8000) : 0;
 }

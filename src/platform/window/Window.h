@@ -143,8 +143,11 @@ int terminationSignal();
 
 // Cursor and keys (virtual-key codes, see KeyCodes.h).
 int showCursor(bool show);
+// The pointer's screen position; putting it where it already is does nothing.
 bool getCursorPos(Point& point);
 bool setCursorPos(int x, int y);
+// How many times setCursorPos has moved the pointer (for tests and benchmarks).
+unsigned long cursorWarps();
 // Bit 15 set while the key is down now.
 int16_t getAsyncKeyState(int virtualKey);
 

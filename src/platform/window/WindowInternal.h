@@ -60,6 +60,10 @@ void postMessage(WindowObject* window, unsigned message, WParam wParam, LParam l
 std::deque<Message>& queue();
 // Reads waiting SDL events into the message queue; waits up to timeoutMs when it is empty.
 void pumpEvents(int timeoutMs);
+// Keeps the pointer's screen position from a motion event of one of the program's windows.
+void notePointerMotion(Uint32 windowId, int x, int y);
+// The events waiting have been read: they, not the latest warp, say where the pointer is.
+void pointerEventsRead();
 
 // Keyboard state as the game sees it, kept from the events the queue has taken in.
 void setKeyState(int virtualKey, bool down);

@@ -39,6 +39,7 @@ protected:
     }
     void TearDown() override {
         DebugFlags::getInstance().postFxOn = true;
+        DebugFlags::getInstance().fogOn = true;
         DebugFlags::getInstance().drawMode = 0;
         GameFrames::TearDown();
         folder.reset();
@@ -150,6 +151,22 @@ TEST_F(PostChain, TheGamesFrameRunsTheChainOnlyWithPostEffectsOn) {
     // The plate, beyond the default fog's end, shows the fog colour (the vignette barely reaches
     // the centre).
     expectNear(full[centre()], fogR, fogG, fogB, 4, "the fogged plate");
+}
+
+// The fog's switch takes the fog pass alone out of the game's frame: the plate beyond the fog's
+// end shows its own colour, and the sky and the vignette are still drawn.
+TEST_F(PostChain, TheFogSwitchLeavesOnlyTheFogOut) {
+    DebugFlags& flags = DebugFlags::getInstance();
+    const std::vector<uint32_t> fogged = frame();
+    flags.fogOn = false;
+    const std::vector<uint32_t> clear = frame();
+    const uint32_t composed = composedThen([](RendererSystem&) {})[centre()];
+    expectNear(fogged[centre()], fogR, fogG, fogB, 4, "the fogged plate");
+    expectNear(clear[centre()], channel(composed, 16), channel(composed, 8), channel(composed, 0), 12,
+               "the plate without fog");
+    EXPECT_GT(channel(clear[centre()], 16), fogR + 60);
+    EXPECT_NE(rgb(clear[size_t(W / 2)]), 0u) << "the sky above the plate";
+    EXPECT_LT(channel(clear[0], 0), channel(clear[size_t(W / 2)], 0)) << "the corner is vignetted";
 }
 
 TEST_F(PostChain, TheRenderTargetViewShowsTheChainsThreeImages) {

@@ -66,6 +66,7 @@ Result OpenGlBackend::uploadTexture(TextureId texture, TextureKind kind, int fac
                                     int y, unsigned width, unsigned height, unsigned rowLength, const void* data) {
     GlFormat gl = glFormatOf(format);
     if (!gl.ok || !texture) return ErrorInvalidCall;
+    settleTextureFills(texture);
     if (activeUnit_ != samplerCount) glActiveTexture(GL_TEXTURE0 + samplerCount);
     activeUnit_ = samplerCount;
     glBindTexture(textureTarget(kind), texture);
@@ -80,6 +81,7 @@ Result OpenGlBackend::uploadTexture(TextureId texture, TextureKind kind, int fac
 void OpenGlBackend::destroyTexture(TextureId texture) {
     if (!texture) return;
     GLuint name = texture;
+    dropTextureFills(name);
     glDeleteTextures(1, &name);
     // Deleting unbinds it; a new texture may come back with the same name.
     for (unsigned unit = 0; unit < samplerCount; ++unit)

@@ -4,6 +4,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -197,6 +199,8 @@ bool OpenGlBackend::createBackBuffer(const PresentParameters& parameters) {
 }
 
 void OpenGlBackend::releaseBackBuffer() {
+    dropTextureFills(0);
+    depthClearWaiting_ = false;
     if (backBufferTexture_) glDeleteTextures(1, &backBufferTexture_);
     if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
     backBufferTexture_ = depthStencil_ = 0;
@@ -205,6 +209,9 @@ void OpenGlBackend::releaseBackBuffer() {
 }
 
 Result OpenGlBackend::present() {
+    TargetView backBuffer;
+    backBuffer.kind = TargetView::Kind::BackBuffer;
+    settleFills(backBuffer);
     if (!windowMode_) {
         int width = 0, height = 0;
         SDL_GL_GetDrawableSize(window_, &width, &height);
@@ -323,9 +330,11 @@ void OpenGlBackend::restoreMasks() {
 
 // The depth content lives in one framebuffer at a time: the window's, or the render targets'.
 void OpenGlBackend::followDepth() {
-    if (!depthStencil_ || bound_ == depthHome_) return;
+    if (!depthStencil_) return;
+    if (bound_ == depthHome_ && !depthClearWaiting_) return;
     if (depthClean_) {
         glDepthMask(GL_TRUE);
+        glStencilMask(0xFF);
         glClearBufferfi(GL_DEPTH_STENCIL, 0, cleanZ_, cleanStencil_);
         restoreMasks();
     } else {
@@ -337,6 +346,7 @@ void OpenGlBackend::followDepth() {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, bound_ == Framebuffer::Window ? 0 : drawFramebuffer_);
     }
     depthHome_ = bound_;
+    depthClearWaiting_ = false;
 }
 
 bool OpenGlBackend::samplesItsTarget() const {
@@ -355,6 +365,7 @@ bool OpenGlBackend::samplesItsTarget() const {
 }
 
 void OpenGlBackend::beforeDraw(bool depthStencil) {
+    settleFillsForDraw();
     if (samplesItsTarget()) ++selfSampledDraws_;
     if (!depthStencil) return;
     followDepth();
@@ -363,34 +374,49 @@ void OpenGlBackend::beforeDraw(bool depthStencil) {
 
 void OpenGlBackend::clear(unsigned flags, Color colour, float z, unsigned stencil) {
     if (flags & ClearTarget) {
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        GLfloat rgba[4];
-        colourOf(colour, rgba);
         int count = bound_ == Framebuffer::Window ? 1 : 4;
-        for (GLint i = 0; i < count; ++i)
-            if (targets_[i].kind != TargetView::Kind::None) glClearBufferfv(GL_COLOR, i, rgba);
+        for (int i = 0; i < count; ++i)
+            if (targets_[i].kind != TargetView::Kind::None) deferFill(targets_[i], colour);
     }
     if ((flags & (ClearZBuffer | ClearStencil)) && depthStencil_) {
-        glDepthMask(GL_TRUE);
-        glStencilMask(0xFF);
         GLint s = GLint(stencil & 0xFF);
         if ((flags & ClearZBuffer) && (flags & ClearStencil)) {
-            glClearBufferfi(GL_DEPTH_STENCIL, 0, z, s);
+            // Made where the next draw that uses the depth buffer is made.
             depthHome_ = bound_;
             depthClean_ = true;
+            depthClearWaiting_ = true;
             cleanZ_ = z;
             cleanStencil_ = s;
         } else {
             followDepth();
+            glDepthMask(GL_TRUE);
+            glStencilMask(0xFF);
             if (flags & ClearZBuffer) glClearBufferfv(GL_DEPTH, 0, &z);
             else glClearBufferiv(GL_STENCIL, 0, &s);
             depthClean_ = false;
+            restoreMasks();
         }
     }
-    restoreMasks();
 }
 
+// Fills ---------------------------------------------------------------------------------------
+
 void OpenGlBackend::fill(const TargetView& target, const Rect* rect, Color colour) {
+    if (!rect) return deferFill(target, colour);
+    settleFills(target);
+    fillNow(target, rect, colour);
+}
+
+void OpenGlBackend::deferFill(const TargetView& target, Color colour) {
+    for (WaitingFill& waiting : waitingFills_)
+        if (sameTarget(waiting.target, target)) {
+            waiting.colour = colour;
+            return;
+        }
+    waitingFills_.push_back(WaitingFill{target, colour});
+}
+
+void OpenGlBackend::fillNow(const TargetView& target, const Rect* rect, Color colour) {
     bool window = bindSingle(GL_DRAW_FRAMEBUFFER, target);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (rect) {
@@ -407,8 +433,69 @@ void OpenGlBackend::fill(const TargetView& target, const Rect* rect, Color colou
     rebindDrawTargets();
 }
 
+void OpenGlBackend::settleFills(const TargetView& target) {
+    for (size_t i = 0; i < waitingFills_.size(); ++i)
+        if (sameTarget(waitingFills_[i].target, target)) {
+            const WaitingFill waiting = waitingFills_[i];
+            waitingFills_.erase(waitingFills_.begin() + std::ptrdiff_t(i));
+            fillNow(waiting.target, nullptr, waiting.colour);
+            return;
+        }
+}
+
+void OpenGlBackend::settleTextureFills(GLuint texture) {
+    for (size_t i = 0; i < waitingFills_.size();) {
+        const WaitingFill waiting = waitingFills_[i];
+        if (waiting.target.kind == TargetView::Kind::BackBuffer || waiting.target.texture != texture) {
+            ++i;
+            continue;
+        }
+        waitingFills_.erase(waitingFills_.begin() + std::ptrdiff_t(i));
+        fillNow(waiting.target, nullptr, waiting.colour);
+    }
+}
+
+void OpenGlBackend::dropTextureFills(GLuint texture) {
+    // Texture 0 stands for the back buffer.
+    waitingFills_.erase(std::remove_if(waitingFills_.begin(), waitingFills_.end(),
+                                       [texture](const WaitingFill& waiting) {
+                                           return texture ? waiting.target.kind != TargetView::Kind::BackBuffer &&
+                                                                waiting.target.texture == texture
+                                                          : waiting.target.kind == TargetView::Kind::BackBuffer;
+                                       }),
+                        waitingFills_.end());
+}
+
+void OpenGlBackend::settleFillsForDraw() {
+    if (waitingFills_.empty()) return;
+    for (unsigned units = boundSampledUnits_; units; units &= units - 1)
+        if (GLuint texture = boundNames_[__builtin_ctz(units)]) settleTextureFills(texture);
+    // The window's framebuffer holds the back buffer alone; the render targets' up to four.
+    const bool window = bound_ == Framebuffer::Window;
+    // Attachments that may name a deleted texture are not trusted: their fills wait on.
+    if (!window && !attachedKnown_) return;
+    bool masksOpen = false;
+    for (GLint i = 0; i < (window ? 1 : 4) && !waitingFills_.empty(); ++i) {
+        const TargetView& drawn = window ? targets_[0] : attached_[i];
+        if (drawn.kind == TargetView::Kind::None) continue;
+        for (size_t k = 0; k < waitingFills_.size(); ++k) {
+            if (!sameTarget(waitingFills_[k].target, drawn)) continue;
+            if (!masksOpen) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            masksOpen = true;
+            GLfloat rgba[4];
+            colourOf(waitingFills_[k].colour, rgba);
+            glClearBufferfv(GL_COLOR, i, rgba);
+            waitingFills_.erase(waitingFills_.begin() + std::ptrdiff_t(k));
+            break;
+        }
+    }
+    if (masksOpen) restoreMasks();
+}
+
 void OpenGlBackend::copy(const TargetView& source, const Rect& from, const TargetView& dest, const Rect& to,
                          bool linear) {
+    settleFills(source);
+    settleFills(dest);
     bool sourceWindow = bindSingle(GL_READ_FRAMEBUFFER, source);
     bool destWindow = bindSingle(GL_DRAW_FRAMEBUFFER, dest);
     GLint sy0 = from.top, sy1 = from.bottom, dy0 = to.top, dy1 = to.bottom;
@@ -431,6 +518,7 @@ Result OpenGlBackend::readTarget(const TargetView& target, int format, void* out
     GlFormat gl = glFormatOf(format);
     unsigned bpp = formatBytesPerPixel(format);
     if (!gl.ok || !bpp) return ErrorInvalidCall;
+    settleFills(target);
     clearGlErrors();
     bool window = bindSingle(GL_READ_FRAMEBUFFER, target);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -10,7 +10,8 @@
 // and flipped, into the window.
 // Either way the device's one depth-stencil buffer is shared by every target: when drawing moves
 // between the window and the render targets, its content follows (copied, or cleared again when
-// all it holds is a clear).
+// all it holds is a clear). Clears of the depth buffer and of whole colour targets are made only
+// when the target is next drawn into, so that they become part of that drawing.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -108,6 +109,17 @@ private:
     void beforeDraw(bool depthStencil);
     // Whether the bound program samples a texture that is one of the bound colour targets.
     bool samplesItsTarget() const;
+    // Fills and clears of whole colour targets wait until the target is next drawn into, and then
+    // join that drawing's own pass of a software rasteriser instead of making one of their own;
+    // whatever else reads or writes the target before makes them happen first.
+    void deferFill(const TargetView& target, Color colour);
+    void fillNow(const TargetView& target, const Rect* rect, Color colour);
+    // The waiting fill of the target, or those of every level and face of a texture, now.
+    void settleFills(const TargetView& target);
+    void settleTextureFills(GLuint texture);
+    // Before a draw: the fills of the textures it samples happen, those of its targets join it.
+    void settleFillsForDraw();
+    void dropTextureFills(GLuint texture);
     void restoreMasks();
     void useProgramNow(GLuint id);
     bool windowBackBuffer() const { return windowMode_; }
@@ -144,6 +156,14 @@ private:
     bool depthClean_ = true;  // all the depth buffer holds is a clear of these values
     float cleanZ_ = 1.0f;
     GLint cleanStencil_ = 0;
+    // The clear is still to be made in depthHome_, which has not been drawn into since.
+    bool depthClearWaiting_ = false;
+
+    struct WaitingFill {
+        TargetView target;
+        Color colour = 0;
+    };
+    std::vector<WaitingFill> waitingFills_;
 
     std::vector<GlProgram> programs_;  // by ProgramId - 1; id 0 a freed slot
     GLuint boundProgram_ = 0;
