@@ -1,8 +1,8 @@
 // The guards, navigation graphs and camera rails of the three levels shipped with the game: the
-// guards the story names, of the kinds the levels need, on routes they can walk; graphs over the
-// walkable ground whose every edge can be walked and that reach all the ground a player walks
-// to; a rail for every one the cinematic sequences queue; and the guards going about their
-// routine in the level's own physics.
+// guards the story names, of the kinds the levels need, on routes they can walk; graphs that
+// reach all the ground a player walks to, whose every edge a guard's body can walk; a rail for
+// every one the cinematic sequences queue; and the guards going about their routine in the
+// level's own physics.
 #include <gtest/gtest.h>
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -124,6 +124,11 @@ protected:
         auto* character = entities.getComponent<CharacterControllerComponent>(entity);
         return *static_cast<const btConvexShape*>(character->controller->getGhostObject()->getCollisionShape());
     }
+    Entity* anyGuard() {
+        for (auto [entity, component] : entities.getComponents<BTComponent>())
+            if (entities.getComponent<CharacterControllerComponent>(entity)) return entity;
+        return nullptr;
+    }
     btVector3 positionOf(Entity* entity) {
         const btVector3& p = *entities.getComponent<TransformComponent>(entity)->getPosition();
         return btVector3(p.x(), p.y(), p.z());
@@ -180,11 +185,23 @@ TEST_P(SampleLevelGuards, TheNavigationGraphCoversTheGroundAndEveryEdgeCanBeWalk
     const auto& nodes = graph.getNodes();
     ASSERT_GT(nodes.size(), 50u);
     EXPECT_NE(graph.getNode(graph.finalNodeId), nullptr);
+    // A guard walking an edge brushes nothing: its body, with a little room to either side for
+    // the corners it cuts, meets no wall, house, lamp or brazier between the nodes (from a
+    // hand's breadth over the ground, where the paving lies, to above its head).
+    Entity* guard = anyGuard();
+    ASSERT_NE(guard, nullptr);
+    const btCapsuleShape& guardBody = static_cast<const btCapsuleShape&>(bodyOf(guard));
+    const float room = guardBody.getRadius() + 0.35f;
+    btCylinderShape body(btVector3(room, 0.8f, room));
+    btCollisionWorld& world = *physics.getWorld();
+    world.updateAabbs();
     for (const auto& [id, node] : nodes)
         for (const auto& [neighbour, length] : node->neighbours) {
             const WaypointNode* other = graph.getNode(neighbour);
             ASSERT_NE(other, nullptr) << id << " -> " << neighbour;
             EXPECT_TRUE(walkable(node->position, other->position)) << id << " -> " << neighbour;
+            EXPECT_FALSE(bodySweepHitsTheLevel(world, body, node->position, other->position))
+                << "a guard walks " << id << " -> " << neighbour;
             EXPECT_NEAR(length, node->position.distance(other->position), 1e-3f);
             EXPECT_TRUE(other->neighbours.count(id)) << "both ways: " << id << " -> " << neighbour;
         }
