@@ -45,9 +45,16 @@ void EntityManager::registerName(Entity* entity) {
 void EntityManager::addComponent(Component* component, Entity* entity) {
     const char* typeName = component->getTypeName();
     auto byType = componentsByType_.find(std::string_view(typeName));
-    if (byType == componentsByType_.end()) byType = componentsByType_.emplace(typeName, ComponentMap()).first;
+    if (byType == componentsByType_.end()) {
+        byType = componentsByType_.emplace(typeName, ComponentMap()).first;
+        classesChanged();
+    }
     byType->second.emplace(entity, component);
     componentsByEntity_[entity].insert(component);
+}
+
+void EntityManager::classesChanged() {
+    if (++classesVersion_ == 0) classesVersion_ = 1;
 }
 
 Component* EntityManager::getComponent(std::string_view typeName, Entity* entity) const {
@@ -131,6 +138,7 @@ void EntityManager::destroyAllEntities() {
     while (!entitiesById_.empty()) destroyEntity(entitiesById_.begin()->second, false);
     for (auto& byType : componentsByType_) byType.second.clear();
     componentsByType_.clear();
+    classesChanged();
     componentsByEntity_.clear();
 }
 

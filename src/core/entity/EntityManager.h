@@ -62,13 +62,19 @@ public:
     // when it has none.
     ComponentSet* getComponentsOfEntity(Entity* entity);
 
+    // The typed lookups find the class's map by name once and keep it until the classes filed
+    // change (a class filed for the first time, or every class forgotten); the program asks for
+    // components of a few classes many times an update.
     template <class T>
     T* getComponent(Entity* entity) const {
-        return static_cast<T*>(getComponent(T::typeName, entity));
+        const ComponentMap* byEntity = typedMap<T>();
+        if (!byEntity) return nullptr;
+        auto found = byEntity->find(entity);
+        return found == byEntity->end() ? nullptr : static_cast<T*>(found->second);
     }
     template <class T>
     ComponentsOf<T> getComponents() {
-        return ComponentsOf<T>(getComponentsByType(T::typeName));
+        return ComponentsOf<T>(typedMap<T>());
     }
 
     Entity* getEntityById(int id) const;
@@ -93,12 +99,32 @@ public:
 private:
     EntityManager() = default;
 
+    void classesChanged();
+    // The class's map as of the current classes filed, or null.
+    template <class T>
+    ComponentMap* typedMap() const {
+        struct Kept {
+            unsigned classesVersion = 0;
+            ComponentMap* map = nullptr;
+        };
+        static Kept kept;
+        if (kept.classesVersion != classesVersion_) {
+            auto byType = componentsByType_.find(std::string_view(T::typeName));
+            kept.map = byType == componentsByType_.end() ? nullptr : const_cast<ComponentMap*>(&byType->second);
+            kept.classesVersion = classesVersion_;
+        }
+        return kept.map;
+    }
+
     std::map<int, Entity*> entitiesById_;
     std::map<std::string, Entity*, std::less<>> entitiesByName_;
     // The names each entity holds in the name map (more than one when it was renamed and
     // registered again), so that destroying it finds them without walking every name.
     std::map<Entity*, std::vector<std::string>> namesHeld_;
     std::map<std::string, ComponentMap, std::less<>> componentsByType_;
+    // Counts the changes to which classes are filed, so that the typed lookups know when the
+    // map they keep may be gone or a class they found missing may be there; never 0.
+    unsigned classesVersion_ = 1;
     std::map<Entity*, ComponentSet> componentsByEntity_;
     int nextId_ = 0;
     // Once the counter is spent: the ids below the high-water mark that no live entity holds,

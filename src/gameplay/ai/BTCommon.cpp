@@ -92,6 +92,7 @@ const std::string& BTCommon::lastNodeName() const {
 btVector3 BTCommon::position() const { return enemyData->position(); }
 
 void BTCommon::requestPathTo(const btVector3& target, WaypointPath& path) {
+    ++enemyData->plansMade;
     WaypointGraph::getInstance().requestPath(position(), target, path);
 }
 

@@ -28,7 +28,8 @@ public:
     // Yellow axes, the alert texts while the guard is not calm, and its path.
     void renderDebug() override;
 
-    // A path from the guard's position to the target, appended as the waypoint graph plans it.
+    // A path from the guard's position to the target, appended as the waypoint graph plans it;
+    // counted in the guard's plans made.
     void requestPathTo(const btVector3& target, WaypointPath& path);
     // Forgets what the tree keeps of the entity, which is being destroyed or taken out of the
     // world; only a destroyed one leaves the guard's memory of corpses.

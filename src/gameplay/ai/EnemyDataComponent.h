@@ -24,11 +24,13 @@ public:
 
     enum AlertState { Calm = 0, Suspicious = 1, Searching = 2, Chasing = 3, Fallen = 4 };
 
-    // Seconds a guard may spend going around obstacles toward a point before it plans again.
+    // Seconds a guard may spend going around obstacles toward a point, or pressing against
+    // them with no way round, before it plans its way again; a guard that stays blocked plans
+    // again at this interval for as long as it is blocked.
     static constexpr float blockSeconds = 3.0f;
-    // Detours in a row, and plans made again, before a guard that gets nowhere gives its path up.
+    // Detours in a row without reaching a point of the plan, after which the guard plans again
+    // rather than going on from one detour to the next.
     static constexpr int maxDetours = 8;
-    static constexpr int maxReplans = 2;
 
     EnemyDataComponent(Entity* owner, TransformComponent* transform);
 
@@ -106,12 +108,15 @@ public:
 
     // The latest obstacle probe found the way ahead blocked and no probe direction clear.
     bool boxedIn = false;
-    // Detours since the guard last reached a point of its plan, and plans made again since.
+    // Detours since the guard last reached a point of its plan.
     int detours = 0;
-    int replans = 0;
+    // Paths planned for the guard so far, by its tree and by the path following's own plans
+    // (a count for the debug views and the measurements; nothing decides on it).
+    int plansMade = 0;
 
 private:
-    // Plans the way to the path's destination again, in place of what is left of the path; a
-    // guard that has planned again too often without getting anywhere gives the path up.
+    // Plans the way to the path's destination again, in place of what is left of the path.
+    // When no plan can be made the path stays as it was: the guard presses on toward its
+    // destination and plans again later, never giving its way up.
     void planAgain(WaypointPath& path);
 };

@@ -1,6 +1,6 @@
 // How a guard walks its path: it cuts corners it can see past, turns on the spot toward a point
 // behind it, goes around what stands in its way by short detours, and plans again when the
-// detours take too long.
+// detours take too long or it finds no way round, every 3 seconds for as long as it is blocked.
 #include <cmath>
 
 #include "core/World.h"
@@ -58,7 +58,6 @@ void EnemyDataComponent::followPath(float seconds, WaypointPath& path) {
         // A detour or a block before any free way starts the time.
         if (!blockTimer.isOn()) blockTimer.start(blockSeconds);
         if (blockTimer.advance(updateSeconds()) || detours > maxDetours) planAgain(path);
-        if (path.empty()) return;
     }
 
     moveBy(*transform->getFront() * (seconds * speed));
@@ -67,7 +66,7 @@ void EnemyDataComponent::followPath(float seconds, WaypointPath& path) {
     if (manhattanDistanceXZ(position(), path.front()) < arrival) {
         path.pop_front();
         // A point of the plan reached, not a detour: the guard is getting somewhere.
-        if (!avoiding) detours = replans = 0;
+        if (!avoiding) detours = 0;
         avoiding = false;
     }
 }
@@ -79,12 +78,7 @@ void EnemyDataComponent::planAgain(WaypointPath& path) {
     // The detour point is no part of the way to plan.
     if (avoiding && path.size() > 1) path.pop_front();
     avoiding = false;
-    if (++replans > maxReplans) {
-        // Planning again has not got the guard anywhere: it stops where it is.
-        path.clear();
-        replans = 0;
-        return;
-    }
+    ++plansMade;
     WaypointPath planned;
     WaypointGraph::getInstance().requestPath(position(), path.back(), planned);
     if (!planned.empty()) path = planned;

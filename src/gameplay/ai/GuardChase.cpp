@@ -22,7 +22,7 @@ int BTCommon::chasePlayer() {
     const int w = BTSystem::getInstance().playerWaypoint;
     const btVector3 target = playerPosition();
     if (path.empty()) {
-        graph.requestPath(position(), target, path);
+        requestPathTo(target, path);
     } else if (w == data.chaseWaypoint || w < 0) {
         // Without a waypoint near the player the chase heads straight for it.
         path.back() = target;
@@ -33,7 +33,7 @@ int BTCommon::chasePlayer() {
     } else {
         // A new plan in place of the old one, which led where the player no longer is.
         path.clear();
-        graph.requestPath(position(), target, path);
+        requestPathTo(target, path);
     }
     data.chaseWaypoint = w;
     data.followPath(data.step, path);

@@ -1,5 +1,6 @@
 #include "gameplay/ai/WaypointGraph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -51,23 +52,21 @@ void WaypointGraph::requestPath(const btVector3& from, const btVector3& to, Wayp
 }
 
 int WaypointGraph::findNearestNode(const btVector3& point) const {
-    int closest = -1, closestVisible = -1;
-    float closestDistance = 999.0f, closestVisibleDistance = 999.0f;
+    // The nodes in range, nearest first and the lower id first on equal distances: the first of
+    // them in sight is the nearest one in sight, and the first of all the nearest one, so the
+    // lines are tested in that order only until one is clear.
+    nearbyScratch_.clear();
     for (const auto& [id, node] : nodes) {
         const float d = manhattanDistanceXZ(point, node->position);
-        if (!(d <= nearestNodeRange)) continue;
-        // On equal distances the lower id, met first, stays.
-        if (d < closestDistance) {
-            closestDistance = d;
-            closest = id;
-        }
-        const bool visible = !lineBlocked_ || !lineBlocked_(point, node->position);
-        if (visible && d < closestVisibleDistance) {
-            closestVisibleDistance = d;
-            closestVisible = id;
-        }
+        if (d <= nearestNodeRange) nearbyScratch_.push_back({d, id, &node->position});
     }
-    return closestVisible != -1 ? closestVisible : closest;
+    if (nearbyScratch_.empty()) return -1;
+    std::sort(nearbyScratch_.begin(), nearbyScratch_.end(), [](const Nearby& a, const Nearby& b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.id < b.id);
+    });
+    for (const Nearby& candidate : nearbyScratch_)
+        if (!lineBlocked_ || !lineBlocked_(point, *candidate.position)) return candidate.id;
+    return nearbyScratch_.front().id;
 }
 
 bool WaypointGraph::findPath(int startId, int goalId, WaypointPath& path) {

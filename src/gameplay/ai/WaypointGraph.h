@@ -48,7 +48,8 @@ public:
     // replaces the path's contents and the goal is appended; when either end has no node near
     // enough the path is left as it was, and when no route joins them the path is left empty.
     void requestPath(const btVector3& from, const btVector3& to, WaypointPath& path);
-    // The nearest node to the point, or -1 when none is within range.
+    // The nearest node to the point, or -1 when none is within range. Lines are tested from the
+    // nearest node outward and only until one is clear.
     int findNearestNode(const btVector3& point) const;
     // Replaces the path's contents with the node positions of a route from start to goal (the
     // one point of the node when they are the same). The search expands nodes in the order it
@@ -85,6 +86,15 @@ public:
     int finalNodeId = -1;
 
 private:
+    // A node within range of the point findNearestNode looks from.
+    struct Nearby {
+        float distance;
+        int id;
+        const btVector3* position;
+    };
+
     std::map<int, std::unique_ptr<WaypointNode>> nodes;
     LineTest lineBlocked_;
+    // findNearestNode's list of the nodes in range, kept between calls to spare its allocation.
+    mutable std::vector<Nearby> nearbyScratch_;
 };

@@ -80,10 +80,13 @@ bool LightManager::isLitByDirectionalLight(const btVector3& point) {
 bool LightManager::isLitByPointLight(const btVector3& point, float margin) {
     EntityManager& entities = EntityManager::getInstance();
     for (Entity* entity : pointLights) {
+        // Only flickering lights count, and in a level most point lights do not flicker: the
+        // light is asked first, and the position only of one that counts.
         const LightComponent* light = entities.getComponent<LightComponent>(entity);
+        if (!light || !light->flicker || !(light->intensity > 0.25f)) continue;
         TransformComponent* transform = entities.getComponent<TransformComponent>(entity);
         const btVector3* position = transform ? transform->getPosition() : nullptr;
-        if (!light || !position || !light->flicker || !(light->intensity > 0.25f)) continue;
+        if (!position) continue;
         if (!(manhattanDistanceXZ(point, *position) < 10.0f)) continue;
         if (point.distance2(*position) < light->getRadiusSquared() + margin) return true;
     }

@@ -223,9 +223,40 @@ TEST_F(EntityManagerTest, AfterAnUnloadNoClassHasAMapUntilAComponentIsAddedAgain
 
     manager.destroyAllEntities();
     EXPECT_EQ(manager.getComponentsByType(MarkerComponent::typeName), nullptr);
+    EXPECT_FALSE(manager.getComponents<MarkerComponent>()) << "the typed view too";
     Entity* again = manager.createEntity();
-    manager.addComponent(new MarkerComponent(again), again);
+    EXPECT_EQ(manager.getComponent<MarkerComponent>(again), nullptr);
+    auto* marker = new MarkerComponent(again);
+    manager.addComponent(marker, again);
     EXPECT_EQ(manager.getComponentsByType(MarkerComponent::typeName)->size(), 1u);
+    EXPECT_EQ(manager.getComponent<MarkerComponent>(again), marker) << "the typed lookup finds the class filed again";
+    EXPECT_EQ(manager.getComponents<MarkerComponent>().size(), 1u);
+}
+
+TEST_F(EntityManagerTest, TypedLookupsFollowTheClassesFiled) {
+    // Asked before any component of the class, after the first one, and after another class
+    // comes: the typed lookups answer as the lookups by name do.
+    Entity* entity = manager.createEntity();
+    EXPECT_EQ(manager.getComponent<MarkerComponent>(entity), nullptr);
+    EXPECT_EQ(manager.getComponent<TransformComponent>(entity), nullptr);
+    auto* marker = new MarkerComponent(entity);
+    manager.addComponent(marker, entity);
+    EXPECT_EQ(manager.getComponent<MarkerComponent>(entity), marker);
+    EXPECT_EQ(manager.getComponent<TransformComponent>(entity), nullptr);
+    TransformComponent* transform = addTransform(entity);
+    EXPECT_EQ(manager.getComponent<TransformComponent>(entity), transform);
+    EXPECT_EQ(manager.getComponent<MarkerComponent>(entity), marker);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        manager.destroyAllEntities();
+        Entity* next = manager.createEntity();
+        EXPECT_EQ(manager.getComponent<TransformComponent>(next), nullptr);
+        EXPECT_TRUE(manager.getComponents<MarkerComponent>().empty());
+        TransformComponent* nextTransform = addTransform(next);
+        EXPECT_EQ(manager.getComponent<TransformComponent>(next), nextTransform);
+        EXPECT_EQ(manager.getComponent<TransformComponent>(next), manager.getComponent("TransformComponent", next));
+        EXPECT_EQ(manager.getComponent<MarkerComponent>(next), nullptr);
+    }
 }
 
 TEST_F(EntityManagerTest, ComponentsAreDestroyedInTheOrderOfTheirTypeNames) {

@@ -1,5 +1,5 @@
 // A guard walking its path: corners it can see past, turning on the spot toward a point behind
-// it, the arrival distances, detours around walls, giving up when boxed in, planning again
+// it, the arrival distances, detours around walls, pressing on when boxed in, planning again
 // without piling up points, and the directions it can look along.
 #include "gameplay/ai/GuardFixture.h"
 
@@ -135,30 +135,39 @@ TEST_F(EnemyPathFollowing, AGuardWalksAroundAWallToItsPoint) {
     EXPECT_LT(manhattanDistanceXZ(guard->position(), goal), 1.0f);
 }
 
-TEST_F(EnemyPathFollowing, AGuardBoxedInGivesItsPathUpInsteadOfPressingOnForEver) {
-    // Walls on all four sides, one unit away, on the ground; the goal lies beyond them.
-    physics.createPlane(btVector3(0, 0, 0));
-    wall(-1.3f, 1.0f, 1.3f, 1.3f);
-    wall(-1.3f, -1.3f, 1.3f, -1.0f);
-    wall(-1.3f, -1.2f, -1.0f, 1.2f);
-    wall(1.0f, -1.2f, 1.3f, 1.2f);
+TEST_F(EnemyPathFollowing, AGuardBoxedInPlansAgainEveryThreeSecondsAndWalksOnOnceTheBoxOpens) {
+    // Walls on all four sides, one unit away; the goal lies beyond the one ahead.
+    const std::vector<btRigidBody*> box = boxAround(0, 0);
     EnemyDataComponent* guard = makeGuard(0, 0, true);
-    WaypointPath path{btVector3(0, 1, 10)};
-    const int limit = int((EnemyDataComponent::maxReplans + 1) * EnemyDataComponent::blockSeconds / step) + 60;
-    int ticks = 0;
-    for (; ticks < 2 * limit && !path.empty(); ++ticks) {
+    const btVector3 goal(0, 1, 10);
+    WaypointPath path{goal};
+    const int interval = int(std::lround(EnemyDataComponent::blockSeconds / step));
+    // Twenty seconds of fixed steps boxed in: it keeps its way, and plans it again every three.
+    std::vector<int> plannedAt;
+    for (int tick = 0; tick < 60 * 20; ++tick) {
+        const int plans = guard->plansMade;
         guard->followPath(step, path);
         stepPhysics();
-        ASSERT_LE(path.size(), 2u) << "the path grows at tick " << ticks;
+        ASSERT_EQ(path.size(), 1u) << "tick " << tick;
+        ASSERT_EQ(path.back(), goal) << "tick " << tick;
+        ASSERT_LT(groundDistance(guard->position(), btVector3(0, 0, 0)), 1.0f) << "out of the box at tick " << tick;
+        if (guard->plansMade != plans) plannedAt.push_back(tick);
     }
-    EXPECT_TRUE(path.empty());
-    EXPECT_LE(ticks, limit);
-    EXPECT_GT(ticks, int(EnemyDataComponent::blockSeconds / step)) << "it tried for a while first";
-    EXPECT_FALSE(guard->avoiding);
-    // Asked to walk there again, it tries again.
-    path.push_back(btVector3(0, 1, 10));
-    guard->followPath(step, path);
-    EXPECT_EQ(path.size(), 1u);
+    ASSERT_EQ(plannedAt.size(), size_t(60 * 20 / (interval + 1)));
+    for (size_t i = 0; i < plannedAt.size(); ++i) {
+        const int since = plannedAt[i] - (i ? plannedAt[i - 1] : -1);
+        EXPECT_GE(since, interval) << "plan " << i;
+        EXPECT_LE(since, interval + 2) << "plan " << i;
+    }
+    // The way ahead opens: it walks out to its goal.
+    openWall(box[0]);
+    int ticks = 0;
+    for (; ticks < 60 * 30 && !path.empty(); ++ticks) {
+        guard->followPath(step, path);
+        stepPhysics();
+    }
+    EXPECT_TRUE(path.empty()) << "still on its way after " << ticks << " ticks";
+    EXPECT_LT(manhattanDistanceXZ(guard->position(), goal), 1.0f);
 }
 
 TEST_F(EnemyPathFollowing, ADetourThatTakesTooLongIsPlannedAgainOnceWithoutPilingUpPoints) {
@@ -173,10 +182,10 @@ TEST_F(EnemyPathFollowing, ADetourThatTakesTooLongIsPlannedAgainOnceWithoutPilin
     EXPECT_FALSE(guard->avoiding);
     ASSERT_EQ(path.size(), 1u) << "the plan replaces the detour";
     EXPECT_EQ(path.front(), goal);
-    EXPECT_EQ(guard->replans, 1);
+    EXPECT_EQ(guard->plansMade, 1);
     for (int i = 0; i < 120; ++i) guard->followPath(step, path);
     EXPECT_EQ(path.size(), 1u);
-    EXPECT_EQ(guard->replans, 1) << "the free way plans nothing more";
+    EXPECT_EQ(guard->plansMade, 1) << "the free way plans nothing more";
     EXPECT_TRUE(guard->blockTimer.isOn());
 }
 

@@ -122,6 +122,7 @@ TEST_F(GuardEncounter, ALitCarelessPlayerIsNoticedChasedAndStruckDown) {
     EXPECT_TRUE(sentry->seesPlayer);
     ASSERT_TRUE(runUntil([&] { return tree("sentry")->swordDrawn; }, 120));
     EXPECT_TRUE(sentry->alliesAlerted);
+    EXPECT_GE(sentry->plansMade, 1) << "drawing the sword plans the way to the player";
 
     const float startDistance = at("sentry").distance(position());
     ASSERT_TRUE(runUntil([&] { return automaton()->getState() == "dying"; }, 600)) << "the guard never struck";

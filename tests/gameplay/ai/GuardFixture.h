@@ -9,6 +9,7 @@
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
 #include <cmath>
+#include <vector>
 
 #include "core/World.h"
 #include "core/entity/EntityManager.h"
@@ -42,11 +43,20 @@ protected:
     }
 
     // A wall from (x0, z0) to (x1, z1) on the ground, two units high.
-    void wall(float x0, float z0, float x1, float z1) {
+    btRigidBody* wall(float x0, float z0, float x1, float z1) {
         btTransform start;
         start.setIdentity();
         start.setOrigin(btVector3((x0 + x1) / 2, 1, (z0 + z1) / 2));
-        physics.createBox(start, btVector3(0, 0, 0), btVector3((x1 - x0) / 2, 1, (z1 - z0) / 2), 0);
+        return physics.createBox(start, btVector3(0, 0, 0), btVector3((x1 - x0) / 2, 1, (z1 - z0) / 2), 0);
+    }
+    // The wall leaves the world, as a door opens.
+    void openWall(btRigidBody* body) { physics.getWorld()->removeRigidBody(body); }
+    // Walls on all four sides of the point (x, z), about one unit away, on the ground; the first
+    // is the one ahead of a guard there facing +z.
+    std::vector<btRigidBody*> boxAround(float x, float z) {
+        physics.createPlane(btVector3(0, 0, 0));
+        return {wall(x - 1.3f, z + 1.0f, x + 1.3f, z + 1.3f), wall(x - 1.3f, z - 1.3f, x + 1.3f, z - 1.0f),
+                wall(x - 1.3f, z - 1.2f, x - 1.0f, z + 1.2f), wall(x + 1.0f, z - 1.2f, x + 1.3f, z + 1.2f)};
     }
 
     // An entity at (x, 1, z) facing +z, named and tagged as a guard.

@@ -1,6 +1,6 @@
 // The two guard trees as the behaviour-tree system ticks them: the patrol's loop and pauses, the
-// gatekeeper's way back to its post, its facing and idles, the talking pair, and what the trees
-// keep of other entities once those are gone.
+// gatekeeper's way back to its post, its facing and idles, a guard shut in on its way, the
+// talking pair, and what the trees keep of other entities once those are gone.
 #include "gameplay/ai/GuardFixture.h"
 
 #include <string>
@@ -16,8 +16,8 @@ namespace {
 class GuardTrees : public GuardFixture {
 protected:
     template <class Tree>
-    Tree* makeGuard(const std::string& name, float x, float z, int kind) {
-        Entity* entity = guardEntity(name, x, z);
+    Tree* makeGuard(const std::string& name, float x, float z, int kind, bool character = false) {
+        Entity* entity = guardEntity(name, x, z, character);
         auto* component = new BTComponent(entity, kind);
         entities.addComponent(component, entity);
         return dynamic_cast<Tree*>(component->tree);
@@ -30,6 +30,11 @@ protected:
     }
     void update(int ticks = 1) {
         for (int i = 0; i < ticks; ++i) BTSystem::getInstance().update(step);
+    }
+    // An update as the World makes it for guards with bodies: the physics step, then the trees.
+    void updateInWorld() {
+        stepPhysics();
+        update();
     }
     static btVector3 where(BTCommon* tree) { return tree->enemyData->position(); }
 };
@@ -154,6 +159,7 @@ TEST_F(GuardTrees, AGatekeeperWalksBackToItsPostAndFacesItsDirection) {
     }
     EXPECT_EQ(actions, (std::vector<std::string>{"generatePathToGK", "goToGKPlace", "lookAtGK", "idle"}));
     EXPECT_LT(manhattanDistanceXZ(where(keeper), post), 1.0f);
+    EXPECT_EQ(keeper->enemyData->plansMade, 1) << "one plan, over a free way";
     EXPECT_GT(facing(keeper->enemyData->transform).dot(keeper->postDirection), 0.95f);
 
     // Then the first idle for 12 to 17 seconds and the second for 7 to 9, in turn.
@@ -200,6 +206,82 @@ TEST_F(GuardTrees, AGatekeeperThatFacesItsWayAlreadyOrHasNoneIdlesAtOnce) {
         EXPECT_EQ(std::vector<std::string>(actions.begin(), actions.begin() + 3),
                   (std::vector<std::string>{"generatePathToGK", "goToGKPlace", "idle"}));
         EXPECT_EQ(actions.back(), "idle");
+    }
+}
+
+TEST_F(GuardTrees, AGuardBoxedInPressesOnAndOnceTheBoxOpensGoesBackToItsPostOrItsLoop) {
+    struct Case {
+        const char* name;
+        int kind;
+        const char* walk;  // the action that walks the guard's planned way
+    } cases[] = {{"gatekeeper", BTComponent::Gatekeeper, "goToGKPlace"}, {"patroller", BTComponent::Patrol, "goToFirstWP"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // Shut in a room whose door, ahead, leads on to the post or the loop; the waypoint
+        // nearest to both lies beyond the door.
+        const std::vector<btRigidBody*> room = boxAround(0, 0);
+        WaypointGraph::getInstance().addNode(1, btVector3(0, 1, 6));
+        const btVector3 post(0, 1, 8);
+        const btVector3 loop[] = {post, btVector3(4, 1, 8), btVector3(4, 1, 12)};
+        BTGatekeeper* keeper = nullptr;
+        BTPatrol* patrol = nullptr;
+        if (c.kind == BTComponent::Gatekeeper) {
+            keeper = makeGuard<BTGatekeeper>("g", 0, 0, c.kind, true);
+            keeper->setPostPosition(post);
+            keeper->setLookAtPoint(post + btVector3(0, 0, 10));
+        } else {
+            patrol = makeGuard<BTPatrol>("p", 0, 0, c.kind, true);
+            for (const btVector3& point : loop) patrol->addWaypoint(point);
+        }
+        BTCommon* tree = keeper ? static_cast<BTCommon*>(keeper) : patrol;
+        const bool& walking = keeper ? keeper->pathToPost : patrol->pathToFirst;
+        const WaypointPath& way = keeper ? keeper->postPath : patrol->firstPath;
+
+        // Twenty seconds shut in: it keeps to its way, never settling where it stands nor
+        // walking straight at the wall, and plans the way again every three seconds it walks.
+        const int interval = int(std::lround(EnemyDataComponent::blockSeconds / step));
+        int walkTicks = 0, plans = 0;
+        for (int tick = 0; tick < 60 * 20; ++tick) {
+            const int before = tree->enemyData->plansMade;
+            updateInWorld();
+            ASSERT_LT(manhattanDistanceXZ(where(tree), btVector3(0, 1, 0)), 1.5f) << "out of the room at tick " << tick;
+            if (tick == 0) continue;  // the first tick plans the way
+            ASSERT_TRUE(walking) << "gave its way up at tick " << tick;
+            ASSERT_FALSE(way.empty()) << "tick " << tick;
+            ASSERT_LE(way.size(), 2u) << "the way grows at tick " << tick;
+            ASSERT_TRUE(tree->lastActionName == c.walk || (patrol && tree->lastActionName == "idle"))
+                << tree->lastActionName << " at tick " << tick;
+            if (tree->lastActionName == c.walk) ++walkTicks;
+            if (tree->enemyData->plansMade != before) {
+                ++plans;
+                EXPECT_GE(walkTicks, interval) << "plan " << plans;
+                EXPECT_LE(walkTicks, interval + 2) << "plan " << plans;
+                walkTicks = 0;
+            }
+        }
+        EXPECT_GE(plans, keeper ? 6 : 3);
+
+        // The door opens: the gatekeeper walks to its post and keeps it, the patroller walks
+        // on to its first waypoint and its loop.
+        openWall(room[0]);
+        if (keeper) {
+            int ticks = 0;
+            for (; ticks < 60 * 40 && tree->lastActionName != "idle"; ++ticks) updateInWorld();
+            EXPECT_EQ(tree->lastActionName, "idle") << "after " << ticks << " ticks";
+            EXPECT_LT(manhattanDistanceXZ(where(tree), post), 1.0f);
+            update(60);
+            EXPECT_LT(manhattanDistanceXZ(where(tree), post), 1.0f);
+        } else {
+            std::vector<int> reached;
+            for (int tick = 0; tick < 60 * 90 && reached.size() < 4; ++tick) {
+                const int index = patrol->waypointIndex;
+                updateInWorld();
+                if (patrol->waypointIndex != index) reached.push_back(index);
+            }
+            EXPECT_EQ(reached, (std::vector<int>{0, 1, 2, 0}));
+        }
     }
 }
 

@@ -15,7 +15,10 @@ namespace {
 // blocked.
 struct Walls {
     std::vector<float> xs;
+    // Lines tested so far.
+    mutable int tests = 0;
     bool blocks(const btVector3& from, const btVector3& to) const {
+        ++tests;
         for (float x : xs)
             if ((from.x() - x) * (to.x() - x) < 0) return true;
         return false;
@@ -165,6 +168,29 @@ TEST_F(WaypointGraphTest, TheNearestNodeIsWithin25GroundUnitsAndPrefersOneInSigh
     EXPECT_EQ(graph.findNearestNode(btVector3(0, 0, 0)), 9);
     graph.clear();
     EXPECT_EQ(graph.findNearestNode(btVector3(0, 0, 0)), -1) << "an empty graph";
+}
+
+TEST_F(WaypointGraphTest, TheNearestNodeInSightIsFoundTestingLinesFromTheNearestOutward) {
+    // Nodes 2, 4 and 6 away along +x, 3, 5, 7 and 9 away along -x, and one beyond the range.
+    for (int i = 0; i < 3; ++i) node(10 + i, 2.0f + 2.0f * float(i), 0);
+    for (int i = 0; i < 4; ++i) node(20 + i, -3.0f - 2.0f * float(i), 0);
+    node(30, 30, 0);
+    struct Case {
+        const char* name;
+        std::vector<float> walls;
+        int nearest, lines;
+    } cases[] = {
+        {"the nearest in sight", {}, 10, 1},
+        {"the nearer side hidden", {1}, 20, 2},
+        {"none in sight: the nearest of all", {1, -2}, 10, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        walls.xs = c.walls;
+        walls.tests = 0;
+        EXPECT_EQ(graph.findNearestNode(btVector3(0, 0, 0)), c.nearest);
+        EXPECT_EQ(walls.tests, c.lines) << "lines tested";
+    }
 }
 
 TEST_F(WaypointGraphTest, AStepTowardTheNearestNodeAndThePositionsOfUnknownIds) {
