@@ -15,9 +15,11 @@
 #include "core/entity/TransformComponent.h"
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BehaviourTree.h"
+#include "gameplay/ai/EnemyDataComponent.h"
 #include "gameplay/player/AUTPlayer.h"
 #include "gameplay/player/AutomatComponent.h"
 #include "gameplay/player/ShadowActionsComponent.h"
+#include "gameplay/player/ShadowComponent.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
 #include "platform/clock/Clock.h"
@@ -128,6 +130,7 @@ void WholeGame::advance(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     now += uint32_t(ms);
     while (application.runPass(clock) == -1 && application.gameRunning) {}
+    if (afterEachPass) afterEachPass();
 }
 
 bool WholeGame::passUntil(const std::function<bool()>& condition, int limit) {
@@ -234,6 +237,52 @@ bool WholeGame::aimAtTheGround() {
     return aimed();
 }
 
+bool WholeGame::aimAt(const btVector3& point, float within, bool toGo) {
+    xdo("mousedown 3");
+    ShadowActionsComponent* shadow = automaton()->shadowActions;
+    if (!passUntil([&] { return playerState() == "idleShadow"; }, 100)) return false;
+    auto flat = [](const btVector3& v) { return btVector3(v.x(), 0, v.z()); };
+    // Whether a mouse move down the screen looks lower (1) or higher (-1), found on the first.
+    int lower = 0;
+    for (int i = 0; i < 80; ++i) {
+        const btVector3 at = flat(playerPosition()), wanted = flat(point), target = flat(shadow->target);
+        const bool found = shadow->targetFound;
+        if (found && (shadow->targetValid || !toGo) && (target - wanted).length() < within) return true;
+        // Toward the point, and lower where the aim falls short of it, higher where beyond.
+        const float error = wrapAngle(headingOf(wanted.x() - at.x(), wanted.z() - at.z()) - cameraHeading());
+        const int across = std::clamp(int(std::lround(error / turnPerPixel)), -100, 100);
+        int down = 20;  // nothing in reach: the view goes over the ground's end
+        if (found) {
+            const float beyond = (target - at).length() - (wanted - at).length();
+            down = std::clamp(int(std::lround(beyond * 8.0f)), -20, 20);
+            if (down == 0) down = beyond > 0 ? 1 : -1;
+        }
+        if (lower < 0) down = -down;
+        const float before = gameplayCamera()->getForward().y;
+        xdo("mousemove_relative -- " + std::to_string(across) + " " + std::to_string(down));
+        advance();
+        const float turned = gameplayCamera()->getForward().y - before;
+        if (lower == 0 && std::fabs(turned) > 1e-4f) lower = (turned < 0) == (down > 0) ? 1 : -1;
+    }
+    return false;
+}
+
+bool WholeGame::growAShadow(float radius) {
+    ShadowActionsComponent* shadow = automaton()->shadowActions;
+    xdo("mousedown 1");
+    const bool grown = passUntil([&] { return shadow->heldShadow && shadow->heldShadow->radius >= radius; }, 100);
+    xdo("mouseup 1");
+    return grown && passUntil([&] { return playerState() == "idleShadow"; }, 20);
+}
+
+bool WholeGame::teleport() {
+    xdo("keydown space");
+    const bool went = passUntil([&] { return playerState() == "teleporting"; }, 30);
+    xdo("keyup space");
+    xdo("mouseup 3");
+    return went && passUntil([&] { return playerState() == "idleBasic"; }, 200);
+}
+
 Entity* WholeGame::player() { return World::getInstance()->player; }
 
 AUTPlayer* WholeGame::automaton() {
@@ -243,12 +292,38 @@ AUTPlayer* WholeGame::automaton() {
 
 std::string WholeGame::playerState() { return automaton() ? automaton()->getState() : ""; }
 
+int WholeGame::playerVisibility() {
+    return automaton() && automaton()->shadowActions ? automaton()->shadowActions->visibility : -1;
+}
+
+bool WholeGame::playerOnShadow() { return playerVisibility() == ShadowActionsComponent::OnShadow; }
+
+bool WholeGame::withinTheEyesOf(Entity* guard) {
+    auto* data = guard ? EntityManager::getInstance().getComponent<EnemyDataComponent>(guard) : nullptr;
+    if (!data || !data->transform) return false;
+    float r2 = 0.0f;
+    switch (playerVisibility()) {
+        case ShadowActionsComponent::OnShadow: r2 = data->shadowRangeSq; break;
+        case ShadowActionsComponent::Visible: r2 = data->sightRangeSq; break;
+        case ShadowActionsComponent::Illuminated: r2 = data->litRangeSq; break;
+        default: return false;  // blended or teleporting: not seen at all
+    }
+    if (data->alertState != EnemyDataComponent::Calm) r2 *= std::max(data->alertRangeFactor, data->chaseRangeFactor);
+    const btVector3 at = playerPosition();
+    return (at - positionOf(guard)).length2() < r2 && data->transform->isFacing(at, data->wideViewAngle);
+}
+
 btVector3 WholeGame::playerPosition() {
     AUTPlayer* body = automaton();
     return body && body->transform ? *body->transform->getPosition() : btVector3(0, 0, 0);
 }
 
 Entity* WholeGame::named(const std::string& name) { return EntityManager::getInstance().findEntityByName(name); }
+
+btVector3 WholeGame::positionOf(Entity* entity) {
+    auto* transform = entity ? EntityManager::getInstance().getComponent<TransformComponent>(entity) : nullptr;
+    return transform ? *transform->getPosition() : btVector3(0, 0, 0);
+}
 
 Entity* WholeGame::newestSequence() {
     Entity* newest = nullptr;

@@ -33,7 +33,8 @@ protected:
     bool startFromTheLauncher(const std::string& keys);
 
     // --- the main loop ------------------------------------------------------------------------
-    // One main-loop pass `ms` milliseconds after the last, a moment after the display's events.
+    // One main-loop pass `ms` milliseconds after the last, a moment after the display's events;
+    // then `afterEachPass`, when set.
     void advance(int ms = 100);
     bool passUntil(const std::function<bool()>& condition, int limit);
 
@@ -52,13 +53,31 @@ protected:
     bool faceToward(const btVector3& point);
     // Aims (right button held) down at the ground ahead until the aim finds a place to teleport to.
     bool aimAtTheGround();
+    // Aims (right button held) with the mouse until the aim's target on the ground lies within
+    // `within` of the point (x and z), and with `toGo` until it is a place to teleport to; the
+    // button stays held. False when it does not come.
+    bool aimAt(const btVector3& point, float within, bool toGo);
+    // While aiming: holds the left button until the shadow volume growing at the target has the
+    // radius, then lets go. False when no shadow grows.
+    bool growAShadow(float radius);
+    // While aiming at a place to go to: Space, and the teleport there until the player stands
+    // again; the aim is let go.
+    bool teleport();
 
     // --- the game's state ---------------------------------------------------------------------
     Entity* player();
     AUTPlayer* automaton();
     std::string playerState();
     btVector3 playerPosition();
+    // The player's visibility to the guards (blended, on shadow, visible, illuminated, teleporting).
+    int playerVisibility();
+    // Standing in the dark, where a guard sees the player only close by.
+    bool playerOnShadow();
+    // The player within reach of the guard's eyes: inside its wide view and, for the player's
+    // visibility now, its range (an alerted guard's farther), walls or not.
+    bool withinTheEyesOf(Entity* guard);
     Entity* named(const std::string& name);
+    btVector3 positionOf(Entity* entity);
     // The newest cinematic sequence's entity and tree; null without one.
     Entity* newestSequence();
     BehaviourTree* sequenceTree(Entity* sequence);
@@ -85,5 +104,7 @@ protected:
     std::string window;
     // Radians of camera turn per pixel of mouse move to the right.
     float turnPerPixel = 0.0f;
+    // What the test looks at after every pass of the main loop (the guards, say).
+    std::function<void()> afterEachPass;
     bool walking = false;
 };

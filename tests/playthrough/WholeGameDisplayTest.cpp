@@ -6,15 +6,17 @@
 // that is not reached.
 //
 // Only one kind of step uses the developer console (typed with real keys): getting past the
-// guards of the village and the courtyard unseen takes a player's skill, so their guards are
-// taken out of play by a console line before the walk. The guard of the cemetery is killed as a
-// player kills him.
+// guards of the courtyard unseen takes a player's skill, so they are taken out of play by a
+// console line before the walk. The guard of the cemetery is killed as a player kills him, and
+// the village is played with its guards: in the shadows of its houses, with a kill from behind,
+// a shadow and a teleport, on a way where none of them sees the player whatever their rounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -358,9 +360,8 @@ public:
     }
 
     void theVillage() {
-        takeOutOfPlay({"aldea_farol", "aldea_ronda", "aldea_vigia", "aldea_puerta_a", "aldea_puerta_b"});
-        if (HasFatalFailure()) return;
         ASSERT_TRUE(seeSubtitle("st10", 200)) << "the goddess greets the village";
+        watchTheGuards();
         ASSERT_TRUE(walk({{0, 1, 20}}, whenASequenceStarts("CineSeq06"))) << "to the checkpoint";
         ASSERT_TRUE(seeLetterbox()) << "the first camera move";
         ASSERT_TRUE(sequenceEnds("CineSeq06", 200));
@@ -369,6 +370,8 @@ public:
         theCrowsHintShows();
         ASSERT_TRUE(walk({{0, 1, 2}}, whenASequenceStarts("CineSeq07"))) << "down the street";
         ASSERT_TRUE(seeLetterbox()) << "the second camera move, to the courtyard's gate";
+        pastTheVillagesGuards();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(sequenceEnds("CineSeq07", 200));
         EXPECT_FALSE(signShown("t007")) << "the crow's hint gives way to the courtyard's sign";
         EXPECT_TRUE(signShown("t013"));
@@ -378,6 +381,91 @@ public:
         ASSERT_TRUE(seeSubtitle("st13", 200)) << "the last war began in the courtyard";
         ASSERT_TRUE(passUntil([&] { return currentLevelIs("patio"); }, 300)) << "the courtyard loads";
         note("the courtyard is loaded");
+    }
+
+    std::map<std::string, int> highestAlert;
+    std::vector<std::string> inSight;
+
+    // From now on: the highest alert each guard of the level reaches while it is in play, and the
+    // moments the player spends within reach of a guard's eyes, inside its wide view and its range
+    // (walls or not), but for the guard it is killing.
+    void watchTheGuards() {
+        highestAlert.clear();
+        inSight.clear();
+        afterEachPass = [this] {
+            const btVector3 at = playerPosition();
+            const bool killing = playerState() == "silentMurder";
+            for (auto [entity, data] : EntityManager::getInstance().getComponents<EnemyDataComponent>()) {
+                if (!entity->active || !data->enabled || (killing && entity == automaton()->killTarget)) continue;
+                highestAlert[entity->name] = std::max(highestAlert[entity->name], data->alertState);
+                if (withinTheEyesOf(entity))
+                    inSight.push_back(entity->name + " at (" + std::to_string(at.x()) + ", " + std::to_string(at.z()) + ")");
+            }
+        };
+    }
+    // None of the guards watched had the player within its eyes' reach, nor grew suspicious.
+    void noGuardSawThePlayer() {
+        afterEachPass = nullptr;
+        EXPECT_FALSE(highestAlert.empty());
+        for (const auto& [guard, alert] : highestAlert) EXPECT_EQ(alert, EnemyDataComponent::Calm) << guard;
+        EXPECT_EQ(inSight.size(), 0u) << "in a guard's sight first: " << (inSight.empty() ? "" : inSight.front());
+    }
+
+    // The watcher past the crossroads stands in the shadow of the street's east side, looking up
+    // the street to the gate: the player crosses the lit crossroads behind his back, comes up
+    // behind him through the dark and kills him there, and the shadows take his body.
+    void theWatchersShadowKill() {
+        Entity* guard = named("aldea_vigia");
+        ASSERT_NE(guard, nullptr);
+        const btVector3 at = positionOf(guard);
+        auto* data = EntityManager::getInstance().getComponent<EnemyDataComponent>(guard);
+        ASSERT_TRUE(walk({{3, 1, -3}, {at.x(), 1, at.z() + 5}, {at.x(), 1, at.z()}},
+                         [&] {
+                             const btVector3 p = playerPosition();
+                             return std::fabs(p.x() - at.x()) + std::fabs(p.z() - at.z()) < 2.0f;
+                         }))
+            << "behind the watcher";
+        EXPECT_TRUE(playerOnShadow()) << "in the dark";
+        EXPECT_EQ(data->alertState, EnemyDataComponent::Calm) << "he has not noticed the player";
+        xdo("click 1");
+        ASSERT_TRUE(passUntil([&] { return playerState() == "silentMurder"; }, 20)) << "the left button kills";
+        EXPECT_TRUE(cameras().isKillCameraShown());
+        note("the watcher's shadow kill");
+        ASSERT_TRUE(passUntil([&] { return playerState() == "idleBasic"; }, 300));
+        ASSERT_TRUE(passUntil([&] { return !guard->active; }, 100)) << "the shadows take the body";
+    }
+
+    // Up the street's east side in the shadow of its houses, past the fence between two of them,
+    // to where the shadow ends: from there to the courtyard's wall the street is in the
+    // moonlight and in sight of the gate's guards. A shadow grown there, a teleport into it, and
+    // on in the shadow of the wall, behind the guards, to a step from the door's trigger.
+    void theWayToTheGate() {
+        ASSERT_TRUE(walk({{6.5f, 1, -18}, {7.2f, 1, -21}, {7.2f, 1, -23.5f}, {6.4f, 1, -26}, {6.4f, 1, -27.8f}}, nullptr,
+                         600, 0.4f))
+            << "up the dark side of the street";
+        EXPECT_TRUE(playerOnShadow()) << "in the dark";
+        const btVector3 cover(7.0f, 0, -32.5f);
+        ASSERT_TRUE(aimAt(cover, 0.75f, false)) << "the aim finds the lit street before the gate";
+        ASSERT_TRUE(growAShadow(2.0f)) << "the left button grows a shadow there";
+        note("a shadow before the gate");
+        ASSERT_TRUE(aimAt(cover, 0.75f, true)) << "the aim finds the shadow";
+        ASSERT_TRUE(teleport()) << "space teleports into it";
+        EXPECT_LT((playerPosition() - btVector3(cover.x(), playerPosition().y(), cover.z())).length(), 1.5f);
+        EXPECT_TRUE(playerOnShadow()) << "in the shadow grown there";
+        note("the teleport into it");
+        ASSERT_TRUE(walk({{7.6f, 1, -35}, {7.6f, 1, -37.5f}, {3.0f, 1, -38.8f}}, nullptr, 600, 0.5f))
+            << "in the wall's shadow, behind the gate's guards";
+        EXPECT_TRUE(playerOnShadow()) << "in the dark";
+        noGuardSawThePlayer();
+    }
+
+    // Once the second camera move gives the player back its camera, past the village's guards to
+    // the courtyard's door, unseen.
+    void pastTheVillagesGuards() {
+        ASSERT_TRUE(sequenceEnds("CineSeq07", 200));
+        theWatchersShadowKill();
+        if (HasFatalFailure()) return;
+        theWayToTheGate();
     }
 
     // Summoned with C where the fountain hides the way out, the crow shows up beside the player,

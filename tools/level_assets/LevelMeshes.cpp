@@ -282,6 +282,18 @@ std::function<void(MeshBuilder&)> groundPatch(float halfX, float halfZ, float ti
     };
 }
 
+// --- level bounds ----------------------------------------------------------------------------
+
+// The bound along one side of a level: a plain upright slab `length` long along x, `height` high
+// and a unit thick, never drawn. Its body keeps a player inside the level, on foot or stepping
+// off a roof or a wall top it teleported onto.
+std::function<void(MeshBuilder&)> levelBound(float length, float height) {
+    return [=](MeshBuilder& mesh) {
+        mesh.setTiling(0.5f);
+        mesh.addBox({-length / 2, 0, -0.5f}, {length / 2, height, 0.5f}, true);
+    };
+}
+
 }  // namespace
 
 const std::vector<LevelMesh>& levelMeshes() {
@@ -326,6 +338,9 @@ const std::vector<LevelMesh>& levelMeshes() {
         {"aldea", "tarima", groundPatch(1.5f, 1.5f, 0.6f)},
         {"patio", "tarima", groundPatch(1.5f, 1.5f, 0.6f)},
         {"patio", "sendero", groundPatch(1.25f, 6.0f, 0.5f)},
+        {"cementerio", "linde", levelBound(64.0f, 10.0f)},
+        {"aldea", "linde", levelBound(86.0f, 10.0f)},
+        {"patio", "linde", levelBound(44.0f, 10.0f)},
     };
     return meshes;
 }

@@ -1,18 +1,24 @@
 // The guards, navigation graphs and camera rails of the three levels shipped with the game: the
-// guards the story names, of the kinds the levels need, on routes they can walk; graphs over the
-// walkable ground whose every edge can be walked; a rail for every one the cinematic sequences
-// queue; and the guards going about their routine in the level's own physics.
+// guards the story names, of the kinds the levels need, on routes they can walk; graphs that
+// reach all the ground a player walks to, whose every edge a guard's body can walk; a rail for
+// every one the cinematic sequences queue; and the guards going about their routine in the
+// level's own physics.
 #include <gtest/gtest.h>
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Character/btKinematicCharacterController.h>
 
 #include <cmath>
 #include <map>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "core/World.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "core/math/DirectionHelpers.h"
+#include "core/physics/CharacterControllerComponent.h"
 #include "core/physics/PhysicsSystem.h"
 #include "core/scene/TSceneManager.h"
 #include "core/script/FadeManager.h"
@@ -27,6 +33,7 @@
 #include "graphics/GraphicsTestDevice.h"
 #include "graphics/camera/CameraSystem.h"
 #include "graphics/character/AnimationComponent.h"
+#include "support/WalkableGround.h"
 
 namespace {
 
@@ -112,6 +119,16 @@ protected:
         entities.getComponent<TransformComponent>(entity)->getFrontFlipX(front);
         return front.x() * direction.x() + front.z() * direction.z();
     }
+    // The body a character of the level walks with.
+    const btConvexShape& bodyOf(Entity* entity) {
+        auto* character = entities.getComponent<CharacterControllerComponent>(entity);
+        return *static_cast<const btConvexShape*>(character->controller->getGhostObject()->getCollisionShape());
+    }
+    Entity* anyGuard() {
+        for (auto [entity, component] : entities.getComponents<BTComponent>())
+            if (entities.getComponent<CharacterControllerComponent>(entity)) return entity;
+        return nullptr;
+    }
     btVector3 positionOf(Entity* entity) {
         const btVector3& p = *entities.getComponent<TransformComponent>(entity)->getPosition();
         return btVector3(p.x(), p.y(), p.z());
@@ -168,11 +185,23 @@ TEST_P(SampleLevelGuards, TheNavigationGraphCoversTheGroundAndEveryEdgeCanBeWalk
     const auto& nodes = graph.getNodes();
     ASSERT_GT(nodes.size(), 50u);
     EXPECT_NE(graph.getNode(graph.finalNodeId), nullptr);
+    // A guard walking an edge brushes nothing: its body, with a little room to either side for
+    // the corners it cuts, meets no wall, house, lamp or brazier between the nodes (from a
+    // hand's breadth over the ground, where the paving lies, to above its head).
+    Entity* guard = anyGuard();
+    ASSERT_NE(guard, nullptr);
+    const btCapsuleShape& guardBody = static_cast<const btCapsuleShape&>(bodyOf(guard));
+    const float room = guardBody.getRadius() + 0.35f;
+    btCylinderShape body(btVector3(room, 0.8f, room));
+    btCollisionWorld& world = *physics.getWorld();
+    world.updateAabbs();
     for (const auto& [id, node] : nodes)
         for (const auto& [neighbour, length] : node->neighbours) {
             const WaypointNode* other = graph.getNode(neighbour);
             ASSERT_NE(other, nullptr) << id << " -> " << neighbour;
             EXPECT_TRUE(walkable(node->position, other->position)) << id << " -> " << neighbour;
+            EXPECT_FALSE(bodySweepHitsTheLevel(world, body, node->position, other->position))
+                << "a guard walks " << id << " -> " << neighbour;
             EXPECT_NEAR(length, node->position.distance(other->position), 1e-3f);
             EXPECT_TRUE(other->neighbours.count(id)) << "both ways: " << id << " -> " << neighbour;
         }
@@ -200,6 +229,28 @@ TEST_P(SampleLevelGuards, TheNavigationGraphCoversTheGroundAndEveryEdgeCanBeWalk
         ASSERT_NE(nearest, -1);
         EXPECT_TRUE(walkable(place, graph.getNodePosition(nearest)));
     }
+}
+
+TEST_P(SampleLevelGuards, AWaypointIsInSightOfEveryPlaceAPlayerWalksTo) {
+    // The ground the player walks to from its start, every metre of it: a guard chasing or
+    // searching there plans its path from a waypoint it sees.
+    Entity* player = World::getInstance()->player;
+    ASSERT_NE(player, nullptr);
+    btCollisionWorld& world = *physics.getWorld();
+    world.updateAabbs();
+    const std::vector<GroundCell> ground = walkableGroundFrom(world, bodyOf(player), positionOf(player), 0.95f, 1.0f, 100.0f);
+    ASSERT_GT(ground.size(), 200u);
+    WaypointGraph& graph = WaypointGraph::getInstance();
+    std::vector<btVector3> unseen;
+    for (const GroundCell& cell : ground) {
+        if (!cell.onGround) continue;
+        const btVector3 place(cell.x, 1.0f, cell.z);
+        const int nearest = graph.findNearestNode(place);
+        if (nearest == -1 || !walkable(place, graph.getNodePosition(nearest))) unseen.push_back(place);
+    }
+    std::ostringstream where;
+    for (size_t i = 0; i < unseen.size() && i < 10; ++i) where << " (" << unseen[i].x() << ", " << unseen[i].z() << ")";
+    EXPECT_TRUE(unseen.empty()) << unseen.size() << " places without a waypoint in sight, such as" << where.str();
 }
 
 TEST_P(SampleLevelGuards, EveryRailTheSequencesQueueIsThere) {

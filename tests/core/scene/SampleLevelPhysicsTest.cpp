@@ -1,12 +1,17 @@
 // The three levels shipped with the game, loaded with their physics, triggers, signs and
 // sounds: solid scenery, a player that stands on the ground, the story's triggers and signs
-// under the names the scripts use, the fires heard where they burn, and the walk through the
-// cemetery that starts the story's sequences one after the other.
+// under the names the scripts use, the fires heard where they burn, the walk through the
+// cemetery that starts the story's sequences one after the other, and levels that a player
+// cannot leave, on foot or from the roofs and walls a teleport reaches.
 #include <gtest/gtest.h>
 
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
+#include <sstream>
 
 #include "core/World.h"
 #include "core/entity/EntityManager.h"
@@ -24,6 +29,7 @@
 #include "graphics/render/ModelComponent.h"
 #include "support/SteppedMixClock.h"
 #include "support/TapCapture.h"
+#include "support/WalkableGround.h"
 
 namespace {
 
@@ -263,3 +269,132 @@ TEST_F(SampleLevelPhysics, TheCemeterysFiresAreHeardWhereTheyBurn) {
     double far = run(24) + 0.05;
     EXPECT_LT(capture.heard(far, capture.now()), 0.35f * capture.heard(fireOnTheLeft, turning));
 }
+
+namespace {
+
+// Where a level ends: the outer faces of its walls, or the edge of its ground where no wall
+// stands.
+struct LevelOutline {
+    const char* level;
+    float minX, maxX, minZ, maxZ;
+    bool inside(float x, float z) const { return x > minX && x < maxX && z > minZ && z < maxZ; }
+};
+
+void PrintTo(const LevelOutline& outline, std::ostream* out) { *out << outline.level; }
+
+class SampleLevelOutline : public SampleLevelPhysics, public testing::WithParamInterface<LevelOutline> {
+protected:
+    const btConvexShape& playerBody() {
+        return *static_cast<const btConvexShape*>(playerController()->getGhostObject()->getCollisionShape());
+    }
+    // The highest top of the level's visible bodies: what a player may stand on, teleported
+    // onto a roof or a wall.
+    float highestTop() {
+        float top = 0.0f;
+        btCollisionObjectArray& objects = physics.getWorld()->getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            const btBroadphaseProxy* entry = objects[i]->getBroadphaseHandle();
+            if (!btRigidBody::upcast(objects[i]) || !entry) continue;
+            if (entry->m_collisionFilterGroup & (PhysicsSystem::invisibleGeometryGroup | PhysicsSystem::forbiddenGroup))
+                continue;
+            btVector3 lo, hi;
+            objects[i]->getCollisionShape()->getAabb(objects[i]->getWorldTransform(), lo, hi);
+            top = std::max(top, hi.y());
+        }
+        return top;
+    }
+};
+
+// A few of the places found, and how many there were.
+std::string placesOf(const std::vector<btVector3>& places) {
+    std::ostringstream text;
+    text << places.size() << " places, such as";
+    for (size_t i = 0; i < places.size() && i < 8; ++i) text << " (" << places[i].x() << ", " << places[i].z() << ")";
+    return text.str();
+}
+
+}  // namespace
+
+TEST_P(SampleLevelOutline, APlayerCannotLeaveTheLevel) {
+    const LevelOutline& outline = GetParam();
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    load(outline.level);
+    ASSERT_NE(playerController(), nullptr);
+    const btConvexShape& body = playerBody();
+    btCollisionWorld& world = *physics.getWorld();
+    world.updateAabbs();
+    const float standing = 0.95f;
+
+    // On foot: every place the player walks to from where it starts is on the ground and inside
+    // the level.
+    const std::vector<GroundCell> ground = walkableGroundFrom(world, body, playerPosition(), standing, 0.5f, 100.0f);
+    ASSERT_GT(ground.size(), 1000u);
+    std::vector<btVector3> offTheGround, outside;
+    for (const GroundCell& cell : ground) {
+        if (!cell.onGround) offTheGround.push_back(btVector3(cell.x, 0, cell.z));
+        if (!outline.inside(cell.x, cell.z)) outside.push_back(btVector3(cell.x, 0, cell.z));
+    }
+    EXPECT_TRUE(offTheGround.empty()) << "the player walks off the ground at " << placesOf(offTheGround);
+    EXPECT_TRUE(outside.empty()) << "the player walks out of the level at " << placesOf(outside);
+
+    // From above: all round the level, from the ground to above its highest roof, something
+    // stops a player crossing its outline, so one teleported onto a roof or a wall cannot step
+    // off it outward either.
+    const float top = highestTop() + 1.8f;
+    EXPECT_GT(top, 4.0f);
+    std::vector<btVector3> gaps;
+    const float across = 0.6f;
+    auto crossing = [&](float x, float z, float dx, float dz) {
+        for (float y = standing; y < top; y += 0.25f) {
+            const btVector3 in(x - dx * across, y, z - dz * across), out(x + dx * across, y, z + dz * across);
+            // A body that does not fit at either end is stopped there already.
+            if (!bodyTouchesTheLevel(world, body, in) && !bodyTouchesTheLevel(world, body, out) &&
+                !bodySweepHitsTheLevel(world, body, in, out))
+                gaps.push_back(btVector3(x, y, z));
+        }
+    };
+    for (float x = outline.minX + 0.5f; x < outline.maxX; x += 1.0f) {
+        crossing(x, outline.minZ, 0, -1);
+        crossing(x, outline.maxZ, 0, 1);
+    }
+    for (float z = outline.minZ + 0.5f; z < outline.maxZ; z += 1.0f) {
+        crossing(outline.minX, z, -1, 0);
+        crossing(outline.maxX, z, 1, 0);
+    }
+    std::ostringstream where;
+    for (size_t i = 0; i < gaps.size() && i < 8; ++i)
+        where << " (" << gaps[i].x() << ", " << gaps[i].y() << ", " << gaps[i].z() << ")";
+    EXPECT_TRUE(gaps.empty()) << gaps.size() << " open places in the outline, such as" << where.str();
+
+    // And the player itself, pushed outward from the edge of the ground it walks to, stays on
+    // that ground: walking at run speed for two seconds from every few metres of the edge.
+    btKinematicCharacterController* controller = playerController();
+    std::vector<btVector3> escaped;
+    int pushes = 0;
+    for (size_t i = 0; i < ground.size(); ++i) {
+        const GroundCell& cell = ground[i];
+        const float toEdge = std::min({cell.x - outline.minX, outline.maxX - cell.x, cell.z - outline.minZ,
+                                       outline.maxZ - cell.z});
+        if (!cell.onGround || toEdge > 2.0f || i % 5 != 0) continue;
+        btVector3 outward(0, 0, 0);
+        if (cell.x - outline.minX == toEdge) outward.setX(-1);
+        else if (outline.maxX - cell.x == toEdge) outward.setX(1);
+        else if (cell.z - outline.minZ == toEdge) outward.setZ(-1);
+        else outward.setZ(1);
+        ++pushes;
+        controller->warp(btVector3(cell.x, 0.9f, cell.z));
+        controller->setWalkDirection(outward * 0.08f);
+        for (int n = 0; n < 120; ++n) physics.getWorld()->stepSimulation(step, 1, step);
+        const btVector3 at = playerPosition();
+        if (!outline.inside(at.x(), at.z()) || at.y() < 0.5f) escaped.push_back(at);
+    }
+    controller->setWalkDirection(btVector3(0, 0, 0));
+    EXPECT_GT(pushes, 20);
+    EXPECT_TRUE(escaped.empty()) << "pushed outward, the player left the level at " << placesOf(escaped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SampleLevelOutline,
+                         testing::Values(LevelOutline{"cementerio", -30.38f, 30.38f, -30.38f, 30.38f},
+                                         LevelOutline{"aldea", -42.0f, 42.0f, -40.48f, 42.0f},
+                                         LevelOutline{"patio", -20.48f, 20.48f, -20.48f, 20.48f}),
+                         [](const testing::TestParamInfo<LevelOutline>& info) { return std::string(info.param.level); });
