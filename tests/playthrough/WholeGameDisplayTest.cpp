@@ -94,10 +94,6 @@ public:
         return entry != signs.end() && entry->second;
     }
 
-    btVector3 positionOf(Entity* entity) {
-        auto* transform = entity ? EntityManager::getInstance().getComponent<TransformComponent>(entity) : nullptr;
-        return transform ? *transform->getPosition() : btVector3(0, 0, 0);
-    }
     // Where the active camera shows the point, when it shows it between the letterbox's bars.
     bool onScreen(const btVector3& point, int& x, int& y) {
         Camera* camera = CameraSystem::getCamera(cameras().getActiveCamera());
@@ -370,12 +366,12 @@ public:
         theCrowsHintShows();
         ASSERT_TRUE(walk({{0, 1, 2}}, whenASequenceStarts("CineSeq07"))) << "down the street";
         ASSERT_TRUE(seeLetterbox()) << "the second camera move, to the courtyard's gate";
-        pastTheVillagesGuards();
-        if (HasFatalFailure()) return;
         ASSERT_TRUE(sequenceEnds("CineSeq07", 200));
         EXPECT_FALSE(signShown("t007")) << "the crow's hint gives way to the courtyard's sign";
         EXPECT_TRUE(signShown("t013"));
         note("the courtyard's gate is shown");
+        pastTheVillagesGuards();
+        if (HasFatalFailure()) return;
         throughTheDoorNearAPost({{1.5f, 1, -34}, {1.5f, 1, -39.6f}}, "CineSeq08");
         if (HasFatalFailure()) return;
         ASSERT_TRUE(seeSubtitle("st13", 200)) << "the last war began in the courtyard";
@@ -462,7 +458,6 @@ public:
     // Once the second camera move gives the player back its camera, past the village's guards to
     // the courtyard's door, unseen.
     void pastTheVillagesGuards() {
-        ASSERT_TRUE(sequenceEnds("CineSeq07", 200));
         theWatchersShadowKill();
         if (HasFatalFailure()) return;
         theWayToTheGate();
