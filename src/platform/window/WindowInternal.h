@@ -60,6 +60,9 @@ void postMessage(WindowObject* window, unsigned message, WParam wParam, LParam l
 std::deque<Message>& queue();
 // Reads waiting SDL events into the message queue; waits up to timeoutMs when it is empty.
 void pumpEvents(int timeoutMs);
+// Waits up to timeoutMs for input to come, right after SDL has taken in all that had come; what
+// came is then SDL's to take in (EventWaiting.cpp).
+void waitForEvents(int timeoutMs);
 
 // Keyboard state as the game sees it, kept from the events the queue has taken in.
 void setKeyState(int virtualKey, bool down);
