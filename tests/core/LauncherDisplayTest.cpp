@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "support/GameProcess.h"
+#include "support/HoldingXDisplay.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -121,6 +122,43 @@ TEST(Launcher, TheKeyboardChoosesInAnOpenListAndStartsOnceItIsClosed) {
     game.pressKeys(launcher, "F4 Down Down Return Return");
     EXPECT_TRUE(waitForText((folder.path() / "settings.cfg").string(), "1152\n864\n", 10))
         << fileText((folder.path() / "settings.cfg").string());
+}
+
+// An X server may serve a program's connections in any order. Here it serves the connections
+// that made no window only after everything the window-making one sent meanwhile: a request that
+// names the list's popup and was sent before the popup went then finds it gone. Such an X error
+// would end the program; the list opens and closes, round after round, and "Start" still saves.
+TEST(Launcher, TheListOpensAndClosesWhenTheServerServesTheWindowlessConnectionsLast) {
+    HoldingXDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "no free display number for the holding display";
+    TemporaryFolder folder;
+    const std::string errors = (folder.path() / "errors.txt").string();
+    GameProcess game(folder.path().string(), GameOptions{{"DISPLAY=" + display.name()}, errors, {}});
+    const std::string launcher = game.waitForWindow("Duskwend", 10);
+    ASSERT_FALSE(launcher.empty()) << "the launcher did not appear: " << fileText(errors);
+    int x = 0, y = 0;
+    ASSERT_TRUE(game.windowPosition(launcher, x, y));
+    const auto ended = [&] {
+        return (game.running() ? std::string() : "; the game ended with status " + std::to_string(game.waitForExit(0))) +
+               "; " + std::to_string(display.heldRequests()) + " requests were served late; " + fileText(errors);
+    };
+    // Each round opens the resolution list and chooses the next item, "640 x 480" first.
+    const int rounds = 5;
+    for (int item = 0; item < rounds; ++item) {
+        display.hold();
+        game.clickAt(x + 240, y + 31);
+        const std::string list = game.waitForWindow("Drop-down list", 10);
+        ASSERT_FALSE(list.empty()) << "round " << item << ": the list did not open" << ended();
+        game.clickAt(x + 240, y + 42 + 1 + 18 * item + 9);
+        // The popup is gone from the server, not only hidden, before the held requests go on.
+        for (int i = 0; i < 600 && !game.windowSize(list).empty(); ++i) usleep(100000);
+        ASSERT_TRUE(game.windowSize(list).empty()) << "round " << item << ": the list did not close" << ended();
+        display.release();
+    }
+    game.pressKeys(launcher, "Return");
+    // The fifth item is "1280 x 720".
+    EXPECT_TRUE(waitForText((folder.path() / "settings.cfg").string(), "1280\n720\n", 10))
+        << fileText((folder.path() / "settings.cfg").string()) << ended();
 }
 
 // "settings.cfg" that cannot be written (here a folder of that name; a read-only folder fails

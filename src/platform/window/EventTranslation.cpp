@@ -214,10 +214,15 @@ void pumpEvents(int timeoutMs) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     if (takeTerminationRequest()) closeEveryWindow();
     SDL_Event event;
-    if (queue().empty() && timeoutMs > 0) {
-        if (SDL_WaitEventTimeout(&event, timeoutMs)) translate(event);
+    bool tookAny = false;
+    while (SDL_PollEvent(&event)) {
+        translate(event);
+        tookAny = true;
     }
-    while (SDL_PollEvent(&event)) translate(event);
+    if (!tookAny && queue().empty() && timeoutMs > 0) {
+        waitForEvents(timeoutMs);
+        while (SDL_PollEvent(&event)) translate(event);
+    }
     pointerEventsRead();
     const std::vector<WindowObject*> current = windows();
     for (WindowObject* window : current)
