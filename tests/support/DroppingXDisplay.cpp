@@ -32,14 +32,9 @@ void DroppingXDisplay::drop(int client) {
 }
 
 void DroppingXDisplay::passOn(int client) {
-    const int server = connectToRealDisplay();
-    if (server < 0) {
-        close(client);
-        return;
-    }
     auto relay = std::make_unique<RelayEnds>();
-    relay->client = client;
-    relay->server = server;
+    if (!relay->open(client)) return;
+    const int server = relay->server;
     relay->copying = std::thread([client, server] {
         relayUntilGone(client, server, [client, server] { return copyOnce(client, server); });
     });

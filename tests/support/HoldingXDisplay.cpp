@@ -105,14 +105,8 @@ void HoldingXDisplay::release() {
 }
 
 void HoldingXDisplay::passOn(int client) {
-    const int server = connectToRealDisplay();
-    if (server < 0) {
-        close(client);
-        return;
-    }
     auto relay = std::make_unique<Relay>();
-    relay->ends.client = client;
-    relay->ends.server = server;
+    if (!relay->ends.open(client)) return;
     Relay& passed = *relay;
     relay->ends.copying = std::thread([this, &passed] {
         relayUntilGone(passed.ends.client, passed.ends.server, [this, &passed] {

@@ -25,8 +25,7 @@ sockaddr_un abstractAddress(int number, socklen_t& length) {
     return address;
 }
 
-}  // namespace
-
+// A connection to the real X server that DISPLAY (":N" or ":N.S") names, or -1.
 int connectToRealDisplay() {
     const char* display = std::getenv("DISPLAY");
     if (!display) return -1;
@@ -46,6 +45,8 @@ int connectToRealDisplay() {
     close(socketFd);
     return -1;
 }
+
+}  // namespace
 
 bool sendAll(int to, const char* data, size_t size) {
     for (size_t written = 0; written < size;) {
@@ -72,6 +73,15 @@ void relayUntilGone(int client, int server, const std::function<bool()>& fromCli
     }
     shutdown(client, SHUT_RDWR);
     shutdown(server, SHUT_RDWR);
+}
+
+bool RelayEnds::open(int clientSocket) {
+    client = clientSocket;
+    server = connectToRealDisplay();
+    if (server >= 0) return true;
+    close(client);
+    client = -1;
+    return false;
 }
 
 void RelayEnds::end() {

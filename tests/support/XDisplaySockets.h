@@ -6,8 +6,6 @@
 #include <string>
 #include <thread>
 
-// A connection to the real X server that DISPLAY (":N" or ":N.S") names, or -1.
-int connectToRealDisplay();
 // Sends all of `size` bytes; false when the other side is gone.
 bool sendAll(int to, const char* data, size_t size);
 // Reads what has come on `from` and sends it all on `to`; false when either side is gone.
@@ -22,6 +20,9 @@ struct RelayEnds {
     int client = -1;
     int server = -1;
     std::thread copying;
+    // Takes the client's socket and connects to the real server for it; false, the client's
+    // socket closed, where the real server cannot be reached.
+    bool open(int clientSocket);
     // Shuts both sockets, which ends the copying, waits for the thread and closes them.
     void end();
 };
