@@ -3,13 +3,10 @@
 #include "core/Application.h"
 #include "core/GameStateManager.h"
 #include "core/input/InputManager.h"
-#include "platform/gfx/Device.h"
 #include "platform/window/Window.h"
-#include "support/BackBufferPixels.h"
+#include "support/GameStateFrame.h"
 #include "support/GameWindow.h"
 #include "support/InkShapes.h"
-
-namespace gfx = platform::gfx;
 
 namespace {
 
@@ -30,14 +27,6 @@ protected:
             GameStateManager::getInstance().update(1 / 60.0f);
         }
     }
-    std::vector<uint32_t> frame() {
-        gfx::Device* device = application.device;
-        device->clear(0, nullptr, gfx::ClearTarget | gfx::ClearZBuffer | gfx::ClearStencil, 0, 1.0f, 0);
-        device->beginScene();
-        GameStateManager::getInstance().render();
-        device->endScene();
-        return readApplicationBackBuffer();
-    }
     static int channel(uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); }
 };
 
@@ -47,9 +36,9 @@ protected:
 TEST_F(TitleScreens, TheTitleLogoFadesIn) {
     GameStateManager::getInstance().changeState(GameStateManager::Title);
     steps(90);  // half way: alpha 0.5
-    const std::vector<uint32_t> half = frame();
+    const std::vector<uint32_t> half = renderGameStateFrame();
     steps(120);
-    const std::vector<uint32_t> full = frame();
+    const std::vector<uint32_t> full = renderGameStateFrame();
     // The name in light letters within the logo's corner of the screen: eight of them in a row.
     const PixelArea logo{0, 0, 512, 256};
     const std::vector<InkShape> letters = inkShapes(full, W, logo, [](uint32_t c) { return luminance(c) > 200; });
@@ -70,10 +59,10 @@ TEST_F(TitleScreens, TheTitleLogoFadesIn) {
 
 TEST_F(TitleScreens, TheSplashStartsInvisible) {
     GameStateManager::getInstance().changeState(GameStateManager::Splash);
-    std::vector<uint32_t> first = frame();
+    std::vector<uint32_t> first = renderGameStateFrame();
     EXPECT_LT(channel(first[H / 2 * W + W / 2], 16), 3);
     steps(120);  // a third of the way
-    std::vector<uint32_t> later = frame();
+    std::vector<uint32_t> later = renderGameStateFrame();
     EXPECT_NEAR(channel(later[H / 2 * W + W / 2], 16), 85, 8);
 }
 
@@ -82,7 +71,7 @@ TEST_F(TitleScreens, TheSplashStartsInvisible) {
 TEST_F(TitleScreens, TheSplashShowsTheStudiosMarkAndItsName) {
     GameStateManager::getInstance().changeState(GameStateManager::Splash);
     steps(240);  // four seconds: two thirds opaque, the most the splash reaches
-    const std::vector<uint32_t> pixels = frame();
+    const std::vector<uint32_t> pixels = renderGameStateFrame();
     auto lit = [](uint32_t c) { return luminance(c) > 100; };
     EXPECT_TRUE(lit(pixels[H / 2 * W + W / 2])) << "the mark's middle";
     const std::vector<InkShape> mark = inkShapes(pixels, W, {0, 0, W, H * 3 / 4}, lit);

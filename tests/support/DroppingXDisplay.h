@@ -6,8 +6,9 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/XDisplaySockets.h"
 
 class DroppingXDisplay {
 public:
@@ -18,21 +19,17 @@ public:
     DroppingXDisplay& operator=(const DroppingXDisplay&) = delete;
 
     // ":N", the DISPLAY to give a process; "" when no free display number could be taken.
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return listener_.name(); }
     // How many connections came so far, dropped or passed on.
     int connections() const { return connections_; }
 
 private:
-    struct Relay;
-    void listen();
+    void take(int client);
     void drop(int client);
     void passOn(int client);
 
     int connectionsToDrop_;
-    std::string name_;
-    int listener_ = -1;
-    int wake_[2] = {-1, -1};
+    XDisplayListener listener_;
     std::atomic<int> connections_{0};
-    std::thread listening_;
-    std::vector<std::unique_ptr<Relay>> relays_;
+    std::vector<std::unique_ptr<RelayEnds>> relays_;
 };

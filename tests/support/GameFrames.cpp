@@ -9,7 +9,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/gfx/Device.h"
 #include "platform/window/Window.h"
-#include "support/BackBufferPixels.h"
+#include "support/GameStateFrame.h"
 #include "support/GameWindow.h"
 #include "support/XWindows.h"
 
@@ -56,14 +56,7 @@ bool GameFrames::focusGameWindow() {
     return true;
 }
 
-std::vector<uint32_t> GameFrames::frame() {
-    gfx::Device* device = application.device;
-    device->clear(0, nullptr, gfx::ClearTarget | gfx::ClearZBuffer | gfx::ClearStencil, 0, 1.0f, 0);
-    device->beginScene();
-    GameStateManager::getInstance().render();
-    device->endScene();
-    return readApplicationBackBuffer();
-}
+std::vector<uint32_t> GameFrames::frame() { return renderGameStateFrame(); }
 
 namespace {
 

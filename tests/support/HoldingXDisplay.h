@@ -8,8 +8,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/XDisplaySockets.h"
 
 class HoldingXDisplay {
 public:
@@ -19,7 +20,7 @@ public:
     HoldingXDisplay& operator=(const HoldingXDisplay&) = delete;
 
     // ":N", the DISPLAY to give a process; "" when no free display number could be taken.
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return listener_.name(); }
     // From now on, what the windowless connections send waits.
     void hold();
     // What waited goes on to the server, in the order it came; nothing waits any more.
@@ -31,17 +32,13 @@ public:
 
 private:
     struct Relay;
-    void listen();
     void passOn(int client);
     void copyFromClient(Relay& relay);
 
-    std::string name_;
-    int listener_ = -1;
-    int wake_[2] = {-1, -1};
+    XDisplayListener listener_;
     std::atomic<bool> holding_{false};
     std::atomic<int> heldRequests_{0};
     std::atomic<int> connections_{0};
-    std::thread listening_;
     std::mutex relaysLock_;
     std::vector<std::unique_ptr<Relay>> relays_;
 };

@@ -23,14 +23,11 @@
 #include "graphics/camera/CameraSystem.h"
 #include "graphics/render/ModelComponent.h"
 #include "platform/clock/Clock.h"
-#include "platform/gfx/Device.h"
 #include "platform/math/VectorTransforms.h"
 #include "platform/window/Window.h"
-#include "support/BackBufferPixels.h"
+#include "support/GameStateFrame.h"
 #include "support/GameWindow.h"
 #include "support/InkShapes.h"
-
-namespace gfx = platform::gfx;
 
 namespace {
 
@@ -116,14 +113,6 @@ protected:
         now += 100;
         while (application.runPass(clock) == -1 && application.gameRunning) {}
     }
-    std::vector<uint32_t> frame() {
-        gfx::Device* device = application.device;
-        device->clear(0, nullptr, gfx::ClearTarget | gfx::ClearZBuffer | gfx::ClearStencil, 0, 1.0f, 0);
-        device->beginScene();
-        GameStateManager::getInstance().render();
-        device->endScene();
-        return readApplicationBackBuffer();
-    }
     static EntityManager& entities() { return EntityManager::getInstance(); }
 
     // The sign shown, the player standing 2.5 before it facing it (its figure left out of the
@@ -143,7 +132,7 @@ protected:
         entities().getComponent<ModelComponent>(sign)->tint.w = 1.0f;
         for (int i = 0; i < 5; ++i) pass();  // the camera settles behind the player
         EXPECT_EQ(entities().getComponent<ModelComponent>(sign)->tint.w, 1.0f) << name << " shown";
-        const std::vector<uint32_t> pixels = frame();
+        const std::vector<uint32_t> pixels = renderGameStateFrame();
         sign->active = false;
         FadeManager::getInstance().fade(sign, false);
         sign->active = false;
