@@ -23,12 +23,13 @@ void report(const std::string& element, const std::string& what) {
 }
 
 // The point of a "waypoint", "gk_pos" or "lookAt". What is wrong with its numbers is reported once
-// for the element; a coordinate that is not finite reads as 0, as a missing one does.
+// for the element; a coordinate that is not finite reads as 0, as a missing one does (which is
+// reported too).
 btVector3 point(const std::string& element, const std::map<std::string, std::string>& attributes) {
     LevelAttributeNumbers numbers(attributes);
-    const float x = numbers.number("pos_x");
-    const float y = numbers.number("pos_y");
-    const float z = numbers.number("pos_z");
+    const float x = numbers.number("pos_x", true);
+    const float y = numbers.number("pos_y", true);
+    const float z = numbers.number("pos_z", true);
     if (numbers.anyProblem()) report(element, numbers.problems());
     return btVector3(x, y, z);
 }
@@ -98,5 +99,9 @@ void readSceneNavigation(const std::map<std::string, std::string>& attributes) {
     // A level without a graph of its own must not walk the previous level's.
     WaypointGraph::getInstance().clear();
     auto nav = attributes.find("nav");
-    if (nav != attributes.end()) NavigationManager::getInstance().loadFile("data/scenes/" + nav->second);
+    if (nav == attributes.end()) {
+        report("scene", "names no navigation file (\"nav\"); the level has no waypoint graph");
+        return;
+    }
+    NavigationManager::getInstance().loadFile("data/scenes/" + nav->second);
 }

@@ -16,8 +16,9 @@
 //
 // Bad data is reported once per element with the file and line (LevelDamage.h) and the level
 // loads on: a coordinate that is not a number keeps what C reads from it, one that is not finite
-// reads as 0; a partner that is not an earlier gatekeeper leaves the guard without one; a
-// patroller whose object ends without a waypoint stands idle.
+// or is missing reads as 0; a partner that is not an earlier gatekeeper leaves the guard without
+// one; a patroller whose object ends without a waypoint stands idle; a scene that names no
+// navigation file has no waypoint graph.
 #include <map>
 #include <string>
 
@@ -29,6 +30,6 @@ bool readGuardElement(Entity* entity, const std::string& name, const std::map<st
 // At the end of the entity's object: a patroller without waypoints is reported.
 void checkGuardAtObjectEnd(Entity* entity);
 // The scene element's navigation: the graph of the previous level is emptied in every case,
-// then the file its "nav" attribute names is read, when it names one (a file that cannot be
-// read leaves the graph empty).
+// then the file its "nav" attribute names is read (a file that cannot be read leaves the graph
+// empty); a scene without "nav" is reported and left without a graph.
 void readSceneNavigation(const std::map<std::string, std::string>& attributes);

@@ -25,9 +25,15 @@ const std::string* LevelAttributeNumbers::find(const char* name) const {
     return found == attributes_.end() ? nullptr : &found->second;
 }
 
-float LevelAttributeNumbers::number(const char* name) {
+bool LevelAttributeNumbers::absent(const char* name, const std::string* given, bool required) {
+    if (given && !given->empty()) return false;
+    if (required) problems_.push_back({quoted(name) + (given ? " is empty" : " is missing") + ": read as 0", false});
+    return true;
+}
+
+float LevelAttributeNumbers::number(const char* name, bool required) {
     const std::string* given = find(name);
-    if (!given || given->empty()) return 0.0f;
+    if (absent(name, given, required)) return 0.0f;
     char* end = nullptr;
     const float value = std::strtof(given->c_str(), &end);
     if (!std::isfinite(value)) {
@@ -42,10 +48,7 @@ float LevelAttributeNumbers::number(const char* name) {
 
 int LevelAttributeNumbers::whole(const char* name, bool required) {
     const std::string* given = find(name);
-    if (!given || given->empty()) {
-        if (required) problems_.push_back({quoted(name) + (given ? " is empty" : " is missing") + ": read as 0", false});
-        return 0;
-    }
+    if (absent(name, given, required)) return 0;
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(given->c_str(), &end, 10);

@@ -14,7 +14,8 @@ class LevelAttributeNumbers {
 public:
     explicit LevelAttributeNumbers(const std::map<std::string, std::string>& attributes) : attributes_(attributes) {}
 
-    float number(const char* name);
+    // A value that is missing or empty reads as 0; for a required one that is a fault too.
+    float number(const char* name, bool required = false);
     // A whole number within the range of an int; any other text reads as 0 (or what is read
     // from its start, when that is a whole number within range). A required one that is absent
     // is a fault too.
@@ -38,6 +39,8 @@ private:
     };
 
     const std::string* find(const char* name) const;
+    // True when the value is missing or empty, which is a fault of a required one.
+    bool absent(const char* name, const std::string* given, bool required);
 
     const std::map<std::string, std::string>& attributes_;
     std::vector<Problem> problems_;

@@ -7,6 +7,7 @@
 #include "core/entity/TransformComponent.h"
 #include "core/scene/EffectElement.h"
 #include "core/scene/GuardElements.h"
+#include "core/scene/LevelDamage.h"
 #include "core/scene/LevelRails.h"
 #include "core/scene/LevelSound.h"
 #include "core/scene/LightElement.h"
@@ -273,13 +274,12 @@ TriggerComponent* TSceneManager::currentTrigger() const {
 void TSceneManager::reportUnhandled(const std::string& name, const std::map<std::string, std::string>& attributes) {
     const SceneElement* element = findSceneElement(name);
     if (!element) {
-        if (reported.insert("element:" + name).second)
-            debugPrintf("Level element <%s> is not handled yet; skipped\n", name.c_str());
+        if (reported.insert("element:" + name).second) reportLevelDamage(*this, name, "not handled yet; skipped");
         return;
     }
     for (const auto& entry : attributes)
         if (!readsAttribute(*element, entry.first) && reported.insert("attribute:" + name + " " + entry.first).second)
-            debugPrintf("Level attribute %s of <%s> is not handled yet; skipped\n", entry.first.c_str(), name.c_str());
+            reportLevelDamage(*this, name, "attribute " + entry.first + " not handled yet; skipped");
 }
 
 void TSceneManager::reportMissing(const char* kind, const std::string& name) {

@@ -94,7 +94,8 @@ private:
     CMesh* loadMesh(const std::string& name);
     // Writes the message once per name and read.
     void reportMissing(const char* kind, const std::string& name);
-    // An element or an attribute the loader does not read, reported once per name and read.
+    // An element or an attribute the loader does not read, reported once per name and read,
+    // with the file and line where it first stands.
     void reportUnhandled(const std::string& name, const std::map<std::string, std::string>& attributes);
     // A problem with a text, reported once per problem, text and read.
     void reportOnce(const std::string& problem, const std::string& text);

@@ -84,6 +84,15 @@ void NavigationManager::onStartElement(const std::string& name, std::map<std::st
             reject("node", why);
             return;
         }
+        // A coordinate the node lacks reads as 0; the node is kept, and the gap is told.
+        std::string missing;
+        for (const char* coordinate : {"pos_x", "pos_y", "pos_z"}) {
+            if (attributes.count(coordinate)) continue;
+            if (!missing.empty()) missing += "; ";
+            missing += std::string("\"") + coordinate + "\" is missing: read as 0";
+        }
+        if (!missing.empty())
+            debugPrintf("navigation file %s: a \"node\" element: %s\n", currentPlace().c_str(), missing.c_str());
         graph_.addNode(id, btVector3(x, y, z));
         if (attributes.count("final")) graph_.finalNodeId = id;
     } else if (name == "edges") {

@@ -9,7 +9,7 @@
 // Bad data is reported on the developer output, with the file and line, and leaves the graph
 // sound: a node or an edge with a value that is not a number (or a negative or infinite length)
 // is left out, as are edges under a node the file has not defined and edges outside any "edges"
-// element.
+// element; a node without one of its coordinates is kept with 0 there.
 #include <map>
 #include <string>
 

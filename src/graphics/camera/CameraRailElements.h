@@ -6,10 +6,10 @@
 //
 // Bad values are reported once per element, naming the file, the line and the element
 // (LevelDamage.h), and read as follows: a value that is not a number, or an id that is missing
-// or not a whole number, keeps what C reads from it; a point with a coordinate that is not
-// finite is left out of its rail, so that no camera is sent nowhere; a time or delay that is
-// not finite reads as 0, so that the rail still ends. A rail whose time is not above 0 ends as
-// it starts; that is reported too.
+// or not a whole number, keeps what C reads from it; a number that is missing or empty reads as
+// 0; a point with a coordinate that is not finite is left out of its rail, so that no camera is
+// sent nowhere; a time or delay that is not finite reads as 0, so that the rail still ends. A
+// rail whose time is not above 0 ends as it starts; that is reported too.
 //
 // The target is anything with addRailPosition, addRailLookAt and setRailTiming: the camera
 // system, or a CameraRails of one's own.
@@ -46,9 +46,9 @@ bool readCameraRailElement(const std::string& name, const std::map<std::string, 
     const std::string rail = "rail " + std::to_string(id);
     if (name == "cam_pos" || name == "cam_lookAt") {
         // One after the other, so the faults are told in the attributes' order.
-        const float x = numbers.number("x");
-        const float y = numbers.number("y");
-        const float z = numbers.number("z");
+        const float x = numbers.number("x", true);
+        const float y = numbers.number("y", true);
+        const float z = numbers.number("z", true);
         const Vector4 point(x, y, z, 0);
         if (numbers.anyNotFinite()) {
             reportLevelDamage(file, name, numbers.problems(false) + "; the point is left out of " + rail);
@@ -60,9 +60,9 @@ bool readCameraRailElement(const std::string& name, const std::map<std::string, 
         return true;
     }
     RailTiming timing;
-    timing.duration = numbers.number("time");
-    timing.startDelay = numbers.number("start_delay");
-    timing.finishDelay = numbers.number("finish_delay");
+    timing.duration = numbers.number("time", true);
+    timing.startDelay = numbers.number("start_delay", true);
+    timing.finishDelay = numbers.number("finish_delay", true);
     if (!(timing.duration > 0))
         numbers.addProblem(rail + " runs for " + LevelAttributeNumbers::text(timing.duration) +
                            " seconds: it ends as it starts");

@@ -36,6 +36,10 @@ protected:
         WaypointGraph::getInstance().clear();
     }
 
+    // The objects and elements in a scene of the cemetery's navigation, on the lines after it.
+    static std::string scene(const std::string& body) {
+        return "<scene nav=\"cementerio_nav.xml\">\n" + body + "\n</scene>";
+    }
     bool load(const std::string& xml) {
         std::istringstream stream(xml);
         testing::internal::CaptureStderr();
@@ -150,6 +154,8 @@ TEST_F(GuardElements, EachLevelReadsItsOwnGraphAndALevelWithoutOneHasNone) {
     EXPECT_EQ(graph.getNodes().begin()->first, 7);
     ASSERT_TRUE(load("<scene subFile=\"three\"/>"));
     EXPECT_TRUE(graph.getNodes().empty()) << "the previous level's graph is gone";
+    EXPECT_EQ(messages, "test.xml:1: Level element <scene>: names no navigation file (\"nav\"); the level has no "
+                        "waypoint graph\n");
     ASSERT_TRUE(load("<scene subFile=\"one\" nav=\"one_nav.xml\"/>"));
     ASSERT_TRUE(load("<scene subFile=\"four\" nav=\"missing_nav.xml\"/>"));
     EXPECT_TRUE(graph.getNodes().empty());
@@ -198,9 +204,18 @@ TEST_F(GuardElements, DamagedRailElementsAreReportedOnceAndKeepNothingThatIsNotF
          [&] { return positions(5) == CameraRails::Points{Vector4(0, 2, 3, 0)}; }},
         {"<cam_pos id=\"intro\" x=\"1\" y=\"2\" z=\"3\"/>", "\"id\" is \"intro\", not a whole number: read as 0",
          [&] { return positions(0) == CameraRails::Points{Vector4(1, 2, 3, 0)}; }},
-        {"<cam_lookAt x=\"1\"/>", "\"id\" is missing: read as 0",
+        {"<cam_lookAt x=\"1\"/>",
+         "\"id\" is missing: read as 0; \"y\" is missing: read as 0; \"z\" is missing: read as 0",
          [&] { return lookAts(0) == CameraRails::Points{Vector4(1, 0, 0, 0)}; }},
-        {"<cam_timing id=\"5\" time=\"0\" start_delay=\"1\"/>", "rail 5 runs for 0 seconds: it ends as it starts",
+        // A value that is missing or empty reads as 0, as C reads it, and says so.
+        {"<cam_pos id=\"5\" x=\"\" y=\"2\"/>", "\"x\" is empty: read as 0; \"z\" is missing: read as 0",
+         [&] { return positions(5) == CameraRails::Points{Vector4(0, 2, 0, 0)}; }},
+        {"<cam_timing id=\"9\" start_delay=\"\" finish_delay=\"1\"/>",
+         "\"time\" is missing: read as 0; \"start_delay\" is empty: read as 0; "
+         "rail 9 runs for 0 seconds: it ends as it starts",
+         [&] { return rails.railTimings.at(9).duration == 0 && rails.railTimings.at(9).finishDelay == 1; }},
+        {"<cam_timing id=\"5\" time=\"0\" start_delay=\"1\"/>",
+         "\"finish_delay\" is missing: read as 0; rail 5 runs for 0 seconds: it ends as it starts",
          [&] { return rails.railTimings.at(5).duration == 0 && rails.railTimings.at(5).startDelay == 1; }},
         {"<cam_timing id=\"6\" time=\"nan\" start_delay=\"inf\" finish_delay=\"2\"/>",
          "\"time\" is \"nan\", not a finite number: read as 0; \"start_delay\" is \"inf\", not a finite number: read as 0; "
@@ -209,7 +224,7 @@ TEST_F(GuardElements, DamagedRailElementsAreReportedOnceAndKeepNothingThatIsNotF
              const RailTiming& t = rails.railTimings.at(6);
              return t.duration == 0 && t.startDelay == 0 && t.finishDelay == 2;
          }},
-        {"<cam_timing id=\"7\" time=\"4\" finish_delay=\"-1e39\"/>",
+        {"<cam_timing id=\"7\" time=\"4\" start_delay=\"0\" finish_delay=\"-1e39\"/>",
          "\"finish_delay\" is \"-1e39\", not a finite number: read as 0",
          [&] { return rails.railTimings.at(7).duration == 4 && rails.railTimings.at(7).finishDelay == 0; }},
         {"<cam_timing id=\"8\" time=\"4.5\" start_delay=\" 0\" finish_delay=\"0.5\" to_player=\"true\"/>", "",
@@ -218,7 +233,7 @@ TEST_F(GuardElements, DamagedRailElementsAreReportedOnceAndKeepNothingThatIsNotF
     for (const auto& c : cases) {
         SCOPED_TRACE(c.element);
         cameras.clearRails();
-        ASSERT_TRUE(load(std::string("<scene>\n") + c.element + "\n</scene>"));
+        ASSERT_TRUE(load(scene(c.element)));
         const std::string name = std::string(c.element).substr(1, std::string(c.element).find(' ') - 1);
         EXPECT_EQ(messages, c.message.empty() ? "" : "test.xml:2: Level element <" + name + ">: " + c.message + "\n");
         EXPECT_TRUE(c.stored());
@@ -252,7 +267,8 @@ TEST_F(GuardElements, DamagedGuardElementsAreReportedOnceEach) {
                     keeper("keeper")->postDirection == btVector3(0, 0, 1);
          }},
         {"partners that are no earlier gatekeeper",
-         guard("crate", "") + "\n" + guard("walker", "<ai type=\"patroller\"/><waypoint pos_x=\"1\"/>") + "\n" +
+         guard("crate", "") + "\n" +
+             guard("walker", "<ai type=\"patroller\"/><waypoint pos_x=\"1\" pos_y=\"1\" pos_z=\"0\"/>") + "\n" +
              guard("keeper", "<ai type=\"gatekeeper\"/><talk_to enemy=\"later\"/><talk_to enemy=\"keeper\"/>"
                              "<talk_to enemy=\"crate\"/><talk_to enemy=\"walker\"/><talk_to/>") +
              "\n" + guard("later", "<ai type=\"gatekeeper\"/>"),
@@ -264,11 +280,27 @@ TEST_F(GuardElements, DamagedGuardElementsAreReportedOnceEach) {
          [this] { return keeper("keeper")->partner == nullptr && keeper("later")->partner == nullptr; }},
         {"a patroller without waypoints",
          guard("idle", "<ai type=\"patroller\"/>") + "\n" + guard("walker", "<ai type=\"patroller\"/><waypoint/>"),
-         {"test.xml:2: Level element <obj>: patroller \"idle\" has no waypoints; it stands idle where it is placed"},
+         {"test.xml:2: Level element <obj>: patroller \"idle\" has no waypoints; it stands idle where it is placed",
+          "test.xml:3: Level element <waypoint>: \"pos_x\" is missing: read as 0; \"pos_y\" is missing: read as 0; "
+          "\"pos_z\" is missing: read as 0"},
          [this] { return patrol("idle")->waypoints.empty() && patrol("walker")->waypoints.size() == 1; }},
+        {"a waypoint, a post and a facing without one of their coordinates",
+         guard("walker", "<ai type=\"patroller\"/><waypoint pos_x=\"1\" pos_z=\"2\"/>"
+                         "<waypoint pos_x=\"\" pos_y=\"1\" pos_z=\"3\"/>") +
+             "\n" +
+             guard("keeper",
+                   "<ai type=\"gatekeeper\"/><gk_pos pos_x=\"2\" pos_y=\"1\"/><lookAt pos_y=\"1\" pos_z=\"5\"/>", 2),
+         {"test.xml:2: Level element <waypoint>: \"pos_y\" is missing: read as 0",
+          "test.xml:2: Level element <waypoint>: \"pos_x\" is empty: read as 0",
+          "test.xml:3: Level element <gk_pos>: \"pos_z\" is missing: read as 0",
+          "test.xml:3: Level element <lookAt>: \"pos_x\" is missing: read as 0"},
+         [this] {
+             return patrol("walker")->waypoints == std::vector<btVector3>{btVector3(1, 0, 2), btVector3(0, 1, 3)} &&
+                    keeper("keeper")->postPosition == btVector3(2, 1, 0);
+         }},
         {"elements on guards of the other kind, bad as they are, are no concern",
-         guard("walker", "<ai type=\"patroller\"/><waypoint pos_x=\"1\"/><gk_pos pos_x=\"nan\"/>"
-                         "<talk_to enemy=\"nobody\"/>") +
+         guard("walker", "<ai type=\"patroller\"/><waypoint pos_x=\"1\" pos_y=\"1\" pos_z=\"0\"/>"
+                         "<gk_pos pos_x=\"nan\"/><talk_to enemy=\"nobody\"/>") +
              "\n" + guard("keeper", "<ai type=\"gatekeeper\"/><waypoint pos_x=\"nan\"/>"),
          {}, [this] { return patrol("walker")->waypoints.size() == 1; }},
         {"good partners and points say nothing",
@@ -280,7 +312,7 @@ TEST_F(GuardElements, DamagedGuardElementsAreReportedOnceEach) {
         SCOPED_TRACE(c.name);
         entities.destroyAllEntities();
         BTSystem::getInstance().update(0.0f);
-        ASSERT_TRUE(load("<scene>\n" + c.level + "\n</scene>"));
+        ASSERT_TRUE(load(scene(c.level)));
         std::vector<std::string> lines;
         std::istringstream in(messages);
         for (std::string line; std::getline(in, line);) lines.push_back(line);

@@ -46,11 +46,15 @@ protected:
         GraphicsTestDevice::TearDown();
     }
 
-    // The objects inside a cemetery scene; their meshes come from the level's folder.
+    // The objects inside a cemetery scene, on the lines after it; their meshes come from the
+    // level's folder.
+    static bool read(const std::string& objects) {
+        std::istringstream stream("<scene subFile=\"cementerio\" nav=\"cementerio_nav.xml\">\n" + objects + "</scene>");
+        return TSceneManager::getInstance()->xmlParseStream(stream, "test.xml");
+    }
     bool load(const std::string& objects) {
-        std::istringstream stream("<scene subFile=\"cementerio\">" + objects + "</scene>");
         testing::internal::CaptureStderr();
-        bool ok = TSceneManager::getInstance()->xmlParseStream(stream, "test.xml");
+        bool ok = read(objects);
         messages = testing::internal::GetCapturedStderr();
         return ok;
     }

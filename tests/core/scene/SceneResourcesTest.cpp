@@ -26,6 +26,10 @@ protected:
         GraphicsTestDevice::SetUp();
         EntityManager::getInstance().destroyAllEntities();
         folder = std::make_unique<TemporaryFolder>();
+        // The levels read whole, without a word, name this waypoint graph.
+        fs::create_directories(folder->path() / "data/scenes");
+        folder->write("data/scenes/test_nav.xml",
+                      "<navigation><node id=\"1\" pos_x=\"0\" pos_y=\"0\" pos_z=\"0\"/></navigation>");
     }
     void TearDown() override {
         EntityManager::getInstance().destroyAllEntities();
@@ -71,7 +75,7 @@ TEST_F(SceneResources, MeshesComeFromTheScenesFolderWithTheirLowDetailVersions) 
     addMesh("aldea/casa");
     addMesh("aldea/low_casa");
     addMesh("aldea/pozo");
-    ASSERT_TRUE(load("<scene subFile=\"aldea\">"
+    ASSERT_TRUE(load("<scene subFile=\"aldea\" nav=\"test_nav.xml\">"
                      "<obj><name>a</name><model><mesh>casa</mesh></model></obj>"
                      "<obj><name>b</name><model><mesh>pozo</mesh></model></obj>"
                      "</scene>"));
@@ -102,7 +106,7 @@ TEST_F(SceneResources, BoundsGoOnTheSharedMesh) {
 
 TEST_F(SceneResources, TexturesGoIntoTheirSlots) {
     const char* slots[] = {"diffuse", "diffuse2", "diffuse3", "mask", "normalmap", "bumpmap", "emissive", "lightmap"};
-    std::string xml = "<scene><obj><name>a</name><model><mat>";
+    std::string xml = "<scene nav=\"test_nav.xml\"><obj><name>a</name><model><mat>";
     for (const char* slot : slots) {
         addTexture(std::string("t/") + slot);
         xml += std::string("<") + slot + ">t\\" + slot + "</" + slot + ">";
@@ -155,7 +159,7 @@ TEST_F(SceneResources, MissingMeshesAndTexturesAreReportedOncePerReadAndTheLevel
 TEST_F(SceneResources, ADamagedMeshIsReadOncePerLevelRead) {
     fs::create_directories(folder->path() / "data/meshes/cementerio");
     folder->write("data/meshes/cementerio/lapida.mesh", "not a mesh at all, only text of some length ...");
-    std::string xml = "<scene subFile=\"cementerio\">";
+    std::string xml = "<scene subFile=\"cementerio\" nav=\"test_nav.xml\">";
     for (int i = 0; i < 24; ++i)
         xml += "<obj><name>stone" + std::to_string(i) + "</name><model><mesh>lapida</mesh></model></obj>";
     xml += "</scene>";

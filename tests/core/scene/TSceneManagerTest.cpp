@@ -274,15 +274,16 @@ TEST_F(SceneLoaderTest, AMissingLevelFileFailsWithItsName) {
     EXPECT_NE(entities.findEntityByName("only"), nullptr);
 }
 
-// Until every element has its handler, what the reader skips is said once per read: each
-// element it does not read, and each attribute it does not read of an element it does.
+// Until every element has its handler, what the reader skips is said once per read, with the
+// file and line where it first stands: each element it does not read, and each attribute it does
+// not read of an element it does.
 TEST_F(SceneLoaderTest, ElementsAndAttributesNotReadAreReportedOncePerRead) {
     const std::string level =
-        "<scene subFile=\"patio\" climate=\"wet\">"
-        "<obj><name>guard</name><mood kind=\"calm\"/><song/><song/>"
-        "<hat/><hat_size>3</hat_size><physics shape=\"BOX\" mass=\"2\"/></obj>"
-        "<obj><name>lamp</name><hat/><hat_size>4</hat_size></obj>"
-        "<weather id=\"r001\"/><banner id=\"1\"/>"
+        "<scene subFile=\"patio\" climate=\"wet\">\n"
+        "<obj><name>guard</name><mood kind=\"calm\"/><song/><song/>\n"
+        "<hat/><hat_size>3</hat_size><physics shape=\"BOX\" mass=\"2\"/></obj>\n"
+        "<obj><name>lamp</name><hat/><hat_size>4</hat_size></obj>\n"
+        "<weather id=\"r001\"/><banner id=\"1\"/>\n"
         "</scene>";
     auto lines = [this](const std::string& part) {
         std::istringstream in(messages);
@@ -290,14 +291,20 @@ TEST_F(SceneLoaderTest, ElementsAndAttributesNotReadAreReportedOncePerRead) {
         for (std::string line; std::getline(in, line);) n += line.find(part) != std::string::npos;
         return n;
     };
+    const std::pair<const char*, int> elements[] = {{"mood", 2}, {"song", 2}, {"hat", 3},
+                                                    {"hat_size", 3}, {"weather", 5}, {"banner", 5}};
     for (int read = 0; read < 2; ++read) {
         entities.destroyAllEntities();
         ASSERT_TRUE(load(level));
-        for (const char* element : {"mood", "song", "hat", "hat_size", "weather", "banner"})
-            EXPECT_EQ(lines(std::string("Level element <") + element + "> is not handled yet"), 1)
+        for (const auto& [element, line] : elements)
+            EXPECT_EQ(lines("test.xml:" + std::to_string(line) + ": Level element <" + element +
+                            ">: not handled yet; skipped"),
+                      1)
                 << element << "\n" << messages;
-        EXPECT_EQ(lines("Level attribute climate of <scene> is not handled yet"), 1) << messages;
-        EXPECT_EQ(lines("Level attribute mass of <physics> is not handled yet"), 1) << messages;
+        EXPECT_EQ(lines("test.xml:1: Level element <scene>: attribute climate not handled yet; skipped"), 1)
+            << messages;
+        EXPECT_EQ(lines("test.xml:3: Level element <physics>: attribute mass not handled yet; skipped"), 1)
+            << messages;
         // Six elements and two attributes: nothing about what is read.
         EXPECT_EQ(lines("not handled yet"), 8) << messages;
         EXPECT_NE(entities.findEntityByName("lamp"), nullptr) << "the level reads on";

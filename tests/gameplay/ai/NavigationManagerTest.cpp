@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(NavigationManagerTest, ReadsNodesEdgesAndTheFinalNode) {
-    ASSERT_TRUE(read(R"(<?xml version="1.0"?>
+    ASSERT_TRUE(readCapturing(R"(<?xml version="1.0"?>
 <navigation>
   <node id="1" pos_x="1.5" pos_y="-2" pos_z="3.25"/>
   <node id="2" pos_x="10" pos_z="4" final="no"/>
@@ -54,6 +54,13 @@ TEST_F(NavigationManagerTest, ReadsNodesEdgesAndTheFinalNode) {
     EXPECT_EQ(graph.getNodePosition(1).w(), 0.0f);
     EXPECT_EQ(graph.getNodePosition(2), btVector3(10, 0, 4)) << "an absent attribute reads as 0";
     EXPECT_EQ(graph.getNodePosition(3), btVector3(0, 0, 0));
+    // A node kept without one of its coordinates is told, with the file and line, as is the
+    // edge left out.
+    EXPECT_EQ(output,
+              "navigation file test:4: a \"node\" element: \"pos_y\" is missing: read as 0\n"
+              "navigation file test:5: a \"node\" element: \"pos_x\" is missing: read as 0; \"pos_y\" is missing: read "
+              "as 0; \"pos_z\" is missing: read as 0\n"
+              "navigation file test:9: a \"edge\" element is left out: it stands outside any \"edges\" element\n");
     EXPECT_EQ(graph.getNodePosition(4), btVector3(7, 1, 7)) << "wherever it is nested";
     EXPECT_EQ(graph.finalNodeId, 2) << "\"final\" whatever its value";
     const WaypointNode* first = graph.getNode(1);
@@ -119,7 +126,7 @@ TEST_F(NavigationManagerTest, BadNumbersAreReportedAndTheirElementsLeftOut) {
     }
     // Blanks around a number are not an error.
     graph.clear();
-    ASSERT_TRUE(readCapturing(R"(<nav><node id=" 3 " pos_x=" 2.5&#10;"/></nav>)"));
+    ASSERT_TRUE(readCapturing(R"(<nav><node id=" 3 " pos_x=" 2.5&#10;" pos_y="0" pos_z="1 "/></nav>)"));
     EXPECT_EQ(output, "");
     EXPECT_EQ(graph.getNodePosition(3).x(), 2.5f);
 }
