@@ -184,6 +184,7 @@ void setBillboardText(Entity*, const std::string&, const std::string&) {}
 // No player is set up and no character carries a blob light; respawn points need a player.
 void setUpPlayer(Entity*) {}
 void requirePlayerCharacter(Entity*) {}
+void requirePlayerPlacement(Entity*) {}
 void addRespawnPoint(const std::map<std::string, std::string>&) {}
 EntityFactory& EntityFactory::getInstance() {
     static EntityFactory factory;

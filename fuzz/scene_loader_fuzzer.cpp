@@ -165,6 +165,7 @@ Entity* EntityFactory::createBlobLight(const Vector3& position, TransformCompone
 // No player is set up, so no respawn point has a player to go to.
 void setUpPlayer(Entity*) {}
 void requirePlayerCharacter(Entity*) {}
+void requirePlayerPlacement(Entity*) {}
 void addRespawnPoint(const std::map<std::string, std::string>&) {}
 
 // A read fades no sound.

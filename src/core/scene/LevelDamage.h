@@ -8,3 +8,5 @@
 class CXMLParser;
 
 void reportLevelDamage(const CXMLParser& reader, const std::string& element, const std::string& what);
+// The same, at a place ("<file>:<line>") found earlier in the read.
+void reportLevelDamageAt(const std::string& place, const std::string& element, const std::string& what);

@@ -66,8 +66,12 @@ void addPhysicsBody(Entity* entity, const std::map<std::string, std::string>& at
         debugPrintf("physics of %s: the entity has no transform; no body made\n", entity->name.c_str());
         return;
     }
-    // A player whose character lost its skeleton or body ends the program here, naming the file.
-    if (hasShape && shape == "CHARACTER" && entity->tag == "PLAYER") requirePlayerCharacter(entity);
+    // A player whose character lost its skeleton or body, or whose placement was refused, ends
+    // the program here, naming the file.
+    if (hasShape && shape == "CHARACTER" && entity->tag == "PLAYER") {
+        requirePlayerCharacter(entity);
+        requirePlayerPlacement(entity);
+    }
     ModelComponent* model = entities.getComponent<ModelComponent>(entity);
     CMesh* mesh = model ? model->getMesh() : nullptr;
     // Every shape but the plane is measured from the mesh; an unknown shape makes nothing.

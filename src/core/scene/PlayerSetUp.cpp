@@ -4,7 +4,9 @@
 #include "core/World.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "core/scene/LevelDamage.h"
 #include "core/scene/SceneTextParsing.h"
+#include "core/scene/TSceneManager.h"
 #include "gameplay/EntityFactory.h"
 #include "gameplay/player/AutomatComponent.h"
 #include "gameplay/player/PlayerControllerComponent.h"
@@ -34,6 +36,15 @@ void requirePlayerCharacter(Entity* player) {
     debugPrintf("Character %s: the player cannot be played without its %s; the program ends\n",
                 character->getName().c_str(), character->hasSkeleton() ? "body mesh" : "skeleton");
     const std::string message = "No se ha encontrado el archivo " + failed + " o bien contiene errores";
+    fatalError(message.c_str());
+}
+
+void requirePlayerPlacement(Entity* player) {
+    const std::string place = TSceneManager::getInstance()->refusedPlacementOf(player);
+    if (place.empty()) return;
+    reportLevelDamageAt(place, "transform",
+                        "the player \"" + player->name + "\" has no placement to start from; the program ends");
+    const std::string message = "No se ha encontrado el archivo " + place + " o bien contiene errores";
     fatalError(message.c_str());
 }
 

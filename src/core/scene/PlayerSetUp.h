@@ -21,4 +21,9 @@ void setUpPlayer(Entity* player);
 // an animation) are left out with their messages, as for any character; an entity without an
 // animated character is left alone.
 void requirePlayerCharacter(Entity* player);
+// Nor is it played from a placement the level file gives it with a number that is not finite:
+// the default one, at the origin, lies off the ground of a level, and the level names no other
+// start. The program then ends with the message box "No se ha encontrado el archivo " + the
+// file and line of the player's "transform" + " o bien contiene errores".
+void requirePlayerPlacement(Entity* player);
 void addRespawnPoint(const std::map<std::string, std::string>& attributes);

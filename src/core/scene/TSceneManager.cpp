@@ -57,6 +57,7 @@ void TSceneManager::onParseStart() {
     meshFolder.clear();
     reported.clear();
     failedMeshes.clear();
+    refusedPlacements.clear();
 }
 
 void TSceneManager::onStartElement(const std::string& name, std::map<std::string, std::string>& attributes) {
@@ -159,12 +160,24 @@ void TSceneManager::handleText(const std::string& text) {
 
 void TSceneManager::setTransform(const std::string& text) {
     if (!currentEntity) return;
+    EntityManager& entities = EntityManager::getInstance();
     Matrix placement;
     // A refused placement (a number that is not finite) keeps the default one, at the origin and
-    // unturned: the entity is still placed, so a player, a guard or a body is still made.
-    if (parseMatrix(text, placement) < 0) matrixIdentity(&placement);
+    // unturned: the entity is still placed, so a guard or a body is still made. Where it was
+    // refused is kept for the player, whom the origin would leave off the level's ground; only
+    // the entity's first transform places it.
+    if (parseMatrix(text, placement) < 0) {
+        matrixIdentity(&placement);
+        if (!entities.getComponent<TransformComponent>(currentEntity))
+            refusedPlacements[currentEntity->id] = currentPlace();
+    }
     auto* transform = new TransformComponent(currentEntity, placementToTransformLayout(placement));
-    EntityManager::getInstance().addComponent(transform, currentEntity);
+    entities.addComponent(transform, currentEntity);
+}
+
+std::string TSceneManager::refusedPlacementOf(const Entity* entity) const {
+    auto found = entity ? refusedPlacements.find(entity->id) : refusedPlacements.end();
+    return found == refusedPlacements.end() ? std::string() : found->second;
 }
 
 void TSceneManager::setMesh(const std::string& text) {

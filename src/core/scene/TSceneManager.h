@@ -75,6 +75,9 @@ public:
     // The "subFile" of the latest "scene" element: the folder under "data/meshes/" its meshes
     // are read from.
     const std::string& getMeshFolder() const { return meshFolder; }
+    // Where the entity's placement was refused in this read ("<file>:<line>" of its first
+    // "transform", which held a number that is not finite), or "" when it was not.
+    std::string refusedPlacementOf(const Entity* entity) const;
 
 private:
     TSceneManager() = default;
@@ -110,4 +113,6 @@ private:
     std::string meshFolder;
     std::set<std::string> reported;
     std::set<std::string> failedMeshes;
+    // Entity id -> the place of its refused placement.
+    std::map<int, std::string> refusedPlacements;
 };

@@ -8,6 +8,7 @@
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -21,9 +22,9 @@
 #include "core/script/LuaManager.h"
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
-#include "gameplay/player/AutomatComponent.h"
 #include "graphics/GraphicsTestDevice.h"
 #include "graphics/render/ModelComponent.h"
+#include "platform/window/Window.h"
 
 namespace {
 
@@ -304,35 +305,49 @@ TEST_F(LevelPhysics, TheCharacterFallsDownAndTheLevelsPlayerIsKnown) {
     EXPECT_NEAR(ghost->getWorldTransform().getBasis().getColumn(2).dot(btVector3(0, 0, -1)), 1.0f, 1e-5f);
 }
 
-// A placement the reader refuses keeps the default one: the level still has its player, set up
-// with its automaton and its character, at the origin and unturned; nothing that is not a number
-// reaches the physics.
-TEST_F(LevelPhysics, APlayerWhosePlacementIsNotFiniteIsStillThePlayerAtTheOrigin) {
+// A placement the reader refuses keeps the default one: a character is still made, at the origin
+// and unturned, and nothing that is not a number reaches the physics. The player is not played
+// from there, off the level's ground: the program ends with the message box that names the file
+// and line of the player's placement.
+TEST_F(LevelPhysics, APlacementThatIsNotFiniteLeavesACharacterAtTheOriginAndEndsTheProgramForThePlayer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto character = [](const std::string& name, const std::string& type, const std::string& position) {
+        return "<obj><name>" + name + "</name><type>" + type + "</type><transform>-1 0 0 0 1 0 0 0 -1 " + position +
+               "</transform><model><character>shadow</character>"
+               "<aabb>-0.3 -0.7 -0.16 0.3 1.1 0.16</aabb></model><physics shape=\"CHARACTER\"/></obj>\n";
+    };
     for (const char* position : {"0 nan 16", "1e39 1 16", "0 1 -inf"}) {
         SCOPED_TRACE(position);
         entities.destroyAllEntities();
         physics.clear();
         World::getInstance()->player = nullptr;
-        ASSERT_TRUE(load("<obj><name>player</name><type>PLAYER</type><transform>-1 0 0 0 1 0 0 0 -1 " +
-                         std::string(position) +
-                         "</transform><model><character>shadow</character>"
-                         "<aabb>-0.3 -0.7 -0.16 0.3 1.1 0.16</aabb></model><physics shape=\"CHARACTER\"/></obj>"));
-        Entity* player = named("player");
-        ASSERT_NE(player, nullptr);
-        EXPECT_EQ(World::getInstance()->player, player);
-        EXPECT_NE(entities.getComponent<AutomatComponent>(player), nullptr);
-        ASSERT_NE(entities.getComponent<CharacterControllerComponent>(player), nullptr);
-        EXPECT_NE(messages.find("Level element <transform>"), std::string::npos) << messages;
-        const btTransform& ghost = entities.getComponent<CharacterControllerComponent>(player)
-                                       ->controller->getGhostObject()
-                                       ->getWorldTransform();
+        ASSERT_TRUE(load(character("guard", "ENEMY", position)));
+        Entity* guard = named("guard");
+        ASSERT_NE(guard, nullptr);
+        ASSERT_NE(entities.getComponent<CharacterControllerComponent>(guard), nullptr);
+        EXPECT_NE(messages.find("test.xml:2: Level element <transform>"), std::string::npos) << messages;
+        btKinematicCharacterController* controller = entities.getComponent<CharacterControllerComponent>(guard)->controller;
+        const btTransform& ghost = controller->getGhostObject()->getWorldTransform();
         EXPECT_EQ(ghost.getOrigin().x(), 0.0f);
         EXPECT_EQ(ghost.getOrigin().y(), 0.0f);
         EXPECT_EQ(ghost.getOrigin().z(), 0.0f);
         EXPECT_TRUE(ghost.getBasis() == btMatrix3x3::getIdentity());
         stepWorld(60);
-        const btVector3 at = *transformOf("player")->getPosition();
+        const btVector3 at = *transformOf("guard")->getPosition();
         EXPECT_TRUE(std::isfinite(at.x()) && std::isfinite(at.y()) && std::isfinite(at.z()));
+
+        // The same placement for the player, after the guard, on the third line.
+        const std::string player = character("player", "PLAYER", position);
+        EXPECT_EXIT(
+            {
+                platform::window::setMessageBoxHook([](const std::string& text, const std::string& caption) {
+                    std::fprintf(stderr, "box <%s> <%s>\n", caption.c_str(), text.c_str());
+                });
+                read(character("guard", "ENEMY", "0 1 16") + player);
+            },
+            ::testing::ExitedWithCode(1),
+            "test.xml:3: Level element <transform>: the player \"player\" has no placement to start from; the program "
+            "ends\n.*box <Error  :-\\(> <No se ha encontrado el archivo test.xml:3 o bien contiene errores>");
     }
 }
 

@@ -1,13 +1,18 @@
 // The cemetery started with the player's character files damaged in a data folder of the test's:
 // without its skeleton or its body the player cannot be played, so the program ends with the
-// message box that names the file; a damaged sword leaves the player without its sword.
+// message box that names the file; a damaged sword leaves the player without its sword. Nor is
+// the player played from a placement that is not finite: the default one, the origin, lies off
+// the village's ground, so the village ends the program with the message box that names the file
+// and line of the player's placement, with its respawn points in the file or without them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "core/World.h"
@@ -37,6 +42,15 @@ struct Damage {
     // The file's new bytes, made from the built ones (empty when the file is new).
     std::string (*damage)(const std::string& built);
 };
+
+// The text without its lines that hold `part`.
+std::string withoutLinesHolding(const std::string& text, const std::string& part) {
+    std::istringstream in(text);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(part) == std::string::npos) kept += line + "\n";
+    return kept;
+}
 
 std::string cutShort(const std::string& built) { return built.substr(0, 40); }
 std::string cutInHalf(const std::string& built) { return built.substr(0, built.size() / 2); }
@@ -74,10 +88,22 @@ protected:
         fs::remove(file);
         std::ofstream(file, std::ios::binary) << how.damage(built);
     }
-    void startCemetery() {
+    void startLevel(const std::string& level) {
         World& world = *World::getInstance();
-        world.levelName = "cementerio";
+        world.levelName = level;
         world.enter();
+    }
+    void startCemetery() { startLevel("cementerio"); }
+    // The built village's file with the position of the player's placement replaced; `line` is
+    // where that placement stands.
+    static std::string villageWithPlayerAt(const std::string& position, int& line) {
+        const std::string built = bytesOf(fs::path(DUSKWEND_RUN_DIR) / "data/scenes/aldea.xml");
+        const size_t player = built.find("<type>PLAYER</type>");
+        const size_t open = built.find("<transform>", player);
+        const size_t close = built.find("</transform>", open);
+        if (player == std::string::npos || open == std::string::npos || close == std::string::npos) return "";
+        line = 1 + int(std::count(built.begin(), built.begin() + long(open), '\n'));
+        return built.substr(0, open) + "<transform>-1 0 0 0 1 0 0 0 -1 " + position + built.substr(close);
     }
 
     std::unique_ptr<LevelFolder> folder;
@@ -141,4 +167,38 @@ TEST_F(PlayerCharacterDamage, ADamagedSwordLeavesThePlayerWithoutItsSword) {
     EXPECT_NE(messages.find("Character shadow: mesh data/characters/shadow/shadow_sword.cmf is damaged"),
               std::string::npos)
         << messages;
+}
+
+TEST_F(PlayerCharacterDamage, APlayerWhosePlacementIsNotFiniteEndsTheProgramNamingTheFileAndLine) {
+    const struct {
+        const char* name;
+        const char* position;
+        bool respawnPoints;
+    } cases[] = {
+        {"a height that is not a number", "0 nan 32", true},
+        {"a distance beyond a float", "1e39 1 32", true},
+        {"no respawn point in the level either", "0 1 -inf", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int line = 0;
+        std::string village = villageWithPlayerAt(c.position, line);
+        ASSERT_FALSE(village.empty()) << "the village has its player's placement";
+        if (!c.respawnPoints) village = withoutLinesHolding(village, "<respawn ");
+        ASSERT_EQ(village.find("<respawn ") == std::string::npos, !c.respawnPoints);
+        fs::remove(folder->path() / "data/scenes/aldea.xml");
+        folder->writeScene("aldea", village);
+        const std::string place = "data/scenes/aldea.xml:" + std::to_string(line);
+        EXPECT_EXIT(
+            {
+                platform::window::setMessageBoxHook([](const std::string& text, const std::string& caption) {
+                    std::fprintf(stderr, "box <%s> <%s>\n", caption.c_str(), text.c_str());
+                });
+                startLevel("aldea");
+            },
+            ::testing::ExitedWithCode(1),
+            place + ": Level element <transform>: the player \"player\" has no placement to start from; the program "
+                    "ends\n.*box <Error  :-\\(> <No se ha encontrado el archivo " +
+                place + " o bien contiene errores>");
+    }
 }
