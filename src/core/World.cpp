@@ -142,7 +142,9 @@ void World::unloadLevel() {
     PhysicsSystem::getInstance().clear();
     EntityManager::getInstance().destroyAllEntities();
     crow = nullptr;
-    CameraSystem::getInstance().clearRails();
+    CameraSystem& cameras = CameraSystem::getInstance();
+    cameras.clearRails();
+    cameras.endLevelSequences();
     LightManager::getInstance().clear();
     TriggerSystem::getInstance().clearRemovals();
     BTSystem::getInstance().clear();

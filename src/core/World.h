@@ -27,9 +27,10 @@ public:
     // (inactive) and starts the level's music and opening. A level file that cannot be read or
     // parsed ends the program.
     void loadLevel();
-    // Frees the level: meshes, physics, every entity (the cameras with them), the camera rails,
-    // the light lists, the trigger removal queue and the tutorial fades. Textures stay cached
-    // and sounds keep playing.
+    // Frees the level: meshes, physics, every entity (the cameras with them), the camera rails
+    // with what the level's sequences held of the camera system (queued rails, a rail pause,
+    // the title), the light lists, the trigger removal queue and the tutorial fades. Textures
+    // stay cached and sounds keep playing.
     void unloadLevel();
     // Puts the living characters back as the level started them and the gameplay camera behind
     // the player.

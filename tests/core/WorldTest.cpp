@@ -232,7 +232,7 @@ TEST_F(WorldTest, TheCemeteryMakesItsGoddessAfterTheCamerasAndEveryLevelAnInacti
     EXPECT_EQ(sequences, 1);
 }
 
-TEST_F(WorldTest, UnloadGoesInItsOrderAndLeavesTheRailQueue) {
+TEST_F(WorldTest, UnloadGoesInItsOrderAndEndsWhatTheLevelsSequencesHeld) {
     enter("cementerio");
     CameraSystem& cameras = CameraSystem::getInstance();
     TriggerSystem& triggers = TriggerSystem::getInstance();
@@ -243,7 +243,10 @@ TEST_F(WorldTest, UnloadGoesInItsOrderAndLeavesTheRailQueue) {
     cameras.addRailPosition(7, Vector4(0, 1, 0, 0));
     cameras.addRailLookAt(7, Vector4(0, 0, 0, 0));
     cameras.setRailTiming(7, RailTiming{}, false, false);
+    // An intro waiting under its title for the start, its rail held and the next one queued.
     cameras.addCamToQueue(9);
+    cameras.setRailPaused(true);
+    cameras.setTitleLogoShown(true);
     EntityManager& entities = EntityManager::getInstance();
     Entity* doomed = entities.createEntity();
     triggers.queueRemoval(doomed);
@@ -281,7 +284,11 @@ TEST_F(WorldTest, UnloadGoesInItsOrderAndLeavesTheRailQueue) {
     EXPECT_EQ(named("muro_01"), nullptr);
     EXPECT_FALSE(cameras.getRails().hasRail(7));
     EXPECT_TRUE(triggers.removalQueue.empty());
-    EXPECT_EQ(cameras.getCurrentRailId(), 9) << "the queue of rail ids stays";
+    // The sequences went with the entities: no rail of theirs stays queued for the next level's
+    // rail of that id, none stays held, and their title fades out.
+    EXPECT_EQ(cameras.getCurrentRailId(), -1);
+    EXPECT_FALSE(cameras.isRailPaused());
+    EXPECT_FALSE(cameras.getTitleLogo().shown);
     EXPECT_NE(SoundSystem::getInstance().findSoundInstance("wind"), nullptr) << "sounds keep playing";
 }
 

@@ -189,6 +189,12 @@ void CameraSystem::updateRails() {
 
 void CameraSystem::clearRails() { rails.clear(); }
 
+void CameraSystem::endLevelSequences() {
+    cameraQueue.clear();
+    railPaused = false;
+    titleLogo.shown = false;
+}
+
 // --- kill and death cameras -------------------------------------------------------------------
 
 KillCameraSequence* CameraSystem::selectKillCameraSequence(const KillCameraMap& cameras) {
