@@ -5,11 +5,10 @@
 // (letterbox, subtitles, credits) and in the game's state; the test stops at the first step
 // that is not reached.
 //
-// Only one kind of step uses the developer console (typed with real keys): getting past the
-// guards of the courtyard unseen takes a player's skill, so they are taken out of play by a
-// console line before the walk. The guard of the cemetery is killed as a player kills him, and
-// the village is played with its guards: in the shadows of its houses, with a kill from behind,
-// a shadow and a teleport, on a way where none of them sees the player whatever their rounds.
+// Every guard stays in play. The guard of the cemetery is killed as a player kills him, and the
+// village and the courtyard are played with their guards: in the shadows of their houses and
+// walls, with a kill from behind, a shadow and a teleport, on a way where none of them sees the
+// player whatever their rounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,21 +115,13 @@ public:
         return sum;
     }
 
-    // The skill step: the level's guards taken out of play from the console.
-    void takeOutOfPlay(std::initializer_list<const char*> guards) {
-        for (const char* guard : guards) {
-            ASSERT_TRUE(typeConsoleLine("lh:disableEntity(\"" + std::string(guard) + "\")")) << guard;
-            EXPECT_FALSE(named(guard)->active) << guard;
-        }
-    }
-
     void theLauncherStartsTheGame() {
-        // 640 x 480 (one up from 800 x 600), English subtitles, debugging allowed; then Start.
-        ASSERT_TRUE(startFromTheLauncher("Up Tab Tab Tab Down Tab Tab Tab Tab Down Return"))
-            << "the launcher's Start opened the game window";
+        // 640 x 480 (one up from 800 x 600), English subtitles, Debug left off as a player leaves
+        // it (no developer console); then Start.
+        ASSERT_TRUE(startFromTheLauncher("Up Tab Tab Tab Down Return")) << "the launcher's Start opened the game window";
         EXPECT_EQ(application.width, 640);
         EXPECT_EQ(application.subtitles, 1);
-        EXPECT_EQ(application.debug, 1);
+        EXPECT_EQ(application.debug, 0);
         ASSERT_TRUE(passUntil([&] { return currentLevelIs("cementerio"); }, 100)) << "the cemetery loads";
         ASSERT_TRUE(focusGameWindow()) << "the game window takes the keyboard";
         note("the cemetery is loaded");
@@ -407,28 +398,50 @@ public:
         EXPECT_EQ(inSight.size(), 0u) << "in a guard's sight first: " << (inSight.empty() ? "" : inSight.front());
     }
 
-    // The watcher past the crossroads stands in the shadow of the street's east side, looking up
-    // the street to the gate: the player crosses the lit crossroads behind his back, comes up
-    // behind him through the dark and kills him there, and the shadows take his body.
-    void theWatchersShadowKill() {
-        Entity* guard = named("aldea_vigia");
-        ASSERT_NE(guard, nullptr);
+    // Along the approach and on straight up behind the guard to within a kill's reach, in the
+    // dark, and the left button: a kill from behind, shown by the kill camera, and the shadows
+    // take his body.
+    void shadowKillFromBehind(const char* name, std::vector<btVector3> approach, const char* what) {
+        Entity* guard = named(name);
+        ASSERT_NE(guard, nullptr) << name;
         const btVector3 at = positionOf(guard);
         auto* data = EntityManager::getInstance().getComponent<EnemyDataComponent>(guard);
-        ASSERT_TRUE(walk({{3, 1, -3}, {at.x(), 1, at.z() + 5}, {at.x(), 1, at.z()}},
+        approach.push_back(btVector3(at.x(), 1, at.z()));
+        ASSERT_TRUE(walk(approach,
                          [&] {
                              const btVector3 p = playerPosition();
                              return std::fabs(p.x() - at.x()) + std::fabs(p.z() - at.z()) < 2.0f;
                          }))
-            << "behind the watcher";
+            << "behind " << name;
         EXPECT_TRUE(playerOnShadow()) << "in the dark";
         EXPECT_EQ(data->alertState, EnemyDataComponent::Calm) << "he has not noticed the player";
         xdo("click 1");
         ASSERT_TRUE(passUntil([&] { return playerState() == "silentMurder"; }, 20)) << "the left button kills";
         EXPECT_TRUE(cameras().isKillCameraShown());
-        note("the watcher's shadow kill");
+        note(what);
         ASSERT_TRUE(passUntil([&] { return playerState() == "idleBasic"; }, 300));
         ASSERT_TRUE(passUntil([&] { return !guard->active; }, 100)) << "the shadows take the body";
+    }
+
+    // Standing in the dark: the aim on the lit ground at the cover, a shadow grown there to the
+    // radius, and a teleport into it.
+    void teleportIntoAShadowGrownAt(const btVector3& cover, float radius, const std::string& place) {
+        ASSERT_TRUE(aimAt(cover, 0.75f, false)) << "the aim finds " << place;
+        ASSERT_TRUE(growAShadow(radius)) << "the left button grows a shadow there";
+        note(("a shadow on " + place).c_str());
+        ASSERT_TRUE(aimAt(cover, 0.75f, true)) << "the aim finds the shadow";
+        ASSERT_TRUE(teleport()) << "space teleports into it";
+        EXPECT_LT((playerPosition() - btVector3(cover.x(), playerPosition().y(), cover.z())).length(), 1.5f);
+        EXPECT_TRUE(playerOnShadow()) << "in the shadow grown there";
+        note("the teleport into it");
+    }
+
+    // The watcher past the crossroads stands in the shadow of the street's east side, looking up
+    // the street to the gate: the player crosses the lit crossroads behind his back, comes up
+    // behind him through the dark and kills him there, and the shadows take his body.
+    void theWatchersShadowKill() {
+        const btVector3 at = positionOf(named("aldea_vigia"));
+        shadowKillFromBehind("aldea_vigia", {{3, 1, -3}, {at.x(), 1, at.z() + 5}}, "the watcher's shadow kill");
     }
 
     // Up the street's east side in the shadow of its houses, past the fence between two of them,
@@ -440,15 +453,8 @@ public:
                          600, 0.4f))
             << "up the dark side of the street";
         EXPECT_TRUE(playerOnShadow()) << "in the dark";
-        const btVector3 cover(7.0f, 0, -32.5f);
-        ASSERT_TRUE(aimAt(cover, 0.75f, false)) << "the aim finds the lit street before the gate";
-        ASSERT_TRUE(growAShadow(2.0f)) << "the left button grows a shadow there";
-        note("a shadow before the gate");
-        ASSERT_TRUE(aimAt(cover, 0.75f, true)) << "the aim finds the shadow";
-        ASSERT_TRUE(teleport()) << "space teleports into it";
-        EXPECT_LT((playerPosition() - btVector3(cover.x(), playerPosition().y(), cover.z())).length(), 1.5f);
-        EXPECT_TRUE(playerOnShadow()) << "in the shadow grown there";
-        note("the teleport into it");
+        teleportIntoAShadowGrownAt(btVector3(7.0f, 0, -32.5f), 2.0f, "the lit street before the gate");
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(walk({{7.6f, 1, -35}, {7.6f, 1, -37.5f}, {3.0f, 1, -38.8f}}, nullptr, 600, 0.5f))
             << "in the wall's shadow, behind the gate's guards";
         EXPECT_TRUE(playerOnShadow()) << "in the dark";
@@ -492,14 +498,40 @@ public:
         note("the crow showed the way");
     }
 
+    // The guard of the western arcade stands in its dark, watching its way north to the corner by
+    // the door: the player comes in along the dark under the south wall and up the arcade behind
+    // his back, and kills him there; the shadows take his body.
+    void theArcadesShadowKill() {
+        const btVector3 at = positionOf(named("patio_oeste"));
+        shadowKillFromBehind("patio_oeste", {{at.x(), 1, 16}, {at.x(), 1, at.z() + 6}}, "the arcade's shadow kill");
+    }
+
+    // On up the dark arcade to the corner by the door. From there to the door the ground along
+    // the north wall lies in the moonlight, behind the backs of the door's guards, who watch the
+    // courtyard from the light of their braziers: a shadow grown by the door and a teleport into
+    // it, from where the wall leads behind the guards into the door.
+    void theWayToTheDoor() {
+        ASSERT_TRUE(walk({{-16, 1, -8}, {-16, 1, -17}, {-12, 1, -18.3f}}, nullptr, 600, 0.4f)) << "up the dark arcade";
+        EXPECT_TRUE(playerOnShadow()) << "in the dark";
+        teleportIntoAShadowGrownAt(btVector3(-5.2f, 0, -18.4f), 2.6f, "the moonlit ground by the door");
+    }
+
+    // The courtyard with all its guards in play, under a low moon: in the dark under the south
+    // wall and up the western arcade, a kill from behind, a shadow and a teleport by the door; from
+    // the way in to the door's scene none of them has the player within its eyes' reach, whatever
+    // their rounds, and none grows suspicious.
     void theCourtyard() {
-        takeOutOfPlay({"patio_fuente", "patio_columnas", "patio_oeste", "patio_puerta_a", "patio_puerta_b"});
-        if (HasFatalFailure()) return;
+        watchTheGuards();
         theCrowShowsTheWay();
         if (HasFatalFailure()) return;
-        // Round the fountain, on its west side.
-        throughTheDoorNearAPost({{-3, 1, 3}, {-3, 1, -3}, {-1.7f, 1, -12}, {-1.7f, 1, -19.6f}}, "CineSeq09");
+        theArcadesShadowKill();
         if (HasFatalFailure()) return;
+        theWayToTheDoor();
+        if (HasFatalFailure()) return;
+        // Along the wall, by the door's post.
+        throughTheDoorNearAPost({{-1.7f, 1, -19.6f}}, "CineSeq09");
+        if (HasFatalFailure()) return;
+        noGuardSawThePlayer();
         note("the courtyard's door");
         ASSERT_TRUE(seeSubtitle("st14", 400)) << "this is just the beginning";
         ASSERT_TRUE(passUntil([&] { return currentLevelIs("cementerio"); }, 400)) << "back to the cemetery";
