@@ -10,6 +10,7 @@
 #include "core/Application.h"
 #include "core/GameStateManager.h"
 #include "core/World.h"
+#include "core/debug/DeveloperConsole.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "gameplay/ai/BTComponent.h"
@@ -45,6 +46,22 @@ Camera* gameplayCamera() { return CameraSystem::getCamera(CameraSystem::getInsta
 float cameraHeading() {
     const Vector4 forward = gameplayCamera()->getForward();
     return headingOf(forward.x, forward.z);
+}
+
+// xdotool's name for the key that types the character.
+std::string keyFor(char c) {
+    switch (c) {
+        case ' ': return "space";
+        case ':': return "colon";
+        case '(': return "parenleft";
+        case ')': return "parenright";
+        case '"': return "quotedbl";
+        case '_': return "underscore";
+        case '.': return "period";
+        case ',': return "comma";
+        case '=': return "equal";
+        default: return std::string(1, c);
+    }
 }
 
 int channel(uint32_t colour, int shift) { return int((colour >> shift) & 0xFF); }
@@ -122,6 +139,29 @@ bool WholeGame::passUntil(const std::function<bool()>& condition, int limit) {
 }
 
 void WholeGame::xdo(const std::string& arguments) { commandOutput("xdotool " + arguments + " 2>/dev/null"); }
+
+bool WholeGame::typeConsoleLine(const std::string& line) {
+    DeveloperConsole& console = DeveloperConsole::getInstance();
+    for (int i = 0; i < 20 && !console.open; ++i) {
+        tapKeys("backslash");
+        advance(17);
+    }
+    if (!console.open) return false;
+    // One character at each update, as a player types.
+    for (char c : line) {
+        tapKeys(keyFor(c));
+        advance(17);
+    }
+    const bool typed = console.lines[0] == line;
+    tapKeys("Return");
+    advance(17);
+    const bool ran = console.lines[1] == line;
+    for (int i = 0; i < 20 && console.open; ++i) {
+        tapKeys("backslash");
+        advance(17);
+    }
+    return typed && ran && !console.open;
+}
 
 bool WholeGame::learnTheMouseTurn() {
     const float before = cameraHeading();

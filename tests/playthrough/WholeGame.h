@@ -40,6 +40,9 @@ protected:
 
     // --- the player's hands -------------------------------------------------------------------
     void xdo(const std::string& arguments);
+    // Types a line into the developer console, opened and closed with the backslash key, and
+    // runs it with Return; false when the console did not take it.
+    bool typeConsoleLine(const std::string& line);
     // Measures once how far the camera turns for a mouse move across.
     bool learnTheMouseTurn();
     // Walks (W held) along the route of (x, z) points until within `reach` of the last, or
