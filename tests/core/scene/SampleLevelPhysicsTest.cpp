@@ -78,7 +78,8 @@ protected:
 
 struct LevelContents {
     const char* level;
-    // Models that are not solid: flat or hanging pieces, water, a fence not yet put up.
+    // Models that are not solid: flat or hanging pieces, water, a fence not yet put up, the
+    // door's wings (its gate's body keeps the opening shut).
     std::set<std::string> passable;
     std::vector<const char*> triggers;
     std::vector<const char*> signs;
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, SampleLevelContents,
     testing::Values(
         LevelContents{"cementerio",
-                      {"hiedra_01", "hiedra_02", "volume_light022", "volume_light023", "goddess_crow"},
+                      {"hiedra_01", "hiedra_02", "volume_light022", "volume_light023", "goddess_crow", "door"},
                       {"trigger001", "trigger002", "trigger003", "trigger004", "trigger005", "trigger006"},
                       {"t001", "t002", "t003", "t004", "t005", "t006", "t007"},
                       {{"fire_008", "data/sfx/antorcha.wav"},
@@ -184,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"brasero_01", "data/sfx/antorcha.wav"},
                        {"brasero_02", "data/sfx/antorcha.wav"}}},
         LevelContents{"aldea",
-                      {"valla_paso"},
+                      {"valla_paso", "door"},
                       {"trigger010", "trigger011", "trigger012"},
                       {"t007", "t013"},
                       {{"pozo", "data/sfx/water.ogg"},
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"grillos_02", "data/sfx/grillos.wav"},
                        {"fuego_farol_01", "data/sfx/antorcha.wav"}}},
         LevelContents{"patio",
-                      {"agua_fuente", "toldo_01", "toldo_02"},
+                      {"agua_fuente", "toldo_01", "toldo_02", "door"},
                       {"trigger020"},
                       {},
                       {{"fuente", "data/sfx/water.ogg"},
