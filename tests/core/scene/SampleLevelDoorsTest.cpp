@@ -15,15 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "core/World.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "core/physics/PhysicsSystem.h"
-#include "core/scene/TSceneManager.h"
-#include "core/script/FadeManager.h"
-#include "core/script/TriggerSystem.h"
-#include "core/sound/SoundSystem.h"
-#include "graphics/GraphicsTestDevice.h"
+#include "core/scene/SampleLevelPhysics.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/character/CCoreModel.h"
 #include "graphics/character/CMixer.h"
@@ -81,41 +76,22 @@ std::vector<btVector3> posedVertices(const AnimationComponent& animation) {
     return places;
 }
 
-class SampleLevelDoors : public GraphicsTestDevice, public testing::WithParamInterface<LevelGate> {
+class SampleLevelDoors : public SampleLevelPhysics, public testing::WithParamInterface<LevelGate> {
 protected:
-    void SetUp() override {
-        GraphicsTestDevice::SetUp();
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        testing::internal::CaptureStderr();
-        SoundSystem::getInstance();
-        testing::internal::GetCapturedStderr();
-        entities.destroyAllEntities();
-        PhysicsSystem::getInstance().clear();
-        World::getInstance()->player = nullptr;
-    }
-    void TearDown() override {
-        World::getInstance()->player = nullptr;
-        TriggerSystem::getInstance().clearRemovals();
-        FadeManager::getInstance().clear();
-        entities.destroyAllEntities();
-        PhysicsSystem::getInstance().clear();
-        GraphicsTestDevice::TearDown();
-    }
-    Entity* named(const std::string& name) { return entities.findEntityByName(name); }
     TransformComponent* placementOf(Entity* entity) { return entities.getComponent<TransformComponent>(entity); }
     // A world place in the frame of the entity's placement.
     btVector3 inFrameOf(TransformComponent* frame, const btVector3& p) {
         const btVector3 d = p - *frame->getPosition();
         return btVector3(d.dot(*frame->getSide()), d.dot(*frame->getUp()), d.dot(*frame->getFront()));
     }
-
-    EntityManager& entities = EntityManager::getInstance();
 };
 
 }  // namespace
 
 TEST_P(SampleLevelDoors, TheGatesWingsFillItsOpeningOnTheGroundAndSwingOutOfIt) {
-    ASSERT_TRUE(TSceneManager::getInstance()->xmlParseFile(std::string("data/scenes/") + GetParam().level + ".xml"));
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    load(GetParam().level);
+    if (HasFatalFailure()) return;
     Entity* door = named("door");
     Entity* gate = named(GetParam().gate);
     ASSERT_TRUE(door && gate);
@@ -177,7 +153,6 @@ TEST_P(SampleLevelDoors, TheGatesWingsFillItsOpeningOnTheGroundAndSwingOutOfIt) 
     }
 
     // The gate's body keeps the opening shut, wherever a player would walk through it.
-    PhysicsSystem& physics = PhysicsSystem::getInstance();
     for (float x : {shut.lo.x() + 0.3f, 0.0f, shut.hi.x() - 0.3f})
         for (float y : {0.5f, 1.7f}) {
             const btVector3 through = *frame->getFront();

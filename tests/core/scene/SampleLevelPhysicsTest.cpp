@@ -19,6 +19,7 @@
 #include "core/physics/CharacterControllerComponent.h"
 #include "core/physics/PhysicsSystem.h"
 #include "core/physics/RigidbodyComponent.h"
+#include "core/scene/SampleLevelPhysics.h"
 #include "core/scene/TSceneManager.h"
 #include "core/script/FadeManager.h"
 #include "core/script/LuaManager.h"
@@ -32,49 +33,6 @@
 #include "support/WalkableGround.h"
 
 namespace {
-
-constexpr float step = 1.0f / 60.0f;
-
-class SampleLevelPhysics : public GraphicsTestDevice {
-protected:
-    void SetUp() override {
-        GraphicsTestDevice::SetUp();
-        entities.destroyAllEntities();
-        physics.clear();
-        FadeManager::getInstance().clear();
-        World::getInstance()->player = nullptr;
-    }
-    void TearDown() override {
-        World::getInstance()->player = nullptr;
-        TriggerSystem::getInstance().clearRemovals();
-        FadeManager::getInstance().clear();
-        entities.destroyAllEntities();
-        physics.clear();
-        GraphicsTestDevice::TearDown();
-    }
-
-    void load(const std::string& level) {
-        TSceneManager* loader = TSceneManager::getInstance();
-        ASSERT_TRUE(loader->xmlParseFile("data/scenes/" + level + ".xml")) << loader->lastError;
-    }
-    Entity* named(const std::string& name) { return entities.findEntityByName(name); }
-    btKinematicCharacterController* playerController() {
-        Entity* player = World::getInstance()->player;
-        auto* character = player ? entities.getComponent<CharacterControllerComponent>(player) : nullptr;
-        return character ? character->controller : nullptr;
-    }
-    btVector3 playerPosition() { return *entities.getComponent<TransformComponent>(World::getInstance()->player)->getPosition(); }
-    // The world's fixed updates as far as they concern physics and triggers.
-    void update(int times) {
-        for (int i = 0; i < times; ++i) {
-            physics.getWorld()->stepSimulation(step, 1, step);
-            TriggerSystem::getInstance().update(step);
-        }
-    }
-
-    EntityManager& entities = EntityManager::getInstance();
-    PhysicsSystem& physics = PhysicsSystem::getInstance();
-};
 
 struct LevelContents {
     const char* level;
