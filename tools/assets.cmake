@@ -47,6 +47,8 @@ generated_assets(tutorial_signs make_tutorial_signs "Writing the tutorial signs"
 # The sample characters: skeletons, animations, root-motion tracks and meshes, written again
 # when the tool changes or they are gone (a rewrite also drops the ".mesh" files converted from
 # them, so the next start converts the new meshes).
+# The levels' gate characters share the sizes of their gates' openings with the level meshes.
+target_include_directories(make_characters PRIVATE ${CMAKE_SOURCE_DIR}/tools)
 set(CHARACTERS_WRITTEN ${RUN_DIR}/data/characters/animesh_door/animesh_door.csf)
 add_custom_command(OUTPUT ${CHARACTERS_WRITTEN}
   COMMAND make_characters ${RUN_DIR}

@@ -1,7 +1,7 @@
-// Writes the sample characters into the run folder: for every character kind, under
-// "data/characters/" + name + "/", its skeleton (".csf"), every animation of its fixed list
-// (".caf"), the root-motion tracks of the animations that move it (".xml") and its skinned
-// meshes (".cmf"), through the animation library's own saver. Any ".mesh" converted from an
+// Writes the sample characters into the run folder: for every character kind, and for the gate
+// of each level, under "data/characters/" + name + "/", its skeleton (".csf"), every animation
+// of its fixed list (".caf"), the root-motion tracks of the animations that move it (".xml") and
+// its skinned meshes (".cmf"), through the animation library's own saver. Any ".mesh" converted from an
 // earlier ".cmf" is removed, so the next start converts the new one. Deterministic.
 //
 // The characters are authored as a modelling tool would export them: z up, facing -y, the left
@@ -24,6 +24,7 @@
 
 #include "graphics/character/CharacterAnimationLists.h"
 #include "graphics/character/CoreAnimationTracks.h"
+#include "level_assets/GateOpenings.h"
 
 namespace fs = std::filesystem;
 
@@ -284,6 +285,50 @@ std::vector<Box> doorBoxes() {
         {"Door Handle", 0, 0.05, -0.015, 0.015, -0.015, 0.015},
         {"Door Latch", 0, 0.1, -0.015, 0.015, -0.01, 0.01},
     };
+}
+
+// A level's gate: the pair of wings that fills its gate's opening, each hung at one side of the
+// opening by its front corner (the side away from the one who opens it) and meeting the other
+// in the middle. A level places its door a standing player's middle above the ground and gives
+// it bounds from the ground to the top of the wings; the character's root then lies half those
+// bounds' height below the door, and the wings stand that far above the root.
+constexpr double doorAboveGround = 0.9;
+const char* const gateHinges[2] = {"Gate Hinge L", "Gate Hinge R"};
+
+double gateGroundAboveRoot(const GateOpening& gate) { return gate.height / 2 - doorAboveGround; }
+double gateWingDepth(const GateOpening& gate) { return gate.bars ? 0.08 : 0.16; }
+
+Rig gateRig(const GateOpening& gate) {
+    Rig rig;
+    const double ground = gateGroundAboveRoot(gate), front = -gateWingDepth(gate) / 2;
+    rig.add({"Gate Root", "", {0, 0, ground}, up, forward});
+    rig.add({gateHinges[0], "Gate Root", {gate.width / 2, front, ground}, up, forward});
+    rig.add({gateHinges[1], "Gate Root", {-gate.width / 2, front, ground}, up, forward});
+    return rig;
+}
+
+// In a hinge's frame x runs up from the ground, y forward (the wing lies behind its hinge) and
+// z toward the left: the left wing reaches toward -z, the right one toward +z. Each piece is
+// given by its height, its depth behind the wing's front and its reach from the hinge.
+std::vector<Box> gateBoxes(const GateOpening& gate) {
+    std::vector<Box> boxes;
+    const double reach = gate.width / 2 - 0.005, depth = gateWingDepth(gate), top = gate.height;
+    auto piece = [&](double bottom, double height, double behind0, double behind1, double from, double to) {
+        boxes.push_back({gateHinges[0], bottom, height, -behind1, -behind0, -to, -from});
+        boxes.push_back({gateHinges[1], bottom, height, -behind1, -behind0, from, to});
+    };
+    if (gate.bars) {
+        // Upright bars every 0.3 units and a stile where the wings meet, between two rails.
+        for (double y : {0.3, 2.2}) piece(y, y + 0.08, 0, depth, 0, reach);
+        for (double x = 0.15; x + 0.03 < reach - 0.09; x += 0.3)
+            piece(0.05, top, 0.01, depth - 0.01, x - 0.03, x + 0.03);
+        piece(0.05, top, 0.01, depth - 0.01, reach - 0.055, reach);
+    } else {
+        // Boards, and two ledges across their back.
+        piece(0.02, top - 0.01, 0, depth, 0, reach);
+        for (double y : {0.4, top - 0.55}) piece(y, y + 0.15, depth, depth + 0.03, 0.08, reach - 0.08);
+    }
+    return boxes;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -923,6 +968,18 @@ Catalogue doorAnimations() {
     return c;
 }
 
+// A gate's one animation, named like the gate: both wings swing open about their hinges, away
+// from the one who opens them, and stay open.
+Catalogue gateAnimations(const GateOpening& gate) {
+    Catalogue c;
+    c[gate.character] = {frames(3.0), [](double t, Pose& p) {
+                             const double swing = 1.5 * ease(t, 0.3, 2.7);
+                             p.turn(gateHinges[0], swing, 0, 0);
+                             p.turn(gateHinges[1], -swing, 0, 0);
+                         }};
+    return c;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writing: skeleton, animations with their root tracks, meshes.
 
@@ -1089,6 +1146,8 @@ struct Kind {
 Kind kindOf(const std::string& name) {
     if (name == "raven") return {birdRig(), ravenAnimations(), birdBoxes()};
     if (name == "animesh_door") return {doorRig(), doorAnimations(), doorBoxes()};
+    for (const GateOpening& gate : gateOpenings)
+        if (name == gate.character) return {gateRig(gate), gateAnimations(gate), gateBoxes(gate)};
     if (name == "shadow") return {humanoidRig(), playerAnimations(), humanoidBoxes(0.9)};
     if (name == "shadow_blend") return {humanoidRig(), shadowBlendAnimations(), humanoidBoxes(0.9)};
     if (name == "goddess") return {humanoidRig(), goddessAnimations(), humanoidBoxes(0.85)};
@@ -1137,7 +1196,9 @@ bool writeCharacter(const fs::path& root, const std::string& name) {
 
 int main(int argc, char** argv) {
     const fs::path root = argc > 1 ? fs::path(argv[1]) : fs::current_path();
-    for (const std::string& name : knownCharacterNames()) {
+    std::vector<std::string> names = knownCharacterNames();
+    for (const GateOpening& gate : gateOpenings) names.push_back(gate.character);
+    for (const std::string& name : names) {
         if (!writeCharacter(root, name)) {
             std::fprintf(stderr, "make_characters: could not write %s\n", name.c_str());
             return 1;

@@ -34,6 +34,10 @@
 #include "gameplay/player/PlayerControllerComponent.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
+#include "graphics/character/AnimationComponent.h"
+#include "graphics/character/CMixer.h"
+#include "graphics/character/CharacterInstance.h"
+#include "graphics/mesh/Mesh.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ModelComponent.h"
@@ -281,6 +285,68 @@ public:
         ASSERT_TRUE(seeSubtitle("st7", 200)) << "she tells the player to hide the body";
     }
 
+    // The screen's box round the points the active camera shows, within the picture between the
+    // letterbox's bars; false when it shows none of them.
+    bool screenBox(const std::vector<btVector3>& points, int& left, int& top, int& right, int& bottom) {
+        left = width(), top = height(), right = 0, bottom = 0;
+        Camera* camera = CameraSystem::getCamera(cameras().getActiveCamera());
+        for (const btVector3& point : points) {
+            const Vector3 at(point.x(), point.y(), point.z());
+            Vector4 p;
+            vec3Transform(&p, &at, &camera->viewProjection);
+            if (p.w <= 0) return false;
+            const int x = int((p.x / p.w + 1) * 0.5f * float(width()));
+            const int y = int((1 - p.y / p.w) * 0.5f * float(height()));
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+        left = std::max(left, 0), right = std::min(right, width() - 1);
+        top = std::max(top, height() / 8), bottom = std::min(bottom, height() * 7 / 8 - 1);
+        return left < right && top < bottom;
+    }
+    std::vector<uint32_t> cut(const std::vector<uint32_t>& picture, int left, int top, int right, int bottom) const {
+        std::vector<uint32_t> part;
+        for (int row = top; row <= bottom; ++row)
+            for (int column = left; column <= right; ++column)
+                part.push_back(picture[size_t(row) * size_t(width()) + size_t(column)]);
+        return part;
+    }
+
+    // While the door's scene shows the gate, its wings swing open on the screen: well into the
+    // swing, the gate's opening looks other than at the same moment drawn with the wings shut.
+    void theGateSwingsOpen(Entity* door) {
+        EntityManager& entities = EntityManager::getInstance();
+        auto* wings = entities.getComponent<AnimationComponent>(door);
+        auto* placement = entities.getComponent<TransformComponent>(door);
+        const CMesh* bounds = entities.getComponent<ModelComponent>(door)->getMesh();
+        // The opening the shut wings fill: the door's bounds across and up, in the gate's plane.
+        const btVector3 at = *placement->getPosition(), across = *placement->getSide(), up = *placement->getUp();
+        const float halfWidth = bounds->boundsHalfExtents.x, halfHeight = bounds->boundsHalfExtents.y;
+        const btVector3 middle = at + up * bounds->boundsCentre.y;
+        std::vector<btVector3> corners;
+        for (float x : {-halfWidth, halfWidth})
+            for (float y : {-halfHeight, halfHeight}) corners.push_back(middle + across * x + up * y);
+        int left = 0, top = 0, right = 0, bottom = 0;
+        ASSERT_TRUE(passUntil(
+            [&] {
+                return wings->getActionTime("open") > 2.0f && screenBox(corners, left, top, right, bottom) &&
+                       (right - left) * (bottom - top) > 600;
+            },
+            200))
+            << "the scene shows the gate well into its swing";
+        const std::vector<uint32_t> opened = frame();
+        const float swung = wings->getActionTime("open");
+        wings->removeAction("open", 0.0f);
+        wings->updateAnimation(0.0f, false);
+        const std::vector<uint32_t> shut = frame();
+        wings->executeAction("open", 0.0f, 0.0f, 1.0f, true);
+        wings->updateAnimation(swung, false);
+        const size_t area = size_t(right - left + 1) * size_t(bottom - top + 1);
+        const int changed =
+            changedPixels(cut(opened, left, top, right, bottom), cut(shut, left, top, right, bottom), 16);
+        std::printf("[playthrough] the gate's opening: %d of %zu pixels changed\n", changed, area);
+        EXPECT_GT(changed, int(area / 10)) << "the wings swung out of the gate's opening";
+    }
+
     // Walks the route, whose last point lies beyond a door off its middle, by a post, so that
     // the player ends up against the door there if nothing stops it; checks that the door's
     // scene starts there, that it stands the player before the door, on
@@ -300,6 +366,9 @@ public:
         std::printf("[playthrough] at the door at %.2f %.2f %.2f\n", standing.x(), standing.y(), standing.z());
         Entity* door = named("door");
         ASSERT_NE(door, nullptr);
+        auto* wings = EntityManager::getInstance().getComponent<AnimationComponent>(door);
+        ASSERT_NE(wings, nullptr) << "the door is the gate's animated wings";
+        EXPECT_TRUE(wings->getCharacter()->getMixer()->getAnimationCycle().empty()) << "the gate stood shut until now";
         auto* placement = EntityManager::getInstance().getComponent<TransformComponent>(door);
         const btVector3 doorAt = *placement->getPosition(), across = *placement->getSide(), normal = *placement->getFront();
         // The level's side of the door: where the player came from.
@@ -312,6 +381,8 @@ public:
         EXPECT_LT(std::fabs((placed - doorAt).dot(across)), 1.0f) << "before its middle";
         EXPECT_NEAR(placed.y(), standing.y(), 0.1f) << "feet on the ground, as it stood";
         ASSERT_TRUE(seeLetterbox()) << "the door's scene on its rail";
+        theGateSwingsOpen(door);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(passUntil([&] { return cameras().getFade().fadeToBlack; }, 250)) << "the screen fades to black";
         ASSERT_TRUE(passUntil([&] { return cameras().getActiveCamera() == cameras().getGameplayCamera(); }, 20));
         const Vector4 eye = CameraSystem::getCamera(cameras().getGameplayCamera())->eye;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "level_assets/GateOpenings.h"
+
 namespace {
 
 constexpr float pi = 3.14159265f;
@@ -39,18 +41,15 @@ void house(MeshBuilder& mesh, float width, float depth, float wallHeight, float 
         for (float z : {-hz - 0.02f, hz - 0.18f}) mesh.addBox({x, 0, z}, {x + 0.2f, wallHeight, z + 0.2f});
 }
 
-// A door in its frame: stone posts and lintel (group 0), a wooden door leaf (group 1). The frame
-// stands a little proud of a wall `wallThickness` thick.
-void doorFrame(MeshBuilder& mesh, float opening, float height, float postWidth, float wallThickness) {
-    float half = opening / 2, depth = wallThickness / 2 + 0.1f;
+// A door's frame: stone posts and a lintel round the opening, which the level's door fills with
+// its wings. The frame stands a little proud of a wall `wallThickness` thick.
+void doorFrame(MeshBuilder& mesh, const GateOpening& opening, float postWidth, float wallThickness) {
+    float half = opening.width / 2, height = opening.height, depth = wallThickness / 2 + 0.1f;
     mesh.beginGroup();
     mesh.addBox({-half - postWidth, 0, -depth}, {-half, height, depth});
     mesh.addBox({half, 0, -depth}, {half + postWidth, height, depth});
     mesh.addBox({-half - postWidth - 0.1f, height, -depth - 0.05f}, {half + postWidth + 0.1f, height + 0.6f, depth + 0.05f},
                 true);
-    mesh.beginGroup();
-    mesh.setTiling(0.4f);
-    mesh.addBox({-half, 0, -0.08f}, {half, height, 0.08f});
 }
 
 // A tutorial sign: a picture one unit wide and half a unit high, facing +z from its bottom edge.
@@ -65,22 +64,16 @@ void cemeteryGround(MeshBuilder& mesh) {
 
 void cemeteryWall(MeshBuilder& mesh) { wall(mesh, 10, 2.5f, 0.6f); }
 
-// The gate: two stone pillars with caps (group 0) and wrought-iron bars and rails (group 1).
+// The gate's two stone pillars with their caps, either side of the opening that the level's
+// door fills with its iron wings.
 void cemeteryGate(MeshBuilder& mesh) {
     mesh.beginGroup();
     for (float side : {-1.0f, 1.0f}) {
-        float inner = side * 2.25f, outer = side * 2.95f;
+        float inner = side * cemeteryGateOpening.width / 2, outer = inner + side * 0.7f;
         float lo = std::fmin(inner, outer), hi = std::fmax(inner, outer);
         mesh.addBox({lo, 0, -0.35f}, {hi, 3.2f, 0.35f});
         mesh.addBox({lo - 0.1f, 3.2f, -0.45f}, {hi + 0.1f, 3.45f, 0.45f}, true);
     }
-    mesh.beginGroup();
-    mesh.setTiling(1.0f);
-    for (int i = 0; i <= 14; ++i) {
-        float x = -2.1f + 0.3f * float(i);
-        mesh.addBox({x - 0.03f, 0.05f, -0.03f}, {x + 0.03f, 2.75f, 0.03f});
-    }
-    for (float y : {0.3f, 2.2f}) mesh.addBox({-2.25f, y, -0.04f}, {2.25f, y + 0.08f, 0.04f}, true);
 }
 
 // A headstone with a rounded top on a low plinth.
@@ -198,8 +191,8 @@ void fence(MeshBuilder& mesh) {
     for (float y : {0.45f, 0.85f}) mesh.addBox({-2.0f, y, -0.03f}, {2.0f, y + 0.1f, 0.03f}, true);
 }
 
-// The village's door to the courtyard: a heavy door in a stone frame.
-void villageDoor(MeshBuilder& mesh) { doorFrame(mesh, 2.2f, 3.4f, 0.5f, 0.8f); }
+// The stone frame of the village's door to the courtyard.
+void villageDoor(MeshBuilder& mesh) { doorFrame(mesh, villageDoorOpening, 0.5f, 0.8f); }
 
 // A well: a round stone wall (group 0) with two posts and a crossbeam (group 1).
 void well(MeshBuilder& mesh) {
@@ -263,7 +256,8 @@ void fountainWater(MeshBuilder& mesh) {
     mesh.addPlanCap(MeshBuilder::circle(0, 0, 0.65f, 12), 1.78f, true);
 }
 
-void courtyardDoor(MeshBuilder& mesh) { doorFrame(mesh, 2.6f, 4.4f, 0.6f, 0.8f); }
+// The stone frame of the courtyard's door out.
+void courtyardDoor(MeshBuilder& mesh) { doorFrame(mesh, courtyardDoorOpening, 0.6f, 0.8f); }
 
 // A striped cloth awning sloping out from a wall: one face, drawn from both sides.
 void awning(MeshBuilder& mesh) {

@@ -119,7 +119,7 @@ void AnimationComponent::reset() {
     clearAllCycles(0.0f);
     if (owner->tag == "PLAYER" || owner->tag == "ENEMY")
         blendCycle("idle", 1.0f, 0.0f);
-    else
+    else if (owner->name != "door")
         blendCycle(modelName_, 1.0f, 0.0f);
 }
 

@@ -31,8 +31,9 @@ public:
     AnimationComponent(Entity* owner, std::string modelName);
     ~AnimationComponent() override;
 
-    // Respawn: every action faded out and every cycle cleared at once, then the idle cycle (for
-    // the player and the guards) or the cycle named like the model.
+    // Respawn (and a level's start): every action faded out and every cycle cleared at once, then
+    // the idle cycle (for the player and the guards) or the cycle named like the model; a door,
+    // which starts no cycle, stands shut until it is opened.
     void reset() override;
     // The character's update, the arm (player only) and the look-at chain.
     void updateAnimation(float dt, bool skeletonIfDisabled);

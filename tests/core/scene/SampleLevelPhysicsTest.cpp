@@ -19,6 +19,7 @@
 #include "core/physics/CharacterControllerComponent.h"
 #include "core/physics/PhysicsSystem.h"
 #include "core/physics/RigidbodyComponent.h"
+#include "core/scene/SampleLevelPhysics.h"
 #include "core/scene/TSceneManager.h"
 #include "core/script/FadeManager.h"
 #include "core/script/LuaManager.h"
@@ -33,52 +34,10 @@
 
 namespace {
 
-constexpr float step = 1.0f / 60.0f;
-
-class SampleLevelPhysics : public GraphicsTestDevice {
-protected:
-    void SetUp() override {
-        GraphicsTestDevice::SetUp();
-        entities.destroyAllEntities();
-        physics.clear();
-        FadeManager::getInstance().clear();
-        World::getInstance()->player = nullptr;
-    }
-    void TearDown() override {
-        World::getInstance()->player = nullptr;
-        TriggerSystem::getInstance().clearRemovals();
-        FadeManager::getInstance().clear();
-        entities.destroyAllEntities();
-        physics.clear();
-        GraphicsTestDevice::TearDown();
-    }
-
-    void load(const std::string& level) {
-        TSceneManager* loader = TSceneManager::getInstance();
-        ASSERT_TRUE(loader->xmlParseFile("data/scenes/" + level + ".xml")) << loader->lastError;
-    }
-    Entity* named(const std::string& name) { return entities.findEntityByName(name); }
-    btKinematicCharacterController* playerController() {
-        Entity* player = World::getInstance()->player;
-        auto* character = player ? entities.getComponent<CharacterControllerComponent>(player) : nullptr;
-        return character ? character->controller : nullptr;
-    }
-    btVector3 playerPosition() { return *entities.getComponent<TransformComponent>(World::getInstance()->player)->getPosition(); }
-    // The world's fixed updates as far as they concern physics and triggers.
-    void update(int times) {
-        for (int i = 0; i < times; ++i) {
-            physics.getWorld()->stepSimulation(step, 1, step);
-            TriggerSystem::getInstance().update(step);
-        }
-    }
-
-    EntityManager& entities = EntityManager::getInstance();
-    PhysicsSystem& physics = PhysicsSystem::getInstance();
-};
-
 struct LevelContents {
     const char* level;
-    // Models that are not solid: flat or hanging pieces, water, a fence not yet put up.
+    // Models that are not solid: flat or hanging pieces, water, a fence not yet put up, the
+    // door's wings (its gate's body keeps the opening shut).
     std::set<std::string> passable;
     std::vector<const char*> triggers;
     std::vector<const char*> signs;
@@ -176,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, SampleLevelContents,
     testing::Values(
         LevelContents{"cementerio",
-                      {"hiedra_01", "hiedra_02", "volume_light022", "volume_light023", "goddess_crow"},
+                      {"hiedra_01", "hiedra_02", "volume_light022", "volume_light023", "goddess_crow", "door"},
                       {"trigger001", "trigger002", "trigger003", "trigger004", "trigger005", "trigger006"},
                       {"t001", "t002", "t003", "t004", "t005", "t006", "t007"},
                       {{"fire_008", "data/sfx/antorcha.wav"},
@@ -184,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"brasero_01", "data/sfx/antorcha.wav"},
                        {"brasero_02", "data/sfx/antorcha.wav"}}},
         LevelContents{"aldea",
-                      {"valla_paso"},
+                      {"valla_paso", "door"},
                       {"trigger010", "trigger011", "trigger012"},
                       {"t007", "t013"},
                       {{"pozo", "data/sfx/water.ogg"},
@@ -192,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"grillos_02", "data/sfx/grillos.wav"},
                        {"fuego_farol_01", "data/sfx/antorcha.wav"}}},
         LevelContents{"patio",
-                      {"agua_fuente", "toldo_01", "toldo_02"},
+                      {"agua_fuente", "toldo_01", "toldo_02", "door"},
                       {"trigger020"},
                       {},
                       {{"fuente", "data/sfx/water.ogg"},

@@ -216,6 +216,20 @@ TEST_F(CharacterEntities, ResetClearsEverythingAndStartsTheIdle) {
     EXPECT_TRUE(mixer->getAnimationCycle().empty());
 }
 
+TEST_F(CharacterEntities, ResetShutsADoorAndStartsAPropsCycle) {
+    AnimationComponent* door = makeCharacter("animesh_door", "ANIMATED", "door");
+    AnimationComponent* prop = makeCharacter("animesh_door", "ANIMATED", "gate");
+    for (AnimationComponent* character : {door, prop}) {
+        character->executeAction("open", 0, 0, 1, true);
+        character->updateAnimation(1.0f, false);
+        character->reset();
+        character->updateAnimation(0.1f, false);
+        EXPECT_TRUE(character->getCharacter()->getMixer()->getAnimationActionList().empty()) << character->owner->name;
+    }
+    EXPECT_TRUE(door->getCharacter()->getMixer()->getAnimationCycle().empty()) << "the door stands shut";
+    EXPECT_EQ(prop->getCharacter()->getMixer()->getAnimationCycle().size(), 1u) << "a prop plays its cycle";
+}
+
 TEST_F(CharacterEntities, ADisabledComponentHoldsItsTimeAndPosesOnlyWhenAsked) {
     AnimationComponent* player = makeCharacter("shadow", "PLAYER");
     player->executeAction("summon", 0, 0, 1, false);
