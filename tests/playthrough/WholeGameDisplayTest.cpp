@@ -41,6 +41,7 @@
 #include "platform/math/VectorTransforms.h"
 #include "playthrough/WholeGame.h"
 #include "support/PixelDifference.h"
+#include "support/SignReading.h"
 #include "support/XWindows.h"
 
 namespace {
@@ -92,6 +93,18 @@ public:
         const auto& signs = FadeManager::getInstance().signs;
         auto entry = signs.find(entity->id);
         return entry != signs.end() && entry->second;
+    }
+
+    // The sign as the player sees it now, read off the frame: the whole board on the screen, every
+    // line and word of it, in letters large enough to read.
+    void readTheSign(Entity* sign, const std::vector<std::string>& lines, int smallestLetter) {
+        const std::vector<uint32_t> picture = frame();
+        Camera* camera = CameraSystem::getCamera(cameras().getActiveCamera());
+        float boardHeight = 0;
+        const PixelArea area = boardInsideFrame(sign, camera->viewProjection, width(), height(), boardHeight);
+        EXPECT_TRUE(area.left > 0 && area.top > 0 && area.right < width() && area.bottom < height())
+            << sign->name << " on the screen";
+        EXPECT_TRUE(signSays(readSign(picture, width(), area), lines, smallestLetter)) << sign->name;
     }
 
     // Where the active camera shows the point, when it shows it between the letterbox's bars.
@@ -226,9 +239,30 @@ public:
         EXPECT_LT(after * 3, before) << "the lantern on the screen has gone dark";
     }
 
+    // The teleport's lesson as a new player meets it: up the walk to the sign that says to hold
+    // the right button; held, it brings up the teleport's sign beside the walk, clear of the
+    // aiming player's figure, and the sign reads that the teleport goes from shadow into shadow.
+    // Back in the dark by the mausoleum, the aim finds the shadow that the chapel's wall throws
+    // over the walk's west edge, and Space goes there.
     void theFirstTeleport() {
+        ASSERT_TRUE(walk({{0.3f, 1, 8}}, nullptr)) << "up to the aiming lesson's sign";
+        EXPECT_TRUE(signShown("t002"));
+        Entity* sign = named("t003_k");
+        ASSERT_NE(sign, nullptr);
+        auto* board = EntityManager::getInstance().getComponent<ModelComponent>(sign);
+        ASSERT_TRUE(faceToward(btVector3(0.3f, 1, 0))) << "along the walk";
+        xdo("mousedown 3");
+        ASSERT_TRUE(passUntil([&] { return playerState() == "idleShadow" && signShown("t003") && board->tint.w >= 1.0f; },
+                              40))
+            << "aiming brings up the teleport's sign";
+        EXPECT_FALSE(signShown("t002"));
+        readTheSign(sign, {"Right mouse", "+ Space", "teleport from shadow", "into shadow"}, 7);
+        note("the teleport's sign read while aiming");
+        xdo("mouseup 3");
+        ASSERT_TRUE(passUntil([&] { return playerState() == "idleBasic" && signShown("t002"); }, 40));
+        ASSERT_TRUE(walk({{0, 1, 15.5f}}, nullptr)) << "back into the dark";
+        EXPECT_TRUE(playerOnShadow());
         const btVector3 before = playerPosition();
-        // Toward the shadow that the chapel's wall throws over the walk's west edge.
         ASSERT_TRUE(faceToward(btVector3(-1.5f, 1, 13)));
         ASSERT_TRUE(aimAtTheGround()) << "the aim finds a place to go to";
         xdo("keydown space");
