@@ -85,6 +85,13 @@ public:
     std::function<bool()> whenASequenceStarts(const std::string& root) {
         return [this, root] { return sequenceName() == root; };
     }
+    // A sequence of that root runs, the newest or not (a sequence may start another).
+    bool aSequenceRuns(const std::string& root) {
+        for (auto [entity, behaviour] : EntityManager::getInstance().getComponents<BTComponent>())
+            if (entity->tag == "CINE_SEQ" && behaviour->tree && behaviour->tree->root && behaviour->tree->root->name == root)
+                return true;
+        return false;
+    }
 
     // A tutorial sign is faded in (the keyboard's sign: no gamepad is connected).
     bool signShown(const std::string& sign) {
@@ -273,25 +280,34 @@ public:
         EXPECT_GT((playerPosition() - before).length(), 2.0f) << "the player went where it aimed";
         EXPECT_TRUE(sequenceEnds("cineSeq02", 20)) << "the teleport ends the lesson";
         note("the first teleport");
-        ASSERT_TRUE(walk({{0, 1, -1}}, whenASequenceStarts("CineSeq03"))) << "on past the first teleport";
-        ASSERT_TRUE(seeSubtitle("st4", 100)) << "she explains the teleport's limits";
     }
 
-    // Walked straight on from the teleport's limits into sight of the guard, the player still
-    // hears the goddess out in order: "make your own shadow" with its sign, then the guard with
-    // his sign, which takes the other's place.
+    // Round the trigger past the first teleport, on the walk's east side between it and the
+    // graves, into sight of the guard, whose lesson that starts; back through that trigger and on
+    // to the guard, the player still hears the goddess in order: the teleport's limits, "make
+    // your own shadow" with its sign, then the guard with his sign, which takes the other's place
+    // for good. The trigger passed on the way back tells nothing again.
     void theLessonsComeInOrder() {
         std::vector<std::string> heard;
         bool signWithTheShadowLesson = false;
-        for (int i = 0; i < 400 && std::find(heard.begin(), heard.end(), "st6") == heard.end(); ++i) {
-            for (const char* line : {"st5", "st6"})
+        afterEachPass = [&] {
+            for (const char* line : {"st4", "st5", "st6"})
                 if ((heard.empty() || heard.back() != line) && subtitleDrawn(line)) {
                     heard.push_back(line);
                     if (heard.back() == "st5") signWithTheShadowLesson = signShown("t004");
                 }
-            advance();
-        }
-        EXPECT_EQ(heard, (std::vector<std::string>{"st5", "st6"})) << "make your own shadow, then the guard";
+        };
+        const bool round = walk({{3.8f, 1, 8}, {3.8f, 1, -7}, {0, 1, -9.5f}}, [&] { return aSequenceRuns("CineSeq04"); });
+        EXPECT_TRUE(round) << "round the trigger past the first teleport, in sight of the guard";
+        EXPECT_TRUE(heard.empty()) << "nothing told on the way round";
+        note("in sight of the guard, round the teleport's trigger");
+        const bool back = round && walk({{0.3f, 1, -5}, {0, 1, 0}, {0.3f, 1, -5}, {0, 1, -9}}, nullptr);
+        EXPECT_TRUE(back) << "back through that trigger and on to the guard";
+        for (int i = 0; i < 400 && back && std::find(heard.begin(), heard.end(), "st6") == heard.end(); ++i) advance();
+        afterEachPass = nullptr;
+        ASSERT_TRUE(back);
+        EXPECT_EQ(heard, (std::vector<std::string>{"st4", "st5", "st6"}))
+            << "the teleport's limits, make your own shadow, then the guard";
         EXPECT_TRUE(signWithTheShadowLesson) << "the shadow's sign with its lesson";
         EXPECT_TRUE(signShown("t005")) << "the guard's sign";
         EXPECT_FALSE(signShown("t004")) << "in place of the shadow's";
@@ -302,8 +318,8 @@ public:
         Entity* guard = named("txu_g001");
         ASSERT_NE(guard, nullptr);
         const btVector3 at = *EntityManager::getInstance().getComponent<TransformComponent>(guard)->getPosition();
-        ASSERT_TRUE(walk({{0, 1, -9.5f}}, whenASequenceStarts("CineSeq04"))) << "in sight of the first guard";
         theLessonsComeInOrder();
+        if (HasFatalFailure()) return;
         // Behind him, close enough for the kill, then the left button.
         auto* data = EntityManager::getInstance().getComponent<EnemyDataComponent>(guard);
         ASSERT_TRUE(walk({{at.x(), 1, at.z() + 4}, {at.x(), 1, at.z()}},
