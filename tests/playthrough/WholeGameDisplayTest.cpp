@@ -389,7 +389,7 @@ public:
         note("the village is loaded");
     }
 
-    // Past the checkpoint the street shows the hint to call the crow, drawn on the screen.
+    // The hint to call the crow, shown since the checkpoint, drawn on the screen and read off it.
     void theCrowsHintShows() {
         Entity* sign = named("t007_k");
         if (!sign) {
@@ -403,6 +403,23 @@ public:
         const std::vector<uint32_t> withoutSign = frame();
         sign->active = true;
         EXPECT_GT(changedPixels(withSign, withoutSign, 16), 40) << "the sign is drawn in the game window";
+        readTheSign(sign, {"C key", "call the crow"}, 7);
+    }
+
+    // Past the checkpoint, round the corner by the well into the eastern lane, past the crow's
+    // hint on its left, into the shadow of the lane's first house, which hides the way to the
+    // courtyard: looking up the house's side, the player reads the hint, and C brings the crow,
+    // which shows the way. Then back toward the crossroads.
+    void theCrowsLesson() {
+        ASSERT_TRUE(walk({{5.5f, 1, 10}, {9, 1, 1}, {12, 1, -4}, {17, 1, -5.5f}}, nullptr, 600, 0.5f))
+            << "round the corner into the lane";
+        EXPECT_TRUE(playerOnShadow()) << "in the dark";
+        ASSERT_TRUE(faceToward(btVector3(17, 1, -9))) << "up the house's side";
+        theCrowsHintShows();
+        if (HasFatalFailure()) return;
+        theCrowShowsTheWay();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(walk({{9, 1, 0}}, nullptr)) << "back toward the crossroads";
     }
 
     void theVillage() {
@@ -413,7 +430,8 @@ public:
         ASSERT_TRUE(sequenceEnds("CineSeq06", 200));
         EXPECT_FALSE(playerLocked());
         note("the checkpoint");
-        theCrowsHintShows();
+        theCrowsLesson();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(walk({{0, 1, 2}}, whenASequenceStarts("CineSeq07"))) << "down the street";
         ASSERT_TRUE(seeLetterbox()) << "the second camera move, to the courtyard's gate";
         ASSERT_TRUE(sequenceEnds("CineSeq07", 200));
@@ -513,8 +531,9 @@ public:
         theWayToTheGate();
     }
 
-    // Summoned with C where the fountain hides the way out, the crow shows up beside the player,
-    // flies off along the way and vanishes again.
+    // Summoned with C where the way out is hidden (by a house in the village, by the fountain in
+    // the courtyard), the crow shows up beside the player, flies off along the way and vanishes
+    // again.
     void theCrowShowsTheWay() {
         Entity* crow = World::getInstance()->crow;
         ASSERT_NE(crow, nullptr);
