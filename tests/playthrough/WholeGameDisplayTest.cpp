@@ -44,6 +44,7 @@
 #include "platform/math/VectorTransforms.h"
 #include "playthrough/WholeGame.h"
 #include "support/PixelDifference.h"
+#include "support/SignReading.h"
 #include "support/XWindows.h"
 
 namespace {
@@ -87,6 +88,13 @@ public:
     std::function<bool()> whenASequenceStarts(const std::string& root) {
         return [this, root] { return sequenceName() == root; };
     }
+    // A sequence of that root runs, the newest or not (a sequence may start another).
+    bool aSequenceRuns(const std::string& root) {
+        for (auto [entity, behaviour] : EntityManager::getInstance().getComponents<BTComponent>())
+            if (entity->tag == "CINE_SEQ" && behaviour->tree && behaviour->tree->root && behaviour->tree->root->name == root)
+                return true;
+        return false;
+    }
 
     // A tutorial sign is faded in (the keyboard's sign: no gamepad is connected).
     bool signShown(const std::string& sign) {
@@ -95,6 +103,18 @@ public:
         const auto& signs = FadeManager::getInstance().signs;
         auto entry = signs.find(entity->id);
         return entry != signs.end() && entry->second;
+    }
+
+    // The sign as the player sees it now, read off the frame: the whole board on the screen, every
+    // line and word of it, in letters large enough to read.
+    void readTheSign(Entity* sign, const std::vector<std::string>& lines, int smallestLetter) {
+        const std::vector<uint32_t> picture = frame();
+        Camera* camera = CameraSystem::getCamera(cameras().getActiveCamera());
+        float boardHeight = 0;
+        const PixelArea area = boardInsideFrame(sign, camera->viewProjection, width(), height(), boardHeight);
+        EXPECT_TRUE(area.left > 0 && area.top > 0 && area.right < width() && area.bottom < height())
+            << sign->name << " on the screen";
+        EXPECT_TRUE(signSays(readSign(picture, width(), area), lines, smallestLetter)) << sign->name;
     }
 
     // Where the active camera shows the point, when it shows it between the letterbox's bars.
@@ -221,9 +241,30 @@ public:
         EXPECT_LT(after * 3, before) << "the lantern on the screen has gone dark";
     }
 
+    // The teleport's lesson as a new player meets it: up the walk to the sign that says to hold
+    // the right button; held, it brings up the teleport's sign beside the walk, clear of the
+    // aiming player's figure, and the sign reads that the teleport goes from shadow into shadow.
+    // Back in the dark by the mausoleum, the aim finds the shadow that the chapel's wall throws
+    // over the walk's west edge, and Space goes there.
     void theFirstTeleport() {
+        ASSERT_TRUE(walk({{0.3f, 1, 8}}, nullptr)) << "up to the aiming lesson's sign";
+        EXPECT_TRUE(signShown("t002"));
+        Entity* sign = named("t003_k");
+        ASSERT_NE(sign, nullptr);
+        auto* board = EntityManager::getInstance().getComponent<ModelComponent>(sign);
+        ASSERT_TRUE(faceToward(btVector3(0.3f, 1, 0))) << "along the walk";
+        xdo("mousedown 3");
+        ASSERT_TRUE(passUntil([&] { return playerState() == "idleShadow" && signShown("t003") && board->tint.w >= 1.0f; },
+                              40))
+            << "aiming brings up the teleport's sign";
+        EXPECT_FALSE(signShown("t002"));
+        readTheSign(sign, {"Right mouse", "+ Space", "teleport from shadow", "into shadow"}, 7);
+        note("the teleport's sign read while aiming");
+        xdo("mouseup 3");
+        ASSERT_TRUE(passUntil([&] { return playerState() == "idleBasic" && signShown("t002"); }, 40));
+        ASSERT_TRUE(walk({{0, 1, 15.5f}}, nullptr)) << "back into the dark";
+        EXPECT_TRUE(playerOnShadow());
         const btVector3 before = playerPosition();
-        // Toward the shadow that the chapel's wall throws over the walk's west edge.
         ASSERT_TRUE(faceToward(btVector3(-1.5f, 1, 13)));
         ASSERT_TRUE(aimAtTheGround()) << "the aim finds a place to go to";
         xdo("keydown space");
@@ -234,25 +275,34 @@ public:
         EXPECT_GT((playerPosition() - before).length(), 2.0f) << "the player went where it aimed";
         EXPECT_TRUE(sequenceEnds("cineSeq02", 20)) << "the teleport ends the lesson";
         note("the first teleport");
-        ASSERT_TRUE(walk({{0, 1, -1}}, whenASequenceStarts("CineSeq03"))) << "on past the first teleport";
-        ASSERT_TRUE(seeSubtitle("st4", 100)) << "she explains the teleport's limits";
     }
 
-    // Walked straight on from the teleport's limits into sight of the guard, the player still
-    // hears the goddess out in order: "make your own shadow" with its sign, then the guard with
-    // his sign, which takes the other's place.
+    // Round the trigger past the first teleport, on the walk's east side between it and the
+    // graves, into sight of the guard, whose lesson that starts; back through that trigger and on
+    // to the guard, the player still hears the goddess in order: the teleport's limits, "make
+    // your own shadow" with its sign, then the guard with his sign, which takes the other's place
+    // for good. The trigger passed on the way back tells nothing again.
     void theLessonsComeInOrder() {
         std::vector<std::string> heard;
         bool signWithTheShadowLesson = false;
-        for (int i = 0; i < 400 && std::find(heard.begin(), heard.end(), "st6") == heard.end(); ++i) {
-            for (const char* line : {"st5", "st6"})
+        afterEachPass = [&] {
+            for (const char* line : {"st4", "st5", "st6"})
                 if ((heard.empty() || heard.back() != line) && subtitleDrawn(line)) {
                     heard.push_back(line);
                     if (heard.back() == "st5") signWithTheShadowLesson = signShown("t004");
                 }
-            advance();
-        }
-        EXPECT_EQ(heard, (std::vector<std::string>{"st5", "st6"})) << "make your own shadow, then the guard";
+        };
+        const bool round = walk({{3.8f, 1, 8}, {3.8f, 1, -7}, {0, 1, -9.5f}}, [&] { return aSequenceRuns("CineSeq04"); });
+        EXPECT_TRUE(round) << "round the trigger past the first teleport, in sight of the guard";
+        EXPECT_TRUE(heard.empty()) << "nothing told on the way round";
+        note("in sight of the guard, round the teleport's trigger");
+        const bool back = round && walk({{0.3f, 1, -5}, {0, 1, 0}, {0.3f, 1, -5}, {0, 1, -9}}, nullptr);
+        EXPECT_TRUE(back) << "back through that trigger and on to the guard";
+        for (int i = 0; i < 400 && back && std::find(heard.begin(), heard.end(), "st6") == heard.end(); ++i) advance();
+        afterEachPass = nullptr;
+        ASSERT_TRUE(back);
+        EXPECT_EQ(heard, (std::vector<std::string>{"st4", "st5", "st6"}))
+            << "the teleport's limits, make your own shadow, then the guard";
         EXPECT_TRUE(signWithTheShadowLesson) << "the shadow's sign with its lesson";
         EXPECT_TRUE(signShown("t005")) << "the guard's sign";
         EXPECT_FALSE(signShown("t004")) << "in place of the shadow's";
@@ -263,8 +313,8 @@ public:
         Entity* guard = named("txu_g001");
         ASSERT_NE(guard, nullptr);
         const btVector3 at = *EntityManager::getInstance().getComponent<TransformComponent>(guard)->getPosition();
-        ASSERT_TRUE(walk({{0, 1, -9.5f}}, whenASequenceStarts("CineSeq04"))) << "in sight of the first guard";
         theLessonsComeInOrder();
+        if (HasFatalFailure()) return;
         // Behind him, close enough for the kill, then the left button.
         auto* data = EntityManager::getInstance().getComponent<EnemyDataComponent>(guard);
         ASSERT_TRUE(walk({{at.x(), 1, at.z() + 4}, {at.x(), 1, at.z()}},
@@ -401,7 +451,7 @@ public:
         note("the village is loaded");
     }
 
-    // Past the checkpoint the street shows the hint to call the crow, drawn on the screen.
+    // The hint to call the crow, shown since the checkpoint, drawn on the screen and read off it.
     void theCrowsHintShows() {
         Entity* sign = named("t007_k");
         if (!sign) {
@@ -415,6 +465,23 @@ public:
         const std::vector<uint32_t> withoutSign = frame();
         sign->active = true;
         EXPECT_GT(changedPixels(withSign, withoutSign, 16), 40) << "the sign is drawn in the game window";
+        readTheSign(sign, {"C key", "call the crow"}, 7);
+    }
+
+    // Past the checkpoint, round the corner by the well into the eastern lane, past the crow's
+    // hint on its left, into the shadow of the lane's first house, which hides the way to the
+    // courtyard: looking up the house's side, the player reads the hint, and C brings the crow,
+    // which shows the way. Then back toward the crossroads.
+    void theCrowsLesson() {
+        ASSERT_TRUE(walk({{5.5f, 1, 10}, {9, 1, 1}, {12, 1, -4}, {17, 1, -5.5f}}, nullptr, 600, 0.5f))
+            << "round the corner into the lane";
+        EXPECT_TRUE(playerOnShadow()) << "in the dark";
+        ASSERT_TRUE(faceToward(btVector3(17, 1, -9))) << "up the house's side";
+        theCrowsHintShows();
+        if (HasFatalFailure()) return;
+        theCrowShowsTheWay();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(walk({{9, 1, 0}}, nullptr)) << "back toward the crossroads";
     }
 
     void theVillage() {
@@ -425,7 +492,8 @@ public:
         ASSERT_TRUE(sequenceEnds("CineSeq06", 200));
         EXPECT_FALSE(playerLocked());
         note("the checkpoint");
-        theCrowsHintShows();
+        theCrowsLesson();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(walk({{0, 1, 2}}, whenASequenceStarts("CineSeq07"))) << "down the street";
         ASSERT_TRUE(seeLetterbox()) << "the second camera move, to the courtyard's gate";
         ASSERT_TRUE(sequenceEnds("CineSeq07", 200));
@@ -540,8 +608,9 @@ public:
         theWayToTheGate();
     }
 
-    // Summoned with C where the fountain hides the way out, the crow shows up beside the player,
-    // flies off along the way and vanishes again.
+    // Summoned with C where the way out is hidden (by a house in the village, by the fountain in
+    // the courtyard), the crow shows up beside the player, flies off along the way and vanishes
+    // again.
     void theCrowShowsTheWay() {
         Entity* crow = World::getInstance()->crow;
         ASSERT_NE(crow, nullptr);

@@ -54,6 +54,9 @@ void doorFrame(MeshBuilder& mesh, const GateOpening& opening, float postWidth, f
 
 // A tutorial sign: a picture one unit wide and half a unit high, facing +z from its bottom edge.
 void tutorialSign(MeshBuilder& mesh) { mesh.addPicture(1.0f, 0.5f); }
+// The board of a lesson with more to say (a power's condition or price), in the same proportions
+// and larger, so that its longer lines read as well as a small board's.
+void largeTutorialSign(MeshBuilder& mesh) { mesh.addPicture(1.6f, 0.8f); }
 
 // --- cemetery ----------------------------------------------------------------------------------
 
@@ -305,6 +308,7 @@ const std::vector<LevelMesh>& levelMeshes() {
         {"cementerio", "brasero", brazier},
         {"cementerio", "volumen_luz", lanternGlow},
         {"cementerio", "cartel", tutorialSign},
+        {"cementerio", "cartel_grande", largeTutorialSign},
         {"aldea", "suelo", villageGround},
         {"aldea", "casa", cottage},
         {"aldea", "low_casa", cottageLowDetail},

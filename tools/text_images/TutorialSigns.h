@@ -1,7 +1,8 @@
 #pragma once
 // The tutorial signs of the story's lessons: for every sign number, a board for the keyboard
 // ("tutorial\t001_k") and one for a gamepad ("tutorial\t001_c"), each naming in words the keys
-// or buttons of its lesson above what they do.
+// or buttons of its lesson above what they do, and where a power has a condition or a price,
+// that too.
 #include <string>
 #include <vector>
 
@@ -10,12 +11,12 @@
 struct TutorialSign {
     std::string texture;             // the name the levels' materials give, e.g. "tutorial\t001_k"
     std::vector<std::string> keys;   // one or two lines
-    std::string action;              // what the keys do
+    std::vector<std::string> action; // what the keys do, one or two lines
 };
 
 // Cemetery 1 to 7 and village 13, in that order, the keyboard's board before the gamepad's.
 const std::vector<TutorialSign>& tutorialSigns();
 
 // A pale board in a dark frame, the key lines in large dark letters and the action under them,
-// each line as large as the board allows. Two units wide for one high, as the sign is.
+// each line as large as the board allows. Two units wide for one high, as every sign's board is.
 Canvas paintTutorialSign(const TutorialSign& sign);

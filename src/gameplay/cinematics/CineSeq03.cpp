@@ -1,8 +1,17 @@
 #include "gameplay/cinematics/CineSeq03.h"
 
 #include "core/entity/EntityManager.h"
+#include "core/script/TriggerComponent.h"
+#include "gameplay/EntityFactory.h"
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/cinematics/GoddessRequests.h"
+
+namespace {
+
+constexpr int sequenceKind = 3;
+constexpr const char* triggerName = "trigger003";
+
+}  // namespace
 
 CineSeq03::CineSeq03(Entity* sequenceEntity) : CinematicSequence(sequenceEntity) {
     buildSteps("CineSeq03", {{"audio4", action(&CineSeq03::audio4)},
@@ -20,6 +29,15 @@ bool CineSeq03::isRunning() {
     for (auto [entity, behaviour] : EntityManager::getInstance().getComponents<BTComponent>())
         if (dynamic_cast<CineSeq03*>(behaviour->tree)) return true;
     return false;
+}
+
+void CineSeq03::startIfStillToTell() {
+    if (isRunning()) return;
+    EntityManager& entities = EntityManager::getInstance();
+    Entity* trigger = entities.findEntityByName(triggerName);
+    if (!trigger || !trigger->active || !entities.getComponent<TriggerComponent>(trigger)) return;
+    trigger->active = false;
+    EntityFactory::getInstance().createCinematicSequence(sequenceKind);
 }
 
 int CineSeq03::audio4() {

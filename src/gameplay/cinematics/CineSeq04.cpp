@@ -10,6 +10,8 @@ CineSeq04::CineSeq04(Entity* sequenceEntity) : CinematicSequence(sequenceEntity)
                              {"tutorialHideCorpse", action(&CineSeq04::tutorialHideCorpse)},
                              {"die", action(&CineSeq04::die)}});
     goddess = goddess_requests::find("CineSeq04");
+    // Whichever trigger the player meets first, the teleport's limits are told before the guard.
+    CineSeq03::startIfStillToTell();
     waitingForTheLessonBefore = CineSeq03::isRunning();
     if (!waitingForTheLessonBefore) startLesson();
 }

@@ -2,7 +2,8 @@
 // The first guard: the goddess points him out and vanishes, and once the player has begun a
 // silent kill, the hint to hide the body follows. A player who reaches the guard while the
 // goddess is still teaching the teleport's limits hears her out first: the guard's lesson
-// starts once that lesson is over.
+// starts once that lesson is over. One who comes to the guard round the trigger of those limits
+// has them told first, there, and the guard's lesson after them.
 #include "gameplay/cinematics/CinematicSequence.h"
 
 class BTGoddess;

@@ -183,6 +183,47 @@ TEST_F(CinematicSequences, TheGuardsLessonWaitsUntilTheTeleportsLimitsAreToldOut
     }
 }
 
+// A player who comes to the guard round the trigger of the teleport's limits hears those limits
+// first, there, and the guard's lesson once they are told out; that trigger, passed on the way
+// back, tells them no more, and the sign of the shadow lesson, which the guard's took over, does
+// not come back.
+TEST_F(CinematicSequences, TheGuardsLessonMetFirstFollowsTheTeleportsLimitsToldThere) {
+    enter("cementerio");
+    world().player->active = false;
+    start(4, "CineSeq04");
+    EXPECT_EQ(sequencesRunning("CineSeq03"), 1) << "the teleport's limits start with the guard's lesson";
+    EXPECT_FALSE(named("trigger003")->active) << "their trigger is out of play";
+    runFor(30.0f);
+    expectTimeline({
+        {"play your_power", 0}, {"subtitle st4 10", 0},
+        {"-> audio6", 0.125f},
+        {"subtitle off"},
+        {"play sometimes", 16.0f}, {"subtitle st5 7", 16.0f}, {"sign t004 on", 16.0f},
+        {"subtitle off", 22.875f},
+        {"play one_guard"}, {"subtitle st6 5"}, {"sign t004 off"}, {"sign t005 on"},
+        {"subtitle off"},
+    });
+    auto lesson = std::find_if(log.begin(), log.end(), [](const Event& e) { return e.text == "play one_guard"; });
+    ASSERT_NE(lesson, log.end());
+    EXPECT_NEAR(lesson->at, 23.0f, 0.5f) << "once the teleport's limits are told out\n" << dump();
+    EXPECT_EQ(sequencesRunning("CineSeq03"), 0);
+    EXPECT_TRUE(running()) << "the guard's lesson goes on to wait for a kill";
+
+    // Back through the trigger of the teleport's limits, with the level's triggers on.
+    DebugFlags::getInstance().triggersOn = true;
+    world().player->active = true;
+    auto* body = entities().getComponent<TransformComponent>(world().player);
+    const btVector3 trigger = *entities().getComponent<TransformComponent>(named("trigger003"))->getPosition();
+    body->local->m[3][0] = trigger.x();
+    body->local->m[3][2] = trigger.z();
+    settle(0);
+    log.clear();
+    runFor(5.0f);
+    DebugFlags::getInstance().triggersOn = false;
+    EXPECT_EQ(sequencesRunning("CineSeq03"), 0) << dump();
+    EXPECT_TRUE(log.empty()) << "no line, subtitle or sign\n" << dump();
+}
+
 // The hint to hide the body comes 5 s after the first silent kill seen, and not before the
 // goddess has spoken for 7 s; a kill begun while she speaks counts too. The player stands
 // outside the update here, so the test alone decides its state.
@@ -211,6 +252,8 @@ TEST_F(CinematicSequences, TheBodysHintFollowsASilentKillMadeBeforeOrAfterTheGod
         SCOPED_TRACE(c.killAt);
         enter("cementerio");
         world().player->active = false;
+        // The teleport's limits told before: their trigger has fired and gone.
+        entities().destroyEntity(named("trigger003"), true);
         start(4);
         runFor(40.0f, [&](float t) {
             if (t == c.killAt) automaton()->setState("silentMurder");

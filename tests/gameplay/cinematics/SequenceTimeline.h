@@ -111,19 +111,24 @@ protected:
         observe(false);
     }
 
-    // Starts the sequence through the entity factory and notes what its start-up did at time 0.
-    void start(int kind) {
+    // Starts the sequence through the entity factory and notes what its start-up did at time 0;
+    // then follows the newest sequence, or the newest of the root name given (a sequence may
+    // start another).
+    void start(int kind, const std::string& root = "") {
         observe(false);
         EntityFactory::getInstance().createCinematicSequence(kind);
-        adopt();
+        adopt(root);
     }
-    // Follows the newest sequence (one the level started), from time 0.
-    void adopt() {
+    // Follows the newest sequence (one the level started), or the newest of the root name
+    // given, from time 0.
+    void adopt(const std::string& root = "") {
         elapsed = 0;
         log.clear();
         sequence = nullptr;
         for (auto [entity, behaviour] : entities().getComponents<BTComponent>())
-            if (entity->tag == "CINE_SEQ" && (!sequence || entity->id > sequence->id)) sequence = entity;
+            if (entity->tag == "CINE_SEQ" && (root.empty() || rootOf(behaviour->tree) == root) &&
+                (!sequence || entity->id > sequence->id))
+                sequence = entity;
         ASSERT_NE(sequence, nullptr);
         sequenceId = sequence->id;
         observe(true);
@@ -133,8 +138,16 @@ protected:
         Entity* newest = nullptr;
         for (auto [entity, behaviour] : entities().getComponents<BTComponent>())
             if (entity->tag == "CINE_SEQ" && behaviour->tree && (!newest || entity->id > newest->id)) newest = entity;
-        return newest ? entities().getComponent<BTComponent>(newest)->tree->root->name : "";
+        return newest ? rootOf(entities().getComponent<BTComponent>(newest)->tree) : "";
     }
+    // The sequences of the level running with that root name.
+    int sequencesRunning(const std::string& root) {
+        int count = 0;
+        for (auto [entity, behaviour] : entities().getComponents<BTComponent>())
+            count += entity->tag == "CINE_SEQ" && rootOf(behaviour->tree) == root;
+        return count;
+    }
+    static std::string rootOf(const BehaviourTree* tree) { return tree && tree->root ? tree->root->name : ""; }
     BehaviourTree* tree() {
         Entity* entity = entities().getEntityById(sequenceId);
         auto* behaviour = entity ? entities().getComponent<BTComponent>(entity) : nullptr;
