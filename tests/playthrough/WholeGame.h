@@ -64,6 +64,9 @@ protected:
     // again; the aim is let go.
     bool teleport();
 
+    // Turns the aim with the mouse toward the point, by where its mark falls, until `reached`.
+    bool steerTheAim(const btVector3& point, const std::function<bool()>& reached);
+
     // --- the game's state ---------------------------------------------------------------------
     Entity* player();
     AUTPlayer* automaton();

@@ -8,8 +8,9 @@
 // Only one kind of step uses the developer console (typed with real keys): getting past the
 // guards of the courtyard unseen takes a player's skill, so they are taken out of play by a
 // console line before the walk. The guard of the cemetery is killed as a player kills him, and
-// the village is played with its guards: in the shadows of its houses, with a kill from behind,
-// a shadow and a teleport, on a way where none of them sees the player whatever their rounds.
+// the village is played with its guards: in the shadows of its houses and out of its lanterns'
+// pools, with a kill from behind, a shadow and a teleport, on a way where none of them sees the
+// player whatever their rounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -372,7 +373,7 @@ public:
         note("the courtyard's gate is shown");
         pastTheVillagesGuards();
         if (HasFatalFailure()) return;
-        throughTheDoorNearAPost({{1.5f, 1, -34}, {1.5f, 1, -39.6f}}, "CineSeq08");
+        throughTheDoorNearAPost({{0.8f, 1, -37}, {1.5f, 1, -39.6f}}, "CineSeq08");
         if (HasFatalFailure()) return;
         ASSERT_TRUE(seeSubtitle("st13", 200)) << "the last war began in the courtyard";
         ASSERT_TRUE(passUntil([&] { return currentLevelIs("patio"); }, 300)) << "the courtyard loads";
@@ -432,25 +433,25 @@ public:
     }
 
     // Up the street's east side in the shadow of its houses, past the fence between two of them,
-    // to where the shadow ends: from there to the courtyard's wall the street is in the
-    // moonlight and in sight of the gate's guards. A shadow grown there, a teleport into it, and
-    // on in the shadow of the wall, behind the guards, to a step from the door's trigger.
+    // to where the shadow ends: ahead, before the courtyard's wall, the lantern's pool lies over
+    // the east of the street and the rest of it is in the moonlight and in sight of the gate's
+    // guards. A shadow grown in the street's middle past the pool, a teleport into it, and on in
+    // the shadow of the wall, between the guards, to a step from the door's trigger.
     void theWayToTheGate() {
-        ASSERT_TRUE(walk({{6.5f, 1, -18}, {7.2f, 1, -21}, {7.2f, 1, -23.5f}, {6.4f, 1, -26}, {6.4f, 1, -27.8f}}, nullptr,
+        ASSERT_TRUE(walk({{6.5f, 1, -18}, {7.2f, 1, -21}, {7.2f, 1, -23.5f}, {6.4f, 1, -26}, {6.4f, 1, -28.3f}}, nullptr,
                          600, 0.4f))
             << "up the dark side of the street";
         EXPECT_TRUE(playerOnShadow()) << "in the dark";
-        const btVector3 cover(7.0f, 0, -32.5f);
-        ASSERT_TRUE(aimAt(cover, 0.75f, false)) << "the aim finds the lit street before the gate";
-        ASSERT_TRUE(growAShadow(2.0f)) << "the left button grows a shadow there";
+        const btVector3 cover(0.0f, 0, -32.0f);
+        ASSERT_TRUE(aimAt(cover, 0.75f, false)) << "the aim finds the moonlit street past the lantern's pool";
+        ASSERT_TRUE(growAShadow(2.5f)) << "the left button grows a shadow there";
         note("a shadow before the gate");
         ASSERT_TRUE(aimAt(cover, 0.75f, true)) << "the aim finds the shadow";
         ASSERT_TRUE(teleport()) << "space teleports into it";
         EXPECT_LT((playerPosition() - btVector3(cover.x(), playerPosition().y(), cover.z())).length(), 1.5f);
         EXPECT_TRUE(playerOnShadow()) << "in the shadow grown there";
         note("the teleport into it");
-        ASSERT_TRUE(walk({{7.6f, 1, -35}, {7.6f, 1, -37.5f}, {3.0f, 1, -38.8f}}, nullptr, 600, 0.5f))
-            << "in the wall's shadow, behind the gate's guards";
+        ASSERT_TRUE(walk({{0.0f, 1, -34.6f}}, nullptr, 600, 0.4f)) << "into the wall's shadow, between the gate's guards";
         EXPECT_TRUE(playerOnShadow()) << "in the dark";
         noGuardSawThePlayer();
     }
