@@ -251,6 +251,13 @@ bool WholeGame::aimAt(const btVector3& point, float within, bool toGo) {
     });
 }
 
+bool WholeGame::aimTheMarkAt(const btVector3& point, float within) {
+    ShadowActionsComponent* shadow = automaton()->shadowActions;
+    return steerTheAim(point, [&] {
+        return aimMarked(shadow) && (flat(shadow->aimPoint) - flat(point)).length() < within;
+    });
+}
+
 bool WholeGame::steerTheAim(const btVector3& point, const std::function<bool()>& reached) {
     xdo("mousedown 3");
     ShadowActionsComponent* shadow = automaton()->shadowActions;

@@ -57,6 +57,10 @@ protected:
     // `within` of the point (x and z), and with `toGo` until it is a place to teleport to; the
     // button stays held. False when it does not come.
     bool aimAt(const btVector3& point, float within, bool toGo);
+    // Aims (right button held) until the aim's mark lies within `within` of the point (x and z),
+    // whether the aim takes the ground there or refuses it; the button stays held. False when
+    // it does not come.
+    bool aimTheMarkAt(const btVector3& point, float within);
     // While aiming: holds the left button until the shadow volume growing at the target has the
     // radius, then lets go. False when no shadow grows.
     bool growAShadow(float radius);

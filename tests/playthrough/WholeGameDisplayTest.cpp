@@ -34,8 +34,10 @@
 #include "gameplay/cinematics/CinematicSequence.h"
 #include "gameplay/player/AUTPlayer.h"
 #include "gameplay/player/PlayerControllerComponent.h"
+#include "gameplay/player/ShadowActionsComponent.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
+#include "graphics/fx/LightComponent.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ModelComponent.h"
@@ -432,6 +434,29 @@ public:
         ASSERT_TRUE(passUntil([&] { return !guard->active; }, 100)) << "the shadows take the body";
     }
 
+    // Aimed into a lantern's pool, the aim finds no place to go there, and the ground beside its
+    // mark shows lit on the screen: the frame against the same one with the lantern's light off.
+    void theLanternsPoolRefusesTheAim(const std::string& lantern, const btVector3& inThePool) {
+        auto* light = EntityManager::getInstance().getComponent<LightComponent>(named(lantern));
+        ASSERT_NE(light, nullptr) << lantern;
+        ShadowActionsComponent* aim = automaton()->shadowActions;
+        ASSERT_TRUE(aimTheMarkAt(inThePool, 0.5f)) << "the aim falls in the lantern's pool";
+        EXPECT_FALSE(aim->targetFound) << "no teleport into the lantern's light";
+        // Half a metre from the mark toward the player, clear of the mark and the reticle.
+        const btVector3 mark = aim->aimPoint, player = playerPosition();
+        const btVector3 beside = mark + btVector3(player.x() - mark.x(), 0, player.z() - mark.z()).normalized() * 0.5f;
+        int x = 0, y = 0;
+        ASSERT_TRUE(onScreen(beside, x, y));
+        const std::vector<uint32_t> lit = frame();
+        light->enabled = false;
+        const std::vector<uint32_t> unlit = frame();
+        light->enabled = true;
+        EXPECT_GT(brightnessAround(lit, x, y, 2), brightnessAround(unlit, x, y, 2) + 25 * 20) << "the pool shows lit";
+        xdo("mouseup 3");
+        ASSERT_TRUE(passUntil([&] { return playerState() == "idleBasic"; }, 100));
+        note("the lantern's pool refuses the aim");
+    }
+
     // Up the street's east side in the shadow of its houses, past the fence between two of them,
     // to where the shadow ends: ahead, before the courtyard's wall, the lantern's pool lies over
     // the east of the street and the rest of it is in the moonlight and in sight of the gate's
@@ -442,6 +467,8 @@ public:
                          600, 0.4f))
             << "up the dark side of the street";
         EXPECT_TRUE(playerOnShadow()) << "in the dark";
+        theLanternsPoolRefusesTheAim("luz_farol_03", btVector3(4.5f, 0, -30.5f));
+        if (HasFatalFailure()) return;
         const btVector3 cover(0.0f, 0, -32.0f);
         ASSERT_TRUE(aimAt(cover, 0.75f, false)) << "the aim finds the moonlit street past the lantern's pool";
         ASSERT_TRUE(growAShadow(2.5f)) << "the left button grows a shadow there";
