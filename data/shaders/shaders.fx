@@ -1205,20 +1205,24 @@ technique tech_pointlights {
             void main() { gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection; }
         }
         fragment {
-            // The light fades with the square of the distance's share of the volume's radius
-            // (5 x "LightRadius") and falls on the faces turned toward it.
+            // The light reaches as far as "LightRadius", the distance within which the game
+            // counts a point as lit: its pool on the ground is where it gives a player away. It
+            // falls off mildly toward the rim, fades out over a short edge just inside it and
+            // adds nothing beyond, on the faces turned toward it. The volume (5 x "LightRadius")
+            // only bounds the pixels shaded.
             void main() {
                 vec2 uv = lightTargetUv(gl_FragCoord.xy);
                 vec3 world;
-                float reach = 5.0 * LightRadius;
+                float reach = LightRadius;
                 if (reach <= 0.0 || LightIntensity <= 0.0 || !surfaceAt(uv, world)) discard;
                 vec3 toLight = LightPosition - world;
                 float dist = length(toLight);
                 if (dist >= reach) discard;
                 vec3 n = texture(NormalSampler, uv).xyz * 2.0 - 1.0;
                 float facing = dist > 1e-4 && dot(n, n) > 1e-6 ? max(dot(normalize(n), toLight / dist), 0.0) : 1.0;
-                float fade = 1.0 - dist / reach;
-                outColor0 = vec4(lightColour() * LightIntensity * fade * fade * facing, 0.0);
+                float share = dist / reach;
+                float fade = (1.0 - 0.5 * share * share) * (1.0 - smoothstep(0.92, 1.0, share));
+                outColor0 = vec4(lightColour() * LightIntensity * fade * facing, 0.0);
             }
         }
     }

@@ -22,6 +22,7 @@
 #include "gameplay/player/ShadowComponent.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
+#include "graphics/fx/LightComponent.h"
 #include "platform/clock/Clock.h"
 #include "platform/window/Window.h"
 #include "support/GameProcess.h"
@@ -63,6 +64,11 @@ std::string keyFor(char c) {
         default: return std::string(1, c);
     }
 }
+
+btVector3 flat(const btVector3& v) { return btVector3(v.x(), 0, v.z()); }
+
+// The aim's mark is on a surface: where the aim falls, whether it takes that ground or refuses it.
+bool aimMarked(const ShadowActionsComponent* shadow) { return shadow->aimLight && shadow->aimLight->enabled; }
 
 int channel(uint32_t colour, int shift) { return int((colour >> shift) & 0xFF); }
 bool nearBlack(uint32_t p) { return channel(p, 16) < 10 && channel(p, 8) < 10 && channel(p, 0) < 10; }
@@ -238,22 +244,36 @@ bool WholeGame::aimAtTheGround() {
 }
 
 bool WholeGame::aimAt(const btVector3& point, float within, bool toGo) {
+    ShadowActionsComponent* shadow = automaton()->shadowActions;
+    return steerTheAim(point, [&] {
+        return shadow->targetFound && (shadow->targetValid || !toGo) &&
+               (flat(shadow->target) - flat(point)).length() < within;
+    });
+}
+
+bool WholeGame::aimTheMarkAt(const btVector3& point, float within) {
+    ShadowActionsComponent* shadow = automaton()->shadowActions;
+    return steerTheAim(point, [&] {
+        return aimMarked(shadow) && (flat(shadow->aimPoint) - flat(point)).length() < within;
+    });
+}
+
+bool WholeGame::steerTheAim(const btVector3& point, const std::function<bool()>& reached) {
     xdo("mousedown 3");
     ShadowActionsComponent* shadow = automaton()->shadowActions;
     if (!passUntil([&] { return playerState() == "idleShadow"; }, 100)) return false;
-    auto flat = [](const btVector3& v) { return btVector3(v.x(), 0, v.z()); };
     // Whether a mouse move down the screen looks lower (1) or higher (-1), found on the first.
     int lower = 0;
     for (int i = 0; i < 80; ++i) {
-        const btVector3 at = flat(playerPosition()), wanted = flat(point), target = flat(shadow->target);
-        const bool found = shadow->targetFound;
-        if (found && (shadow->targetValid || !toGo) && (target - wanted).length() < within) return true;
-        // Toward the point, and lower where the aim falls short of it, higher where beyond.
+        if (reached()) return true;
+        const btVector3 at = flat(playerPosition()), wanted = flat(point);
+        // Toward the point, and lower where the aim's mark falls short of it, higher where beyond
+        // (the mark shows also on ground the aim refuses: a lit pool, say).
         const float error = wrapAngle(headingOf(wanted.x() - at.x(), wanted.z() - at.z()) - cameraHeading());
         const int across = std::clamp(int(std::lround(error / turnPerPixel)), -100, 100);
         int down = 20;  // nothing in reach: the view goes over the ground's end
-        if (found) {
-            const float beyond = (target - at).length() - (wanted - at).length();
+        if (aimMarked(shadow)) {
+            const float beyond = (flat(shadow->aimPoint) - at).length() - (wanted - at).length();
             down = std::clamp(int(std::lround(beyond * 8.0f)), -20, 20);
             if (down == 0) down = beyond > 0 ? 1 : -1;
         }

@@ -57,12 +57,19 @@ protected:
     // `within` of the point (x and z), and with `toGo` until it is a place to teleport to; the
     // button stays held. False when it does not come.
     bool aimAt(const btVector3& point, float within, bool toGo);
+    // Aims (right button held) until the aim's mark lies within `within` of the point (x and z),
+    // whether the aim takes the ground there or refuses it; the button stays held. False when
+    // it does not come.
+    bool aimTheMarkAt(const btVector3& point, float within);
     // While aiming: holds the left button until the shadow volume growing at the target has the
     // radius, then lets go. False when no shadow grows.
     bool growAShadow(float radius);
     // While aiming at a place to go to: Space, and the teleport there until the player stands
     // again; the aim is let go.
     bool teleport();
+
+    // Turns the aim with the mouse toward the point, by where its mark falls, until `reached`.
+    bool steerTheAim(const btVector3& point, const std::function<bool()>& reached);
 
     // --- the game's state ---------------------------------------------------------------------
     Entity* player();

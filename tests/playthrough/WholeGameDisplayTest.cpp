@@ -7,7 +7,8 @@
 //
 // Every guard stays in play. The guard of the cemetery is killed as a player kills him, and the
 // village and the courtyard are played with their guards: in the shadows of their houses and
-// walls, with a kill from behind, a shadow and a teleport, on a way where none of them sees the
+// walls and out of their lanterns' and braziers' pools, with a kill from behind, a shadow and a
+// teleport, on a way where none of them sees the
 // player whatever their rounds.
 #include <gtest/gtest.h>
 
@@ -32,12 +33,14 @@
 #include "gameplay/cinematics/CinematicSequence.h"
 #include "gameplay/player/AUTPlayer.h"
 #include "gameplay/player/PlayerControllerComponent.h"
+#include "gameplay/player/ShadowActionsComponent.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/character/CMixer.h"
 #include "graphics/character/CharacterInstance.h"
 #include "graphics/mesh/Mesh.h"
+#include "graphics/fx/LightComponent.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ModelComponent.h"
@@ -502,7 +505,7 @@ public:
         note("the courtyard's gate is shown");
         pastTheVillagesGuards();
         if (HasFatalFailure()) return;
-        throughTheDoorNearAPost({{1.5f, 1, -34}, {1.5f, 1, -39.6f}}, "CineSeq08");
+        throughTheDoorNearAPost({{0.8f, 1, -37}, {1.5f, 1, -39.6f}}, "CineSeq08");
         if (HasFatalFailure()) return;
         ASSERT_TRUE(seeSubtitle("st13", 200)) << "the last war began in the courtyard";
         ASSERT_TRUE(passUntil([&] { return currentLevelIs("patio"); }, 300)) << "the courtyard loads";
@@ -583,19 +586,44 @@ public:
         shadowKillFromBehind("aldea_vigia", {{3, 1, -3}, {at.x(), 1, at.z() + 5}}, "the watcher's shadow kill");
     }
 
+    // Aimed into a lantern's pool, the aim finds no place to go there, and the ground beside its
+    // mark shows lit on the screen: the frame against the same one with the lantern's light off.
+    void theLanternsPoolRefusesTheAim(const std::string& lantern, const btVector3& inThePool) {
+        auto* light = EntityManager::getInstance().getComponent<LightComponent>(named(lantern));
+        ASSERT_NE(light, nullptr) << lantern;
+        ShadowActionsComponent* aim = automaton()->shadowActions;
+        ASSERT_TRUE(aimTheMarkAt(inThePool, 0.5f)) << "the aim falls in the lantern's pool";
+        EXPECT_FALSE(aim->targetFound) << "no teleport into the lantern's light";
+        // Half a metre from the mark toward the player, clear of the mark and the reticle.
+        const btVector3 mark = aim->aimPoint, player = playerPosition();
+        const btVector3 beside = mark + btVector3(player.x() - mark.x(), 0, player.z() - mark.z()).normalized() * 0.5f;
+        int x = 0, y = 0;
+        ASSERT_TRUE(onScreen(beside, x, y));
+        const std::vector<uint32_t> lit = frame();
+        light->enabled = false;
+        const std::vector<uint32_t> unlit = frame();
+        light->enabled = true;
+        EXPECT_GT(brightnessAround(lit, x, y, 2), brightnessAround(unlit, x, y, 2) + 25 * 20) << "the pool shows lit";
+        xdo("mouseup 3");
+        ASSERT_TRUE(passUntil([&] { return playerState() == "idleBasic"; }, 100));
+        note("the lantern's pool refuses the aim");
+    }
+
     // Up the street's east side in the shadow of its houses, past the fence between two of them,
-    // to where the shadow ends: from there to the courtyard's wall the street is in the
-    // moonlight and in sight of the gate's guards. A shadow grown there, a teleport into it, and
-    // on in the shadow of the wall, behind the guards, to a step from the door's trigger.
+    // to where the shadow ends: ahead, before the courtyard's wall, the lantern's pool lies over
+    // the east of the street and the rest of it is in the moonlight and in sight of the gate's
+    // guards. A shadow grown in the street's middle past the pool, a teleport into it, and on in
+    // the shadow of the wall, between the guards, to a step from the door's trigger.
     void theWayToTheGate() {
-        ASSERT_TRUE(walk({{6.5f, 1, -18}, {7.2f, 1, -21}, {7.2f, 1, -23.5f}, {6.4f, 1, -26}, {6.4f, 1, -27.8f}}, nullptr,
+        ASSERT_TRUE(walk({{6.5f, 1, -18}, {7.2f, 1, -21}, {7.2f, 1, -23.5f}, {6.4f, 1, -26}, {6.4f, 1, -28.3f}}, nullptr,
                          600, 0.4f))
             << "up the dark side of the street";
         EXPECT_TRUE(playerOnShadow()) << "in the dark";
-        teleportIntoAShadowGrownAt(btVector3(7.0f, 0, -32.5f), 2.0f, "the lit street before the gate");
+        theLanternsPoolRefusesTheAim("luz_farol_03", btVector3(4.5f, 0, -30.5f));
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(walk({{7.6f, 1, -35}, {7.6f, 1, -37.5f}, {3.0f, 1, -38.8f}}, nullptr, 600, 0.5f))
-            << "in the wall's shadow, behind the gate's guards";
+        teleportIntoAShadowGrownAt(btVector3(0.0f, 0, -32.0f), 2.5f, "the moonlit street past the lantern's pool");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(walk({{0.0f, 1, -34.6f}}, nullptr, 600, 0.4f)) << "into the wall's shadow, between the gate's guards";
         EXPECT_TRUE(playerOnShadow()) << "in the dark";
         noGuardSawThePlayer();
     }

@@ -2,6 +2,7 @@
 // texture found: their players, their named pieces, and bounds that fit their meshes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -266,8 +267,11 @@ TEST_F(LevelLoading, TheCemeterysTorchesGoOutAsTheGoddessPutsThemOut) {
     std::vector<LightComponent*> lights;
     std::vector<ParticleEffectComponent*> fires;
     std::vector<std::string> crackles;
+    // The fades run at 1 unit a second: the longest takes as many seconds as the largest start.
+    float longestFade = 0.0f;
     for (const Torch& torch : torches) {
         lights.push_back(entities.getComponent<LightComponent>(named(torch.light)));
+        longestFade = std::max({longestFade, lights.back()->radius, lights.back()->intensity});
         for (const char* fire : {torch.fireA, torch.fireB}) fires.push_back(entities.getComponent<ParticleEffectComponent>(named(fire)));
         crackles.push_back(std::to_string(named(torch.fireA)->id));
         LightManager::getInstance().putOutTorch(torch.light, torch.fireA, torch.fireB, torch.volume, 1.0f);
@@ -275,7 +279,7 @@ TEST_F(LevelLoading, TheCemeterysTorchesGoOutAsTheGoddessPutsThemOut) {
     for (const Torch& torch : torches) EXPECT_EQ(named(torch.volume), nullptr) << torch.volume;
     for (ParticleEffectComponent* fire : fires) EXPECT_FALSE(fire->emitting);
     for (const std::string& crackle : crackles) EXPECT_EQ(sound.findSoundInstance(crackle)->targetVolume, 0.0f);
-    for (int i = 0; i < 150; ++i) LightManager::getInstance().updateLights(1.0f / 60.0f);
+    for (int i = 0; i < int(std::ceil(longestFade * 60.0f)) + 10; ++i) LightManager::getInstance().updateLights(1.0f / 60.0f);
     for (LightComponent* light : lights) {
         EXPECT_EQ(light->intensity, 0.0f);
         EXPECT_EQ(light->radius, 0.0f);

@@ -1,6 +1,6 @@
-// The light pass of a real frame: point lights brighten the light target near them, whether the
-// camera stands outside their volume or inside it; blob lights leave the blend as they found
-// it; directional lights hand over their direction.
+// The light pass of a real frame: point lights brighten the light target within their radius,
+// whether the camera stands outside their volume or inside it; blob lights leave the blend as
+// they found it; directional lights hand over their direction.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,23 +16,27 @@ namespace {
 
 using LightPass = LightPassFixture;
 
-TEST_F(LightPass, APointLightBrightensTheSurfacesNearItAndNotFarOnes) {
-    const size_t near = pixelOf(Vector3(-6, 0, 0)), beside = pixelOf(Vector3(-4, 0, 0)), far = pixelOf(Vector3(6, 0, 0));
+TEST_F(LightPass, APointLightBrightensTheSurfacesWithinItsRadiusAndNothingBeyond) {
+    const size_t near = pixelOf(Vector3(-6, 0, 0)), beside = pixelOf(Vector3(-5, 0, 0));
+    const size_t pastTheRadius = pixelOf(Vector3(-4.2f, 0, 0)), far = pixelOf(Vector3(6, 0, 0));
     const std::vector<uint32_t> unlit = frame();
     EXPECT_EQ(lightTarget()[near], glowColour) << "no lights: the glow alone";
 
-    makeLight(LightComponent::Point, btVector3(-6, 1, 0), 1.0f, Vector4(1, 1, 1, 1));
+    makeLight(LightComponent::Point, btVector3(-6, 1, 0), 2.0f, Vector4(0.5f, 0.5f, 0.5f, 1));
     const std::vector<uint32_t> lit = frame();
     const std::vector<uint32_t> light = lightTarget();
-    // About one unit under the light of radius 1 (reach 5): near (1 - 1/5)^2 of white added to
-    // the glow (the pixel sees a point a little off the one under the light).
-    EXPECT_GT(channel(light[near], 16), 0x30 + 0.5 * 255) << std::hex << light[near];
-    EXPECT_LT(channel(light[near], 16), 0x30 + 0.66 * 255);
-    EXPECT_EQ(channel(light[near], 16) - 0x30, channel(light[near], 0) - 0x10) << "white light";
+    // One unit under a light of radius 2, half its radius away: 1 - 0.5 x 0.5^2 of its grey
+    // added to the glow (the pixel sees a point a little off the one under the light).
+    EXPECT_GT(channel(light[near], 16), 0x30 + 0.38 * 255) << std::hex << light[near];
+    EXPECT_LT(channel(light[near], 16), 0x30 + 0.45 * 255);
+    EXPECT_EQ(channel(light[near], 16) - 0x30, channel(light[near], 0) - 0x10) << "grey light";
     EXPECT_GT(channel(light[near], 16), channel(light[beside], 16)) << "dimmer further away";
-    EXPECT_GT(channel(light[beside], 16), 0x30);
+    EXPECT_GT(channel(light[beside], 16), 0x30 + 0x20);
+    // The surface 2.06 from the light lies just past its radius, and the far one well past it.
+    EXPECT_EQ(light[pastTheRadius], glowColour) << "past its radius";
     EXPECT_EQ(light[far], glowColour) << "out of its reach";
     EXPECT_GT(channel(lit[near], 16), channel(unlit[near], 16) + 40) << "the picture shows it";
+    EXPECT_EQ(lit[pastTheRadius], unlit[pastTheRadius]);
     EXPECT_EQ(lit[far], unlit[far]);
 
     // With the lights off the light target keeps what the G-buffer wrote.
@@ -59,7 +63,7 @@ TEST_F(LightPass, APointLightLightsTheGroundWhetherTheCameraIsOutsideOrInsideIts
         LightComponent* light = makeLight(LightComponent::Point, at, c.radius, Vector4(1, 1, 1, 1));
         const std::vector<uint32_t> lit = frame();
         const std::vector<uint32_t> target = lightTarget();
-        // One unit under a light that reaches 35 units: nearly the whole white light over the glow.
+        // One unit under a light of radius about 7: nearly the whole white light over the glow.
         EXPECT_GE(channel(target[pixel], 16), 0xF0) << c.name << std::hex << " " << target[pixel];
         EXPECT_GE(channel(target[pixel], 0), 0xE0) << c.name;
         EXPECT_GT(brightness(lit[pixel]), brightness(unlit[pixel]) + 60) << c.name << ": the picture shows it";

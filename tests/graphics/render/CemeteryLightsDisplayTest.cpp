@@ -12,6 +12,7 @@
 #include "graphics/fx/LightComponent.h"
 #include "graphics/render/RendererSystem.h"
 #include "support/GameFrames.h"
+#include "support/ScreenPoints.h"
 
 namespace {
 
@@ -52,26 +53,10 @@ protected:
         camera->update(1.0f / 60.0f);
     }
     // The pixel showing the world point, or -1 off the screen.
-    long pixelOf(const Vector3& point) {
-        Camera* camera = CameraSystem::getCamera(CameraSystem::getInstance().getActiveCamera());
-        Vector4 p;
-        vec3Transform(&p, &point, &camera->viewProjection);
-        if (p.w <= 0) return -1;
-        const int column = int((p.x / p.w + 1) * 0.5f * W), row = int((1 - p.y / p.w) * 0.5f * H);
-        if (column < 0 || column >= W || row < 0 || row >= H) return -1;
-        return long(row) * W + column;
-    }
+    static long pixelOf(const Vector3& point) { return pixelShowing(point, W, H); }
     // Summed brightness of the square of pixels of the given half size round a pixel.
     static long brightness(const std::vector<uint32_t>& pixels, long centre, int half) {
-        long sum = 0;
-        const int cx = int(centre % W), cy = int(centre / W);
-        for (int y = cy - half; y <= cy + half; ++y)
-            for (int x = cx - half; x <= cx + half; ++x)
-                if (x >= 0 && x < W && y >= 0 && y < H) {
-                    const uint32_t c = pixels[size_t(y) * W + size_t(x)];
-                    sum += channel(c, 16) + channel(c, 8) + channel(c, 0);
-                }
-        return sum;
+        return brightnessAround(pixels, W, H, centre, half);
     }
     // How many pixels of that square differ between the two pictures.
     static int changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, long centre, int half) {
