@@ -1,9 +1,8 @@
 // The light pass: every light and decal is the renderer's sphere mesh (radius 5) scaled by the
 // radius of what it shows and moved to its place, drawn into the light target with its own
 // technique. The volumes are culled against the camera before any effect call, by the box
-// around all they can change: the sphere as drawn for a light, so a light just out of view
-// still lights what is in view, and the volume's own sphere for a shadow decal, which darkens
-// only within its radius.
+// around all they can change: a point light lights and a shadow decal darkens only within its
+// radius, a blob spot within its drawn volume.
 #include <cmath>
 
 #include "core/Application.h"
@@ -121,7 +120,7 @@ void RendererSystem::renderPointLight(TransformComponent* transform, LightCompon
     gfx::Effect* effect = application.effect;
     const float r = light->radius;
     Vector3 centre;
-    if (!volumeCentre(transform, centre) || !hasVolume(r) || volumeOutside(centre, Vector3(5 * r, 5 * r, 5 * r))) return;
+    if (!volumeCentre(transform, centre) || !hasVolume(r) || volumeOutside(centre, Vector3(r, r, r))) return;
     Matrix scaling, translation, placement, worldViewProjection, inverse;
     matrixScaling(&scaling, r, r, r);
     matrixTranslation(&translation, centre.x, centre.y, centre.z);
