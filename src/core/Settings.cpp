@@ -6,7 +6,9 @@
 
 #include "core/Application.h"
 #include "core/LauncherChoices.h"
+#include "platform/gfx/Direct3D.h"
 
+namespace gfx = platform::gfx;
 namespace window = platform::window;
 
 namespace {
@@ -24,6 +26,20 @@ bool validBehaviourFlags(int flags) {
     const int vertexProcessing = flags & (0x20 | 0x40 | 0x80);
     const int known = 0x20 | 0x40 | 0x80 | 0x10 | 0x04 | 0x02;
     return isOneOf(vertexProcessing, {0x20, 0x40, 0x80}) && (flags & ~known) == 0;
+}
+
+// Whether the game window and its device can be made at a size: positive, no larger than the
+// screen, and within the largest back buffer the graphics device makes (where that can be read:
+// without a device the game does not start at any size).
+bool sizeCanBeOpened(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    if (width > window::desktopWidth() || height > window::desktopHeight()) return false;
+    gfx::Direct3D* direct3D = gfx::direct3DCreate9(gfx::sdkVersion);
+    if (!direct3D) return true;
+    gfx::DeviceCaps caps;
+    const bool known = gfx::succeeded(direct3D->getDeviceCaps(0, gfx::DeviceTypeHal, &caps));
+    direct3D->release();
+    return !known || (unsigned(width) <= caps.maxTextureWidth && unsigned(height) <= caps.maxTextureHeight);
 }
 
 }  // namespace
@@ -53,12 +69,15 @@ void Application::loadSettings() {
     backBufferFormat = platform::gfx::FormatA8R8G8B8;
     depthFormat = platform::gfx::FormatD24S8;
 
-    // Only a listed size is shown and kept. Any other (one the device may never open) falls back
-    // to 800 x 600; were it kept, "Start" would write it back and every start would fail alike.
+    // A size no item has shows no item, and "Start" keeps it. One the game cannot open at all
+    // falls back to 800 x 600: were it kept, "Start" would write it back and every start would
+    // fail alike.
     int resolution = resolutionItemFor(width, height);
-    if (resolution < 0) resolution = resolutionItemFor(800, 600);
-    width = launcherResolutions[resolution].width;
-    height = launcherResolutions[resolution].height;
+    if (resolution < 0 && !sizeCanBeOpened(width, height)) {
+        width = 800;
+        height = 600;
+        resolution = resolutionItemFor(width, height);
+    }
 
     // Each row's item, or nothing for a value that has no item.
     auto select = [this](int row, int index) {

@@ -24,6 +24,8 @@ window::LResult windowProcedure(window::Handle hwnd, unsigned message, window::W
             break;
         case window::MsgKeyDown:
             InputManager::getInstance()->onKeyPressed(static_cast<int>(wParam));
+            // The console takes every key press in order with the typed characters.
+            if (application.device) DeveloperConsole::getInstance().setPendingKeyPress(static_cast<int>(wParam));
             if (wParam == window::key::Escape) window::destroyWindow(hwnd);
             return 0;
         case window::MsgKeyUp:

@@ -67,23 +67,35 @@ TEST(Launcher, StoredChoicesArePreselectedAndKeptByStart) {
     EXPECT_EQ(game.waitForExit(10), 0);
 }
 
-// A stored size the launcher does not list (here one no device opens) is not carried on: the
-// launcher shows "800 x 600", and "Start" opens the game at that size and writes it.
-TEST(Launcher, AStoredSizeNotInTheListStartsAndIsSavedAsTheDefault) {
-    TemporaryFolder folder;
-    linkGameData(folder);
-    folder.write("settings.cfg", "100000\n100000\n21\n75\n64\n8\n0\n2\n1\n0\n1\n1\n");
-    GameProcess game(folder.path().string());
-    const std::string launcher = game.waitForWindow("Duskwend", 10);
-    ASSERT_FALSE(launcher.empty());
-    game.pressKeys(launcher, "Return");
-    const std::string gameWindow = game.waitForWindow("Duskwend", 10, launcher);
-    ASSERT_FALSE(gameWindow.empty()) << "the game did not start";
-    for (int i = 0; i < 50 && game.windowSize(gameWindow) != "800x600"; ++i) usleep(100000);
-    EXPECT_EQ(game.windowSize(gameWindow), "800x600");
-    EXPECT_EQ(folder.read("settings.cfg"), "800\n600\n21\n75\n64\n8\n0\n2\n1\n0\n1\n1\n");
-    game.pressKeys(gameWindow, "Escape");
-    EXPECT_EQ(game.waitForExit(10), 0);
+// A stored size the launcher does not list shows no resolution, and "Start" opens the game at it
+// and keeps it. One the game cannot open (here larger than any screen and any device) is not
+// carried on: the launcher shows "800 x 600", and "Start" opens the game at that size and writes it.
+TEST(Launcher, AStoredSizeNotInTheListIsKeptUnlessTheGameCannotOpenAtIt) {
+    const struct {
+        const char* stored;
+        const char* opened;
+    } cases[] = {
+        {"1600\n768\n", "1600x768"},
+        {"100000\n100000\n", "800x600"},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        linkGameData(folder);
+        folder.write("settings.cfg", std::string(c.stored) + "21\n75\n64\n8\n0\n2\n1\n0\n1\n1\n");
+        GameProcess game(folder.path().string());
+        const std::string launcher = game.waitForWindow("Duskwend", 10);
+        ASSERT_FALSE(launcher.empty()) << c.opened;
+        game.pressKeys(launcher, "Return");
+        const std::string gameWindow = game.waitForWindow("Duskwend", 10, launcher);
+        ASSERT_FALSE(gameWindow.empty()) << "the game did not start at " << c.opened;
+        for (int i = 0; i < 50 && game.windowSize(gameWindow) != c.opened; ++i) usleep(100000);
+        EXPECT_EQ(game.windowSize(gameWindow), c.opened);
+        std::string saved = c.opened;
+        saved.replace(saved.find('x'), 1, "\n");
+        EXPECT_EQ(folder.read("settings.cfg"), saved + "\n21\n75\n64\n8\n0\n2\n1\n0\n1\n1\n") << c.opened;
+        game.pressKeys(gameWindow, "Escape");
+        EXPECT_EQ(game.waitForExit(10), 0) << c.opened;
+    }
 }
 
 // The resolution list (19 items) is taller than the space left below it in the launcher: it

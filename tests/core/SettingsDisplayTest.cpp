@@ -68,18 +68,30 @@ TEST_F(Settings, EveryChoiceRoundTrips) {
 }
 
 TEST_F(Settings, ResolutionsAreChosenByHeightAndWhereSharedByWidth) {
-    // A size that is not an item (one the device may never open) shows the default instead,
-    // and "Start" writes the item shown, so a bad size cannot outlive one start.
+    // A size that is not an item shows no item, and "Start" keeps it. Only a size the game cannot
+    // open (larger than the screen here; a device limit lies beyond it) shows the default instead,
+    // and "Start" writes that, so a bad size cannot outlive one start.
+    const int screenWidth = window::desktopWidth(), screenHeight = window::desktopHeight();
+    ASSERT_GT(screenWidth, 0);
     struct Case {
         int width, height;
         const char* item;
         int savedWidth, savedHeight;
-    } cases[] = {
-        {1280, 720, "1280 x 720", 1280, 720},       {999, 720, "1280 x 720", 1280, 720},
-        {1366, 768, "1366 x 768", 1366, 768},       {1024, 768, "1024 x 768", 1024, 768},
-        {1600, 768, "800 x 600", 800, 600},         {1600, 900, "1600 x 900", 1600, 900},
-        {1920, 1200, "1920 x 1200", 1920, 1200},    {640, 481, "800 x 600", 800, 600},
-        {100000, 100000, "800 x 600", 800, 600},    {8192, 4608, "8192 x 4608", 8192, 4608},
+    };
+    const std::vector<Case> cases = {
+        {1280, 720, "1280 x 720", 1280, 720},
+        {999, 720, "1280 x 720", 1280, 720},
+        {1366, 768, "1366 x 768", 1366, 768},
+        {1024, 768, "1024 x 768", 1024, 768},
+        {1600, 768, "", 1600, 768},
+        {1600, 900, "1600 x 900", 1600, 900},
+        {1920, 1200, "1920 x 1200", 1920, 1200},
+        {640, 481, "", 640, 481},
+        {screenWidth, screenHeight - 1, "", screenWidth, screenHeight - 1},
+        {screenWidth + 1, 600, "800 x 600", 800, 600},
+        {800, screenHeight + 1, "800 x 600", 800, 600},
+        {100000, 100000, "800 x 600", 800, 600},
+        {8192, 4608, "8192 x 4608", 8192, 4608},
     };
     for (const Case& c : cases) {
         const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);

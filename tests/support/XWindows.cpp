@@ -62,6 +62,10 @@ void focusWindow(const std::string& windowId) { commandOutput("xdotool windowfoc
 // every request: the events are on their way to the focused window by then.
 void tapKeys(const std::string& keys) { commandOutput("xdotool key --delay 0 " + keys + " 2>/dev/null"); }
 
+void holdKey(const std::string& key) { commandOutput("xdotool keydown " + key + " 2>/dev/null"); }
+
+void releaseKey(const std::string& key) { commandOutput("xdotool keyup " + key + " 2>/dev/null"); }
+
 void typeText(const std::string& text) {
     // Quoted for the shell: each ' closes the quotes, stands escaped, and opens them again.
     std::string quoted = "'";

@@ -19,6 +19,10 @@ void focusWindow(const std::string& windowId);
 // Taps the keys (xdotool key names, separated by spaces) into the focused window, each pressed
 // and released at once. The X server has sent their events when this returns.
 void tapKeys(const std::string& keys);
+// Presses the key (an xdotool key name) in the focused window and keeps it down, or lets it go
+// again. The X server has sent the event when this returns.
+void holdKey(const std::string& key);
+void releaseKey(const std::string& key);
 // Types the text into the focused window as a keyboard would, key after key with no pause
 // between them (shifted characters with Shift held). The X server has sent the events when this
 // returns.

@@ -18,57 +18,127 @@ DeveloperConsole& DeveloperConsole::getInstance() {
 DeveloperConsole::DeveloperConsole() : textY(int(0.95 * application.height)) {}
 
 void DeveloperConsole::update() {
-    InputManager& input = *InputManager::getInstance();
-    CameraSystem& cameras = CameraSystem::getInstance();
-    if (!open) {
-        if (input.isKeyPressedRepeat(toggleKey)) {
-            open = true;
-            if (cameras.isRailCameraActive()) cameras.setRailPaused(true);
+    // What came since the last update is taken in the order it came: Return ends exactly the
+    // characters typed before it, those after it go to the next line, and a character typed
+    // after Up edits the recalled line.
+    std::bitset<256> pressed;
+    bool nextIsKeysOwnCharacter = false;
+    for (const PendingInput& input : pending) {
+        // A key that acted (the backslash opening or closing the console) typed no character.
+        const bool skipCharacter = nextIsKeysOwnCharacter;
+        nextIsKeysOwnCharacter = false;
+        switch (input.kind) {
+            case PendingInput::KeyPress:
+                if (input.code >= 0 && input.code < int(pressed.size())) pressed.set(size_t(input.code));
+                nextIsKeysOwnCharacter = takeKeyPress(input.code);
+                break;
+            case PendingInput::Character:
+                if (!skipCharacter) typeCharacter(input.code);
+                break;
+            case PendingInput::ArrowRelease:
+                if (open && input.code == key::Up) recallOlderLine();
+                break;
         }
-    } else {
-        updateOpen();
     }
-    pendingChars.clear();
-    pendingArrowKey = none;
+    pending.clear();
+    takeHeldKeys(pressed);
 }
 
-void DeveloperConsole::updateOpen() {
+bool DeveloperConsole::takeKeyPress(int virtualKey) {
     InputManager& input = *InputManager::getInstance();
-    CameraSystem& cameras = CameraSystem::getInstance();
-    // Characters typed since the last update came before the keys this update sees held: on a
-    // slow frame a line and its Return (or a Backspace) arrive together.
-    takePendingChars();
-    if (input.isKeyPressedRepeat(executeKey)) {
+    if (!open) {
+        if (virtualKey != toggleKey || !input.isKeyPressedRepeat(toggleKey)) return false;
+        openConsole();
+        return true;
+    }
+    switch (virtualKey) {
+        case executeKey:
+            if (!input.isKeyPressedRepeat(executeKey)) return false;
+            execute();
+            return true;
+        case eraseKey:
+            if (!input.isKeyPressedRepeat(eraseKey)) return false;
+            erase();
+            return true;
+        case toggleKey:
+            if (!input.isKeyPressedRepeat(toggleKey)) return false;
+            closeConsole();
+            return true;
+        case key::Menu:
+            clearEditLine();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void DeveloperConsole::takeHeldKeys(const std::bitset<256>& pressedNow) {
+    // A key held on acts again each time its repeat guard lets it, the first of them only.
+    InputManager& input = *InputManager::getInstance();
+    auto heldRepeat = [&](int virtualKey) {
+        return !pressedNow[size_t(virtualKey)] && input.isKeyPressedRepeat(virtualKey);
+    };
+    if (!open) {
+        if (heldRepeat(toggleKey)) openConsole();
+    } else if (heldRepeat(executeKey)) {
         execute();
-    } else if (input.isKeyPressedRepeat(eraseKey)) {
-        if (!lines[0].empty()) lines[0].pop_back();
-    } else if (input.isKeyPressedRepeat(toggleKey)) {
-        open = false;
-        lines[0].clear();
-        if (cameras.isRailCameraActive()) cameras.setRailPaused(false);
-    } else if (input.isKeyDown(key::Menu)) {
-        lines[0].clear();
-    } else if (pendingArrowKey == key::Up) {
-        if (historyIndex < lineCount - 1) ++historyIndex;
-        lines[0] = lines[historyIndex];
+    } else if (heldRepeat(eraseKey)) {
+        erase();
+    } else if (heldRepeat(toggleKey)) {
+        closeConsole();
+    } else if (!pressedNow[key::Menu] && input.isKeyDown(key::Menu)) {
+        clearEditLine();
     }
 }
 
-void DeveloperConsole::takePendingChars() {
-    for (int character : pendingChars) {
-        if (character < firstChar || character > lastChar) continue;
-        lines[0] += char(character);
-        historyIndex = 0;
-    }
+void DeveloperConsole::typeCharacter(int character) {
+    if (!open || character < firstChar || character > lastChar) return;
+    lines[0] += char(character);
+    historyIndex = 0;
+    answerShown = false;
 }
 
-// The oldest line goes; the edit line runs and the result becomes the new line 0 above it.
+void DeveloperConsole::recallOlderLine() {
+    if (historyIndex < lineCount - 1) ++historyIndex;
+    lines[0] = lines[historyIndex];
+    answerShown = false;
+}
+
+void DeveloperConsole::openConsole() {
+    open = true;
+    CameraSystem& cameras = CameraSystem::getInstance();
+    if (cameras.isRailCameraActive()) cameras.setRailPaused(true);
+}
+
+void DeveloperConsole::closeConsole() {
+    open = false;
+    clearEditLine();
+    CameraSystem& cameras = CameraSystem::getInstance();
+    if (cameras.isRailCameraActive()) cameras.setRailPaused(false);
+}
+
+void DeveloperConsole::erase() {
+    if (lines[0].empty()) return;
+    lines[0].pop_back();
+    answerShown = false;
+}
+
+void DeveloperConsole::clearEditLine() {
+    lines[0].clear();
+    answerShown = false;
+}
+
+// The oldest line goes; the edit line runs and the result becomes the new line 0 above it. The
+// answer itself is no line to run: a Return held on past its repeat guard, or still down once a
+// level has loaded, finds it untouched and does nothing.
 void DeveloperConsole::execute() {
+    if (answerShown) return;
     LuaManager* lua = LuaManager::getInstance();
     const bool ran = lua->runString(lines[0].c_str());
     if (!ran) debugPrintf("Console line \"%s\" failed: %s\n", lines[0].c_str(), lua->lastError.c_str());
     for (int i = lineCount - 1; i > 0; --i) lines[i] = lines[i - 1];
     lines[0] = ran ? "OK" : "NOT OK";
+    answerShown = true;
 }
 
 void DeveloperConsole::render() {

@@ -5,13 +5,13 @@
 // Line 0 is the edit line; lines 1 to 4 are older lines, newest first. The World stops its
 // systems while the console is open. Made on first use once the device exists; its lines last
 // across levels.
+#include <bitset>
 #include <string>
 #include <vector>
 
 class DeveloperConsole {
 public:
     static constexpr int lineCount = 5;
-    static constexpr int none = -1;
     static constexpr int toggleKey = 0xDC;  // the backslash key
     static constexpr int executeKey = 0x0D;
     static constexpr int eraseKey = 0x08;
@@ -20,19 +20,17 @@ public:
     static constexpr int textX = 5;
     static constexpr int lineSpacing = 20;
     static constexpr unsigned textColour = 0xFFFFFFFF;
-    // Typed characters kept between two updates; a burst beyond this (a game that stopped
-    // updating the console, say) keeps its first ones.
-    static constexpr size_t maxPendingChars = 256;
+    // Input kept between two updates; a burst beyond this (a game that stopped updating the
+    // console, say) keeps its first part.
+    static constexpr size_t maxPendingInput = 256;
 
     static DeveloperConsole& getInstance();
 
-    // Every typed character, from the window procedure; all those typed before the next update
-    // are kept, in order.
-    void setPendingKey(int character) {
-        if (pendingChars.size() < maxPendingChars) pendingChars.push_back(character);
-    }
-    // The release of the Up or Down arrow key, from the window procedure.
-    void setPendingArrowKey(int virtualKey) { pendingArrowKey = virtualKey; }
+    // From the window procedure, in the order it came: every key pressed, every typed
+    // character, and the release of the Up and Down arrow keys.
+    void setPendingKeyPress(int virtualKey) { queueInput(PendingInput::KeyPress, virtualKey); }
+    void setPendingKey(int character) { queueInput(PendingInput::Character, character); }
+    void setPendingArrowKey(int virtualKey) { queueInput(PendingInput::ArrowRelease, virtualKey); }
     // Once per World update while debugging is allowed.
     void update();
     // The lines, the edit line at the bottom; nothing while closed.
@@ -41,13 +39,31 @@ public:
     std::string lines[lineCount];
     int historyIndex = 0;
     bool open = false;
-    std::vector<int> pendingChars;
-    int pendingArrowKey = none;
     const int textY;
 
 private:
+    struct PendingInput {
+        enum Kind { KeyPress, Character, ArrowRelease } kind;
+        int code;
+    };
+
     DeveloperConsole();
-    void updateOpen();
-    void takePendingChars();
+    void queueInput(PendingInput::Kind kind, int code) {
+        if (pending.size() < maxPendingInput) pending.push_back(PendingInput{kind, code});
+    }
+    // A console key pressed, at its place among the typed characters; true when it acted.
+    bool takeKeyPress(int virtualKey);
+    // The console's keys held down since an earlier update, for those not pressed in this one.
+    void takeHeldKeys(const std::bitset<256>& pressedNow);
+    void typeCharacter(int character);
+    void recallOlderLine();
+    void openConsole();
+    void closeConsole();
+    void erase();
+    void clearEditLine();
     void execute();
+
+    std::vector<PendingInput> pending;
+    // Line 0 holds the answer of the last run, untouched since: Return runs nothing then.
+    bool answerShown = false;
 };

@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/gl/CreateOpenGlBackend.h"
+#include "platform/gfx/gl/OpenGlLimits.h"
 
 namespace platform::gfx {
 
@@ -18,6 +20,19 @@ Direct3D* direct3DCreate9(unsigned version) {
 unsigned long Direct3D::release() {
     delete this;
     return 0;
+}
+
+Result Direct3D::getDeviceCaps(unsigned adapter, DeviceType type, DeviceCaps* caps) {
+    if (!caps || adapter != 0 || type != DeviceTypeHal) return ErrorInvalidCall;
+    *caps = DeviceCaps{};
+    unsigned largestSide = 0;
+    std::string why;
+    if (!readOpenGlLimits(largestSide, why)) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return ErrorNotAvailable;
+    }
+    caps->maxTextureWidth = caps->maxTextureHeight = largestSide;
+    return Ok;
 }
 
 Result Direct3D::createDevice(unsigned adapter, DeviceType type, window::Handle focusWindow,

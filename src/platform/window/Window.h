@@ -111,6 +111,10 @@ void translateMessage(const Message& message);
 LResult dispatchMessage(const Message& message);
 LResult defWindowProc(Handle window, unsigned message, WParam wParam, LParam lParam);
 void postQuitMessage(int exitCode);
+// Waits up to timeoutMs for input for the program's windows, as getMessage does while its queue
+// is empty; returns at once when some has come already and waits to be taken in. True when
+// input is waiting (for tests of the message loops).
+bool waitForInput(int timeoutMs);
 void setFocus(Handle window);
 Handle getFocus();
 

@@ -64,9 +64,10 @@ void pumpEvents(int timeoutMs);
 void notePointerMotion(Uint32 windowId, int x, int y);
 // The events waiting have been read: they, not the latest warp, say where the pointer is.
 void pointerEventsRead();
-// Waits up to timeoutMs for input to come, right after SDL has taken in all that had come; what
-// came is then SDL's to take in (EventWaiting.cpp).
-void waitForEvents(int timeoutMs);
+// Waits up to timeoutMs for input to come, right after SDL has taken in all that had come, and
+// not at all while some that came already waits in SDL's or Xlib's queue; what came is then
+// SDL's to take in (EventWaiting.cpp). True when input is waiting.
+bool waitForEvents(int timeoutMs);
 
 // Keyboard state as the game sees it, kept from the events the queue has taken in.
 void setKeyState(int virtualKey, bool down);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/Application.h"
+#include "core/World.h"
 #include "core/debug/DebugFlags.h"
 #include "core/debug/DeveloperConsole.h"
 #include "core/script/LuaManager.h"
@@ -91,6 +93,94 @@ TEST_F(ConsoleKeys, EveryCharacterTypedBetweenTwoUpdatesReachesTheEditLineInOrde
         }
     }
     EXPECT_TRUE(LuaManager::getInstance()->runString("assert(typed == 7)"));
+}
+
+// The keys and the characters typed between two updates are taken in the order they came: Return
+// runs exactly what was typed before it, Backspace, Alt and the backslash act where they were
+// pressed, and a character typed after Up edits the recalled line.
+TEST_F(ConsoleKeys, TheKeysAndCharactersOfOneUpdateAreTakenInTheOrderTheyCame) {
+    DeveloperConsole& console = DeveloperConsole::getInstance();
+    tap("backslash");
+    ASSERT_TRUE(console.open);
+    struct Step {
+        bool keys;  // xdotool key names; otherwise text to type
+        const char* what;
+    };
+    const struct {
+        std::vector<Step> steps;  // all before one update, after Alt has emptied the edit line
+        const char* line0;
+        const char* line1;  // null: not looked at
+        bool open;
+    } bursts[] = {
+        {{{false, "ran = 1"}, {true, "Return"}, {false, "abc"}}, "OKabc", "ran = 1", true},
+        {{{false, "ab"}, {true, "BackSpace"}, {false, "c"}}, "ac", "ran = 1", true},
+        {{{false, "xyz"}, {true, "alt"}, {false, "q"}}, "q", "ran = 1", true},
+        {{{true, "Up"}, {false, "0"}}, "ran = 10", "ran = 1", true},
+        {{{true, "Up"}, {false, "0"}, {true, "Return"}, {false, "n"}}, "OKn", "ran = 10", true},
+        // The backslash types no backslash; what follows it goes where the console then is.
+        {{{false, "gone"}, {true, "backslash"}, {false, "w = 3"}}, "", nullptr, false},
+        {{{true, "backslash"}, {false, "w = 3"}}, "w = 3", nullptr, true},
+    };
+    for (const auto& burst : bursts) {
+        if (console.open) {
+            tap("alt");
+        } else {
+            // Past the repeat guard of the backslash that closed it.
+            for (int i = 0; i < 3; ++i) pass();
+        }
+        ASSERT_EQ(console.lines[0], "");
+        std::string described;
+        for (const Step& step : burst.steps) {
+            if (step.keys) tapKeys(step.what);
+            else typeText(step.what);
+            described += std::string(step.keys ? " <" : " ") + step.what + (step.keys ? ">" : "");
+        }
+        pass();
+        EXPECT_EQ(console.open, burst.open) << described;
+        EXPECT_EQ(console.lines[0], burst.line0) << described;
+        if (burst.line1) {
+            EXPECT_EQ(console.lines[1], burst.line1) << described;
+        }
+    }
+    EXPECT_TRUE(LuaManager::getInstance()->runString("assert(ran == 10)"));
+}
+
+// Return held down acts again each time its repeat guard lets it, as after a level change that
+// outlasted the guard; what it finds then is the answer to the line it ran, which is no line of
+// the player's and runs nothing.
+TEST_F(ConsoleKeys, AReturnHeldOnNeverRunsTheAnswer) {
+    DeveloperConsole& console = DeveloperConsole::getInstance();
+    World& world = *World::getInstance();
+    tap("backslash");
+    ASSERT_TRUE(console.open);
+    const struct {
+        const char* line;
+        const char* level;  // the level loaded once the line has run
+    } lines[] = {
+        {"held = 1", "cementerio"},
+        {"level('aldea')", "aldea"},
+    };
+    std::vector<std::string> ran;
+    for (const auto& held : lines) {
+        tap("alt");
+        typeText(held.line);
+        pass();
+        ASSERT_EQ(console.lines[0], held.line);
+        testing::internal::CaptureStderr();
+        holdKey("Return");
+        // Each pass is 100 ms of the process clock: the guard lets the held key act again twice.
+        for (int i = 0; i < 6; ++i) pass();
+        releaseKey("Return");
+        pass();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        ran.insert(ran.begin(), held.line);
+        EXPECT_EQ(errors.find("Console line"), std::string::npos) << held.line << ": " << errors;
+        EXPECT_EQ(console.lines[0], "OK") << held.line;
+        for (size_t i = 0; i < ran.size(); ++i) EXPECT_EQ(console.lines[i + 1], ran[i]) << held.line;
+        EXPECT_EQ(world.levelName, held.level);
+        EXPECT_FALSE(world.levelChangeRequested) << held.line;
+    }
+    EXPECT_TRUE(LuaManager::getInstance()->runString("assert(held == 1)"));
 }
 
 }  // namespace

@@ -8,7 +8,21 @@
 
 namespace gfx = platform::gfx;
 
-using DeviceResources = GfxTestDevice;
+class DeviceResources : public GfxTestDevice {
+protected:
+    // The device goes on working: a render target of a size the API takes is made and drawn into.
+    void expectATargetDrawnInto(unsigned side, uint32_t colour) {
+        gfx::Texture* target = nullptr;
+        ASSERT_TRUE(gfx::succeeded(device->createTexture(side, side, 1, gfx::UsageRenderTarget,
+                                                         gfx::FormatA8R8G8B8, gfx::PoolDefault, &target, nullptr)));
+        gfx::Surface* surface = nullptr;
+        target->getSurfaceLevel(0, &surface);
+        EXPECT_TRUE(gfx::succeeded(device->colorFill(surface, nullptr, colour)));
+        EXPECT_EQ(read(surface)[5 * side + 5], colour);
+        surface->release();
+        target->release();
+    }
+};
 
 TEST_F(DeviceResources, WhatTheGraphicsApiRefusesFailsAndLeavesNoResource) {
     struct Case {
@@ -34,17 +48,31 @@ TEST_F(DeviceResources, WhatTheGraphicsApiRefusesFailsAndLeavesNoResource) {
     EXPECT_EQ(cube, nullptr);
     EXPECT_EQ(gfx::defaultPoolResources(device), 0) << "nothing is left to release before a reset";
 
-    // The device goes on working: a target of a size the API takes is made and drawn into.
-    gfx::Texture* target = nullptr;
-    ASSERT_TRUE(gfx::succeeded(device->createTexture(64, 32, 1, gfx::UsageRenderTarget, gfx::FormatA8R8G8B8,
-                                                     gfx::PoolDefault, &target, nullptr)));
-    gfx::Surface* surface = nullptr;
-    target->getSurfaceLevel(0, &surface);
-    EXPECT_TRUE(gfx::succeeded(device->colorFill(surface, nullptr, 0xFF336699)));
-    EXPECT_EQ(read(surface)[5 * 64 + 5], 0xFF336699u);
-    surface->release();
-    target->release();
+    expectATargetDrawnInto(64, 0xFF336699);
     EXPECT_EQ(gfx::defaultPoolResources(device), 0);
+}
+
+// The limits that can be read before a device exists (the launcher asks them of a stored size)
+// are the device's own: a render target of the largest side is made, one a pixel longer is
+// refused. Reading them while a device draws leaves it drawing.
+TEST_F(DeviceResources, TheLimitsReadWithoutADeviceAreTheDevicesOwn) {
+    gfx::DeviceCaps caps;
+    ASSERT_TRUE(gfx::succeeded(direct3D->getDeviceCaps(0, gfx::DeviceTypeHal, &caps)));
+    ASSERT_GE(caps.maxTextureWidth, 1024u) << "OpenGL 3.3 makes textures of 1024 at least";
+    EXPECT_EQ(caps.maxTextureHeight, caps.maxTextureWidth);
+    const unsigned largest = caps.maxTextureWidth;
+    const struct {
+        unsigned width, height;
+        bool made;
+    } cases[] = {{largest, 4, true}, {4, largest, true}, {largest + 1, 4, false}, {4, largest + 1, false}};
+    for (const auto& c : cases) {
+        gfx::Texture* texture = nullptr;
+        const gfx::Result result = device->createTexture(c.width, c.height, 1, gfx::UsageRenderTarget,
+                                                         gfx::FormatA8R8G8B8, gfx::PoolDefault, &texture, nullptr);
+        EXPECT_EQ(gfx::succeeded(result), c.made) << c.width << " x " << c.height;
+        if (texture) texture->release();
+    }
+    expectATargetDrawnInto(16, 0xFF224466);
 }
 
 TEST_F(DeviceResources, ATextureLeftFromAnEndedDeviceDeletesNothingOfTheNextDevice) {

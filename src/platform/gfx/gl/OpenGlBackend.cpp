@@ -39,12 +39,7 @@ constexpr int keptFreeMemory = 256 << 20;
 
 }  // namespace
 
-RenderBackend* createOpenGlBackend(window::Handle handle, const PresentParameters& parameters, std::string& why) {
-    SDL_Window* window = window::sdlWindowOf(handle);
-    if (!window) {
-        why = "no window";
-        return nullptr;
-    }
+void requestDeviceContext(bool depthStencil) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -53,9 +48,17 @@ RenderBackend* createOpenGlBackend(window::Handle handle, const PresentParameter
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    const bool wantsDepth = parameters.enableAutoDepthStencil;
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, wantsDepth ? 24 : 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, wantsDepth ? 8 : 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthStencil ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, depthStencil ? 8 : 0);
+}
+
+RenderBackend* createOpenGlBackend(window::Handle handle, const PresentParameters& parameters, std::string& why) {
+    SDL_Window* window = window::sdlWindowOf(handle);
+    if (!window) {
+        why = "no window";
+        return nullptr;
+    }
+    requestDeviceContext(parameters.enableAutoDepthStencil);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         why = std::string("No OpenGL 3.3 context: ") + SDL_GetError();

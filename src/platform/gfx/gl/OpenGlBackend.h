@@ -33,6 +33,9 @@ GlFormat glFormatOf(int format);
 void applyFormatSwizzle(GLenum target, int format);
 // The API's result for an OpenGL error (Ok for none).
 Result resultOfGlError(GLenum error);
+// Asks SDL for the kind of context the device draws with (OpenGL 3.3 core, 8-bit RGBA, double
+// buffered; 24-bit depth and 8-bit stencil where wanted) in the next context it makes.
+void requestDeviceContext(bool depthStencil);
 
 // The uniforms of one linked program that the device feeds.
 struct GlProgram {
