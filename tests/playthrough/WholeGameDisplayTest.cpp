@@ -1,9 +1,9 @@
 // The whole story played through, as a player plays it, from the launcher to the credits and
 // the new start after them: the intro in the cemetery, the goddess giving the powers, the first
-// teleport, the silent kill of the first guard, the cemetery's door, the village and its
-// sequences, the courtyard's door and the closing scene. Every step is checked on the screen
-// (letterbox, subtitles, credits) and in the game's state; the test stops at the first step
-// that is not reached.
+// teleport, the silent kill of the first guard, the crow called where a wall hides the way out,
+// the cemetery's door, the village and its sequences, the courtyard's door and the closing
+// scene. Every step is checked on the screen (letterbox, subtitles, credits) and in the game's
+// state; the test stops at the first step that is not reached.
 //
 // Every guard stays in play. The guard of the cemetery is killed as a player kills him, and the
 // village and the courtyard are played with their guards: in the shadows of their houses and
@@ -338,6 +338,18 @@ public:
         ASSERT_TRUE(seeSubtitle("st7", 200)) << "she tells the player to hide the body";
     }
 
+    // Shown with the hint to hide the body, the hint to call the crow stands on the old plot's
+    // wall west of the walk, which hides the way out from the ground before it: from the body to
+    // before the wall, the hint on the left, the player reads the hint, and C brings the crow,
+    // which shows the way round the wall to the gate.
+    void theCemeterysCrowLesson() {
+        ASSERT_TRUE(walk({{-6.0f, 1, -16.5f}}, nullptr, 600, 0.5f)) << "to before the old plot's wall";
+        ASSERT_TRUE(faceToward(btVector3(-6.0f, 1, -20))) << "up the wall, the hint on the left";
+        theCrowsHintShows();
+        if (HasFatalFailure()) return;
+        theCrowShowsTheWay();
+    }
+
     // The screen's box round the points the active camera shows, within the picture between the
     // letterbox's bars; false when it shows none of them.
     bool screenBox(const std::vector<btVector3>& points, int& left, int& top, int& right, int& bottom) {
@@ -454,7 +466,7 @@ public:
         note("the village is loaded");
     }
 
-    // The hint to call the crow, shown since the checkpoint, drawn on the screen and read off it.
+    // The hint to call the crow, shown by the story, drawn on the screen and read off it.
     void theCrowsHintShows() {
         Entity* sign = named("t007_k");
         if (!sign) {
@@ -636,9 +648,9 @@ public:
         theWayToTheGate();
     }
 
-    // Summoned with C where the way out is hidden (by a house in the village, by the fountain in
-    // the courtyard), the crow shows up beside the player, flies off along the way and vanishes
-    // again.
+    // Summoned with C where the way out is hidden (by a wall in the cemetery, a house in the
+    // village, the fountain in the courtyard), the crow shows up beside the player, flies off
+    // along the way and vanishes again.
     void theCrowShowsTheWay() {
         Entity* crow = World::getInstance()->crow;
         ASSERT_NE(crow, nullptr);
@@ -728,7 +740,8 @@ public:
 TEST_F(Playthrough, TheWholeStoryFromTheLauncherToTheCreditsAndAgain) {
     using Step = void (Playthrough::*)();
     for (Step step : {&Playthrough::theLauncherStartsTheGame, &Playthrough::theIntro, &Playthrough::theGoddessGivesThePowers,
-                      &Playthrough::theFirstTeleport, &Playthrough::theSilentKill, &Playthrough::theCemeterysDoor,
+                      &Playthrough::theFirstTeleport, &Playthrough::theSilentKill, &Playthrough::theCemeterysCrowLesson,
+                      &Playthrough::theCemeterysDoor,
                       &Playthrough::theVillage, &Playthrough::theCourtyard, &Playthrough::theClosingScene}) {
         (this->*step)();
         if (HasFatalFailure()) return;

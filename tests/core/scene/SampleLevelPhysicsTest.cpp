@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -46,6 +47,14 @@ struct LevelContents {
 };
 
 void PrintTo(const LevelContents& contents, std::ostream* out) { *out << contents.level; }
+
+// A few of the places found, and how many there were.
+std::string placesOf(const std::vector<btVector3>& places) {
+    std::ostringstream text;
+    text << places.size() << " places, such as";
+    for (size_t i = 0; i < places.size() && i < 8; ++i) text << " (" << places[i].x() << ", " << places[i].z() << ")";
+    return text.str();
+}
 
 class SampleLevelContents : public SampleLevelPhysics, public testing::WithParamInterface<LevelContents> {};
 
@@ -190,6 +199,67 @@ TEST_F(SampleLevelPhysics, WalkingThroughTheCemeteryStartsTheStoryInOrder) {
     EXPECT_EQ(named("trigger001"), nullptr);
 }
 
+// The goddess comes before every later lesson, whichever way the player walks from its birth:
+// over all the ground a player walks to, the ways that keep out of the trigger of her coming
+// lead into no later trigger of the story (each place tried with the level's own triggers, the
+// player standing there).
+TEST_F(SampleLevelPhysics, EveryWayFromTheBirthToALaterLessonPassesTheGoddesssComing) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    load("cementerio");
+    // What the triggers start is only recorded here.
+    ASSERT_TRUE(LuaManager::getInstance()->runString("function startSequence(kind) end"));
+    TriggerComponent* goddess = nullptr;
+    std::vector<std::pair<std::string, TriggerComponent*>> later;
+    for (auto [entity, trigger] : entities.getComponents<TriggerComponent>()) {
+        if (entity->name == "trigger002") goddess = trigger;
+        else if (entity->name != "trigger001") later.push_back({entity->name, trigger});
+    }
+    ASSERT_NE(goddess, nullptr);
+    ASSERT_EQ(later.size(), 4u);
+    btKinematicCharacterController* controller = playerController();
+    const btVector3 birth = playerPosition();
+    // The trigger's own check with the player standing at the place.
+    auto inside = [&](TriggerComponent* trigger, float x, float z) {
+        controller->warp(btVector3(x, birth.y(), z));
+        trigger->inside = false;
+        trigger->update(step);
+        return trigger->inside;
+    };
+    ASSERT_FALSE(inside(goddess, birth.x(), birth.z())) << "the player is born outside it";
+
+    const float cell = 0.5f;
+    const auto& body = *static_cast<const btConvexShape*>(controller->getGhostObject()->getCollisionShape());
+    btCollisionWorld& world = *physics.getWorld();
+    world.updateAabbs();
+    std::map<std::pair<int, int>, GroundCell> ground;
+    for (const GroundCell& place : walkableGroundFrom(world, body, birth, 0.95f, cell, 100.0f))
+        ground[{int(std::lround((place.x - birth.x()) / cell)), int(std::lround((place.z - birth.z()) / cell))}] = place;
+    ASSERT_GT(ground.size(), 1000u);
+    // The ground reached from the birth without stepping into her trigger.
+    std::set<std::pair<int, int>> reached{{0, 0}};
+    std::vector<std::pair<int, int>> open{{0, 0}};
+    while (!open.empty()) {
+        const auto [i, j] = open.back();
+        open.pop_back();
+        for (const std::pair<int, int>& next : {std::pair{i + 1, j}, {i - 1, j}, {i, j + 1}, {i, j - 1}}) {
+            auto place = ground.find(next);
+            if (place == ground.end() || !place->second.onGround || reached.count(next)) continue;
+            if (inside(goddess, place->second.x, place->second.z)) continue;
+            reached.insert(next);
+            open.push_back(next);
+        }
+    }
+    EXPECT_LT(reached.size(), ground.size() / 2) << "her trigger stands across the way from the birth";
+    for (const auto& [name, trigger] : later) {
+        std::vector<btVector3> round;
+        for (const auto& key : reached) {
+            const GroundCell& place = ground.at(key);
+            if (inside(trigger, place.x, place.z)) round.push_back(btVector3(place.x, 0, place.z));
+        }
+        EXPECT_TRUE(round.empty()) << name << " is reached round the goddess's coming at " << placesOf(round);
+    }
+}
+
 TEST_F(SampleLevelPhysics, TheCemeterysFiresAreHeardWhereTheyBurn) {
     TapCapture capture;
     SteppedMixClock clock;
@@ -263,14 +333,6 @@ protected:
         return top;
     }
 };
-
-// A few of the places found, and how many there were.
-std::string placesOf(const std::vector<btVector3>& places) {
-    std::ostringstream text;
-    text << places.size() << " places, such as";
-    for (size_t i = 0; i < places.size() && i < 8; ++i) text << " (" << places[i].x() << ", " << places[i].z() << ")";
-    return text.str();
-}
 
 }  // namespace
 

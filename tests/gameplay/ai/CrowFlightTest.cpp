@@ -1,7 +1,10 @@
 // The crow the player summons, through the World's update with the fixed step and a timer the
 // test moves: its appearance beside the player, its turn, its flight over the first waypoints
 // toward the level's final one, its vanishing; the shapes of its flight; the levels where it
-// has nowhere to fly; a turn on a slope.
+// has nowhere to fly; a turn on a slope; the shipped levels' hints to call it, read where they
+// stand.
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Character/btKinematicCharacterController.h>
 #include <cal3d/coreanimation.h>
 #include <cal3d/model.h>
 #include <gtest/gtest.h>
@@ -12,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/debug/DebugFlags.h"
+#include "core/physics/CharacterControllerComponent.h"
 #include "core/physics/PhysicsSystem.h"
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BTCrow.h"
@@ -21,6 +26,7 @@
 #include "graphics/character/CharacterInstance.h"
 #include "graphics/fx/ParticleEffectComponent.h"
 #include "graphics/render/ModelComponent.h"
+#include "support/WalkableGround.h"
 
 namespace {
 
@@ -289,6 +295,45 @@ TEST_F(CrowFlight, WithNowhereToFlyTheCrowGoesAwayWithoutAppearing) {
         world().unloadLevel();
         WaypointGraph::getInstance().clear();
     }
+}
+
+// The levels shipped with the game put the crow's hint where the crow has a way to show: called
+// from wherever a player stands to read the hint, a few steps before its board and to either
+// side of it, the crow shows up beside the player to fly the way.
+TEST_F(CrowFlight, WhereverAPlayerReadsTheCrowsHintTheCrowShowsUp) {
+    // The levels without their story: no scene takes the player over.
+    DebugFlags::getInstance().triggersOn = false;
+    for (const char* level : {"cementerio", "aldea"}) {
+        SCOPED_TRACE(level);
+        world().levelName = level;
+        world().enter();
+        Entity* sign = named("t007_k");
+        ASSERT_NE(sign, nullptr);
+        const btVector3 board = positionOf(sign), front = *transformOf(sign)->getFront(),
+                        side = *transformOf(sign)->getSide();
+        Entity* player = world().player;
+        auto* character = EntityManager::getInstance().getComponent<CharacterControllerComponent>(player);
+        ASSERT_NE(character, nullptr);
+        const auto& body = *static_cast<const btConvexShape*>(character->controller->getGhostObject()->getCollisionShape());
+        btCollisionWorld& physics = *PhysicsSystem::getInstance().getWorld();
+        physics.updateAabbs();
+        const float standing = positionOf(player).y();
+        int readers = 0;
+        for (float ahead : {1.5f, 2.5f, 3.5f, 4.5f})
+            for (float aside : {-2.0f, -1.0f, 0.0f, 1.0f, 2.0f}) {
+                btVector3 at = board + front * ahead + side * aside;
+                at.setY(standing);
+                if (bodyTouchesTheLevel(physics, body, at)) continue;
+                ++readers;
+                character->controller->warp(at);
+                BTCrow* tree = summon();
+                EXPECT_TRUE(world().crow->active && !tree->flightPoints.empty())
+                    << "called at (" << at.x() << ", " << at.z() << ")";
+            }
+        EXPECT_GT(readers, 15);
+        world().unloadLevel();
+    }
+    DebugFlags::getInstance().triggersOn = true;
 }
 
 // A crow looking back level at the player while its way climbs: its turn, about the vertical,

@@ -6,11 +6,13 @@
 #include <cal3d/model.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/script/TriggerComponent.h"
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BTGoddess.h"
 #include "gameplay/ai/StoryWorld.h"
@@ -272,9 +274,15 @@ TEST_F(GoddessRequests, TheSampleCemeteryHasHerBirdFormByTheWalk) {
     auto* cemeteryTree = static_cast<BTGoddess*>(component->tree);
     EXPECT_EQ(cemeteryTree->crowFormEntity, cemeteryBird);
     EXPECT_EQ(animationOf(cemeteryBird)->getModelName(), "raven");
-    const btVector3 trigger = positionOf(named("trigger002"));
+    // Where a player coming from the birth meets the trigger of her coming: its sphere's point
+    // nearest the birth.
+    auto* trigger = EntityManager::getInstance().getComponent<TriggerComponent>(named("trigger002"));
+    ASSERT_NE(trigger, nullptr);
+    const btVector3 centre = positionOf(named("trigger002")), birth = positionOf(world().player);
+    const btVector3 met = centre + btVector3(birth.x() - centre.x(), 0, birth.z() - centre.z()).normalized() *
+                                       std::sqrt(trigger->radiusSquared);
     const btVector3 perch = positionOf(cemeteryBird);
-    EXPECT_LT(btVector3(perch.x() - trigger.x(), 0, perch.z() - trigger.z()).length(), 5.0f);
+    EXPECT_LT(btVector3(perch.x() - met.x(), 0, perch.z() - met.z()).length(), 5.0f);
     update();
     EXPECT_EQ(cemeteryTree->lastActionName, "idleCrow");
 }
