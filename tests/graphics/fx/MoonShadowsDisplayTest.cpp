@@ -4,7 +4,7 @@
 // against the same frame with the ground's baked light taken away: nothing changes there), and
 // a point it counts in the moonlight shows it clearly, so the shadowed ground is drawn darker
 // than the moonlit ground beside it. A player put on either side is on shadow or visible as the
-// ground there shows.
+// ground there shows. The forward draw mode shows the same shadows on ground that keeps its colour.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -166,6 +166,19 @@ TEST_F(MoonShadows, TheCourtyardsWallsShadowTheWayInAndTheWesternArcade) {
     theShadowIsDrawnWhereItCounts(outOfTheArcade);
     aPlayerThereIsCountedSo(outOfTheArcade);
     theShadowIsDrawnWhereItCounts({Vector3(3, 0, 18), Vector3(3, 0, 11)});
+}
+
+TEST_F(MoonShadows, TheForwardDrawModeShowsTheShadowsOnGroundThatKeepsItsColour) {
+    ASSERT_TRUE(start("patio"));
+    DebugFlags::getInstance().drawMode = 1;
+    const Row outOfTheArcade{Vector3(-14, 0, -5), Vector3(-8.75f, 0, -5)};
+    theShadowIsDrawnWhereItCounts(outOfTheArcade);
+    // The shadowed ground keeps the colour of its stones under the ambient light.
+    const std::vector<uint32_t> picture = frame();
+    for (const Spot& spot : spotsAcross(outOfTheArcade)) {
+        if (spot.moonlit) continue;
+        EXPECT_GT(brightnessAround(picture, W, H, spot.pixel, 1), 9 * 60) << spot.ground.x;
+    }
 }
 
 }  // namespace
