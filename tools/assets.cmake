@@ -63,6 +63,15 @@ cmake_language(DEFER CALL add_dependencies duskwend_display_tests character_asse
 generated_assets(particle_textures make_particle_textures "Writing the particle textures")
 generated_assets(story_sounds make_story_sounds "Writing the story's voice lines and sounds")
 
+# The moon's light and shadows on the levels' ground, baked from the levels as the game loads
+# them (meshes, characters, textures and sounds), so it runs once all of those are written.
+file(GLOB MOON_LIGHTMAP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/moon_lightmaps/*.cpp)
+target_sources(make_moon_lightmaps PRIVATE ${MOON_LIGHTMAP_SOURCES})
+target_include_directories(make_moon_lightmaps PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+generated_assets(moon_lightmaps make_moon_lightmaps "Baking the moon's light on the levels' ground")
+add_dependencies(moon_lightmaps graphics_assets level_assets sound_assets overlay_images tutorial_signs
+  character_assets particle_textures story_sounds)
+
 # The game's own target needs every generated asset in the run folder before it starts.
 add_dependencies(game graphics_assets level_assets sound_assets overlay_images tutorial_signs
-  character_assets particle_textures story_sounds)
+  character_assets particle_textures story_sounds moon_lightmaps)

@@ -168,6 +168,10 @@ glsl {
         float mask = texture(MaskSampler, planUv).r;
         return mix(texture(DiffuseSampler, uv), texture(Diffuse2Sampler, uv), mask);
     }
+    // The ambient light of the composed picture, before a surface's share of it.
+    vec3 ambientLight() {
+        return AmbientLight / max(AmbientReductionFactor, 1e-3);
+    }
 }
 
 // The G-buffer techniques of static models: colour, normal, depth and the light the surface
@@ -321,7 +325,7 @@ technique tech_composed {
             void main() {
                 vec3 albedo = texture(ColorSampler, vTexCoord0).rgb;
                 vec4 light = texture(LightSampler, vTexCoord0);
-                vec3 ambient = AmbientLight / max(AmbientReductionFactor, 1e-3) * light.a;
+                vec3 ambient = ambientLight() * light.a;
                 outColor0 = vec4(albedo * (ambient + light.rgb), 1.0);
             }
         }
@@ -329,7 +333,8 @@ technique tech_composed {
 }
 
 // The forward techniques: models drawn straight into the picture (draw modes 1 and 2, the
-// models flagged "forward"), unlit, blended as the frame and the model's flags set it.
+// models flagged "forward"), unlit, blended as the frame and the model's flags set it. A surface
+// with baked light is lit as the composition lights it: the ambient light and its lightmap's.
 technique tech_fwd_lightmap {
     pass p0 {
         vertex {
@@ -346,7 +351,7 @@ technique tech_fwd_lightmap {
             in vec2 planCoord;
             void main() {
                 vec4 colour = texture(DiffuseSampler, texCoord) * DiffuseColor;
-                outColor0 = vec4(colour.rgb * texture(LightmapSampler, planCoord).rgb, colour.a);
+                outColor0 = vec4(colour.rgb * (ambientLight() + texture(LightmapSampler, planCoord).rgb), colour.a);
             }
         }
     }
@@ -389,7 +394,7 @@ technique tech_fwd_mixlightmap {
             in vec2 planCoord;
             void main() {
                 vec4 colour = mixedColour(texCoord, planCoord) * DiffuseColor;
-                outColor0 = vec4(colour.rgb * texture(LightmapSampler, planCoord).rgb, colour.a);
+                outColor0 = vec4(colour.rgb * (ambientLight() + texture(LightmapSampler, planCoord).rgb), colour.a);
             }
         }
     }

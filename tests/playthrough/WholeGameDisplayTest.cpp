@@ -26,6 +26,8 @@
 #include "core/debug/DebugFlags.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "core/physics/CharacterControllerComponent.h"
+#include "core/physics/PhysicsSystem.h"
 #include "core/script/FadeManager.h"
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BTDeadEnemy.h"
@@ -41,12 +43,15 @@
 #include "graphics/character/CharacterInstance.h"
 #include "graphics/mesh/Mesh.h"
 #include "graphics/fx/LightComponent.h"
+#include "graphics/fx/LightManager.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ModelComponent.h"
 #include "platform/math/VectorTransforms.h"
 #include "playthrough/WholeGame.h"
+#include "support/MoonlitGround.h"
 #include "support/PixelDifference.h"
+#include "support/ScreenPoints.h"
 #include "support/SignReading.h"
 #include "support/XWindows.h"
 
@@ -621,6 +626,93 @@ public:
         note("the lantern's pool refuses the aim");
     }
 
+    // Where the characters (the player, the guards) stand on the screen: the box round each figure.
+    struct ScreenBox {
+        int left, top, right, bottom;
+    };
+    std::vector<ScreenBox> figuresOnScreen() {
+        const Matrix& viewProjection = CameraSystem::getCamera(cameras().getActiveCamera())->viewProjection;
+        std::vector<ScreenBox> boxes;
+        for (auto [entity, character] : EntityManager::getInstance().getComponents<CharacterControllerComponent>()) {
+            if (!entity->active) continue;
+            const btVector3 at = positionOf(entity);
+            ScreenBox box{width(), height(), -1, -1};
+            bool behind = false;
+            for (float dx : {-0.7f, 0.7f})
+                for (float dy : {-1.0f, 1.2f})
+                    for (float dz : {-0.7f, 0.7f}) {
+                        const Vector3 corner(at.x() + dx, at.y() + dy, at.z() + dz);
+                        Vector4 p;
+                        vec3Transform(&p, &corner, &viewProjection);
+                        behind = behind || p.w <= 0;
+                        if (p.w <= 0) continue;
+                        const int column = int((p.x / p.w + 1) * 0.5f * float(width()));
+                        const int row = int((1 - p.y / p.w) * 0.5f * float(height()));
+                        box = {std::min(box.left, column), std::min(box.top, row), std::max(box.right, column),
+                               std::max(box.bottom, row)};
+                    }
+            // A figure reaching behind the camera may cover any of the screen.
+            if (behind) box = {0, 0, width(), height()};
+            if (box.right >= 0) boxes.push_back(box);
+        }
+        return boxes;
+    }
+
+    // The ground the player sees shows the moon's shadows where the game counts them: each spot of
+    // the ground in view where a player's feet would be on shadow takes no moonlight on the
+    // screen, and each moonlit spot takes it (the frame against the same frame with the ground's
+    // baked light taken away). Spots are taken within ten metres of the camera, in its sight, off
+    // the characters' figures, out of the lanterns' and braziers' light, and well inside the dark
+    // or the moonlight: the count is the same all round a spot for as far as a pixel or two of
+    // the screen reaches across the ground there.
+    void theGroundInViewShowsTheMoonsShadows() {
+        LightManager& lights = LightManager::getInstance();
+        auto moonlit = [&](float x, float z) { return lights.isLitByDirectionalLight(feetStandingAt(x, 0, z)); };
+        const Vector4& eyeAt = CameraSystem::getCamera(cameras().getActiveCamera())->eye;
+        const btVector3 eye(eyeAt.x, eyeAt.y, eyeAt.z);
+        const std::vector<ScreenBox> figures = figuresOnScreen();
+        struct Spot {
+            int x, y;
+        };
+        std::vector<Spot> dark, lit;
+        for (float dz = -10.0f; dz <= 10.0f; dz += 0.25f)
+            for (float dx = -10.0f; dx <= 10.0f; dx += 0.25f) {
+                const btVector3 ground(std::round(eye.x()) + dx, 0, std::round(eye.z()) + dz);
+                const float distance = ground.distance(eye);
+                const long pixel = distance > 10.0f ? -1 : pixelShowing(Vector3(ground.x(), 0, ground.z()), width(), height());
+                const int x = int(pixel % width()), y = int(pixel / width());
+                if (pixel < 0 || x < 2 || x >= width() - 2 || y < 2 || y >= height() - 2) continue;
+                bool onAFigure = false;
+                for (const ScreenBox& box : figures)
+                    onAFigure = onAFigure || (x > box.left - 6 && x < box.right + 6 && y > box.top - 6 && y < box.bottom + 6);
+                if (onAFigure || lights.isLitByPointLight(feetStandingAt(ground.x(), 0, ground.z()), 0.0f) ||
+                    PhysicsSystem::getInstance().rayTest(eye, ground + btVector3(0, 0.05f, 0), PhysicsSystem::sightRayMask))
+                    continue;
+                const float reach = std::max(0.5f, 0.03f * distance * distance / std::max(0.3f, eye.y()));
+                const bool here = moonlit(ground.x(), ground.z());
+                bool clear = true;
+                for (float ox : {-reach, 0.0f, reach})
+                    for (float oz : {-reach, 0.0f, reach}) clear = clear && moonlit(ground.x() + ox, ground.z() + oz) == here;
+                if (clear) (here ? lit : dark).push_back(Spot{x, y});
+            }
+        ASSERT_GE(dark.size(), 3u) << "dark ground in view";
+        ASSERT_GE(lit.size(), 3u) << "and moonlit ground";
+        const std::vector<uint32_t> baked = frame();
+        std::vector<uint32_t> withoutBakedLight;
+        {
+            BakedLightTakenAway taken;
+            withoutBakedLight = frame();
+        }
+        auto moonlight = [&](const Spot& spot) {
+            return brightnessAround(baked, spot.x, spot.y, 1) - brightnessAround(withoutBakedLight, spot.x, spot.y, 1);
+        };
+        for (const Spot& spot : dark)
+            EXPECT_EQ(moonlight(spot), 0) << "no moonlight on the dark ground at pixel " << spot.x << ", " << spot.y;
+        for (const Spot& spot : lit)
+            EXPECT_GT(moonlight(spot), 9 * 12) << "the moonlight shows at pixel " << spot.x << ", " << spot.y;
+        note("the moon's shadows show where they count");
+    }
+
     // Up the street's east side in the shadow of its houses, past the fence between two of them,
     // to where the shadow ends: ahead, before the courtyard's wall, the lantern's pool lies over
     // the east of the street and the rest of it is in the moonlight and in sight of the gate's
@@ -703,6 +795,9 @@ public:
     void theCourtyard() {
         watchTheGuards();
         theCrowShowsTheWay();
+        if (HasFatalFailure()) return;
+        // From the way in, in the dark under the south wall: the moonlit courtyard ahead.
+        theGroundInViewShowsTheMoonsShadows();
         if (HasFatalFailure()) return;
         theArcadesShadowKill();
         if (HasFatalFailure()) return;

@@ -96,7 +96,7 @@ void ShadowActionsComponent::lighten(float dt) {
 void ShadowActionsComponent::updateVisibility(float dt) {
     if (visibility == Teleporting || !playerTransform) return;
     btVector3 feet = *playerTransform->getPosition();
-    feet.setY(feet.y() - 0.6f);
+    feet.setY(feet.y() - feetBelowPosition);
     feet.setW(0.0f);
     LightManager& lights = LightManager::getInstance();
     PlayerControllerComponent* life = playerController();

@@ -24,6 +24,8 @@ public:
     const char* getTypeName() const override { return typeName; }
 
     enum Visibility { Blended = 0, OnShadow = 1, Visible = 2, Illuminated = 3, Teleporting = 4 };
+    // The player's feet, where the lights and the volumes are asked: this far below its position.
+    static constexpr float feetBelowPosition = 0.6f;
 
     // For the World's player, which must already carry its model: measures the player from its
     // mesh and makes the aim light's entity.

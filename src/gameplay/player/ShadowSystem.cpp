@@ -3,6 +3,7 @@
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
 #include "gameplay/EntityFactory.h"
+#include "gameplay/player/ShadowActionsComponent.h"
 #include "gameplay/player/ShadowComponent.h"
 #include "graphics/fx/LightManager.h"
 
@@ -85,7 +86,7 @@ bool ShadowSystem::isPointInShadow(const btVector3& point, float margin) {
 
 bool ShadowSystem::isPlayerInShadow() {
     btVector3 feet = EntityManager::getInstance().getPlayerPosition();
-    feet.setY(feet.y() - 0.6f);
+    feet.setY(feet.y() - ShadowActionsComponent::feetBelowPosition);
     return isPointInShadow(feet, 0);
 }
 

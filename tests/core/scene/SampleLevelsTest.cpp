@@ -126,7 +126,7 @@ TEST_P(SampleLevels, LoadWithEveryMeshAndTextureFound) {
     }
 
     // Every model: a mesh, one material per group with its textures, bounds that fit the mesh.
-    const std::set<std::string> techniques = {"tech_basic", "tech_mix"};
+    const std::set<std::string> techniques = {"tech_basic", "tech_mix", "tech_lightmap", "tech_mix_lightmap"};
     auto models = entities.getComponents<ModelComponent>();
     ASSERT_FALSE(models.empty());
     for (auto [entity, model] : models) {
@@ -148,9 +148,13 @@ TEST_P(SampleLevels, LoadWithEveryMeshAndTextureFound) {
                 EXPECT_EQ(material->technique, raven ? "tech_crow" : "tech_skin");
             else
                 EXPECT_TRUE(techniques.count(material->technique)) << material->technique;
-            if (material->technique == "tech_mix") {
+            if (material->technique == "tech_mix" || material->technique == "tech_mix_lightmap") {
                 EXPECT_NE(material->diffuse2, nullptr);
                 EXPECT_NE(material->mask, nullptr);
+            }
+            // The moon's light baked into the ground.
+            if (material->technique == "tech_lightmap" || material->technique == "tech_mix_lightmap") {
+                EXPECT_NE(material->lightmap, nullptr);
             }
         }
         if (character) continue;
