@@ -93,6 +93,8 @@ void DeveloperConsole::takeHeldKeys(const std::bitset<256>& pressedNow) {
 
 void DeveloperConsole::typeCharacter(int character) {
     if (!open || character < firstChar || character > lastChar) return;
+    // The answer is no text of the player's: the first character typed after it starts the line.
+    if (answerShown) lines[0].clear();
     lines[0] += char(character);
     historyIndex = 0;
     answerShown = false;

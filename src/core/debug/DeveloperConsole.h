@@ -1,7 +1,8 @@
 #pragma once
 // The five-line developer console, available while the launcher allowed debugging: the
 // backslash key opens and closes it, typed lines run as Lua chunks through the script host,
-// and each run leaves "OK" or "NOT OK" in the edit line with the executed line above it.
+// and each run leaves "OK" or "NOT OK" in the edit line with the executed line above it, until
+// the next line is typed.
 // Line 0 is the edit line; lines 1 to 4 are older lines, newest first. The World stops its
 // systems while the console is open. Made on first use once the device exists; its lines last
 // across levels.
@@ -64,6 +65,7 @@ private:
     void execute();
 
     std::vector<PendingInput> pending;
-    // Line 0 holds the answer of the last run, untouched since: Return runs nothing then.
+    // Line 0 holds the answer of the last run, untouched since: Return runs nothing then, and the
+    // next typed character takes its place.
     bool answerShown = false;
 };

@@ -96,8 +96,9 @@ TEST_F(ConsoleKeys, EveryCharacterTypedBetweenTwoUpdatesReachesTheEditLineInOrde
 }
 
 // The keys and the characters typed between two updates are taken in the order they came: Return
-// runs exactly what was typed before it, Backspace, Alt and the backslash act where they were
-// pressed, and a character typed after Up edits the recalled line.
+// runs exactly what was typed before it and what follows starts a new line in place of the
+// answer, Backspace, Alt and the backslash act where they were pressed, and a character typed
+// after Up edits the recalled line.
 TEST_F(ConsoleKeys, TheKeysAndCharactersOfOneUpdateAreTakenInTheOrderTheyCame) {
     DeveloperConsole& console = DeveloperConsole::getInstance();
     tap("backslash");
@@ -112,11 +113,11 @@ TEST_F(ConsoleKeys, TheKeysAndCharactersOfOneUpdateAreTakenInTheOrderTheyCame) {
         const char* line1;  // null: not looked at
         bool open;
     } bursts[] = {
-        {{{false, "ran = 1"}, {true, "Return"}, {false, "abc"}}, "OKabc", "ran = 1", true},
+        {{{false, "ran = 1"}, {true, "Return"}, {false, "abc"}}, "abc", "ran = 1", true},
         {{{false, "ab"}, {true, "BackSpace"}, {false, "c"}}, "ac", "ran = 1", true},
         {{{false, "xyz"}, {true, "alt"}, {false, "q"}}, "q", "ran = 1", true},
         {{{true, "Up"}, {false, "0"}}, "ran = 10", "ran = 1", true},
-        {{{true, "Up"}, {false, "0"}, {true, "Return"}, {false, "n"}}, "OKn", "ran = 10", true},
+        {{{true, "Up"}, {false, "0"}, {true, "Return"}, {false, "n"}}, "n", "ran = 10", true},
         // The backslash types no backslash; what follows it goes where the console then is.
         {{{false, "gone"}, {true, "backslash"}, {false, "w = 3"}}, "", nullptr, false},
         {{{true, "backslash"}, {false, "w = 3"}}, "w = 3", nullptr, true},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/Application.h"
 #include "core/World.h"
@@ -196,6 +197,46 @@ TEST_F(DebugTools, TheConsoleRunsATypedLineAndSurvivesABadOne) {
     EXPECT_EQ(console.lines[0], "");
     EXPECT_EQ(console.lines[1], "answer = 40 + 7");
     EXPECT_GT(World::getInstance()->worldTime, worldTimeOpen);
+}
+
+// Lines typed one after the other, each at a typist's pace once the answer to the one before is
+// showing: the first character replaces the answer, so each runs as typed.
+TEST_F(DebugTools, EachLineTypedAfterAnAnswerRunsAsTyped) {
+    DeveloperConsole& console = DeveloperConsole::getInstance();
+    press(key::Oem5);
+    ASSERT_TRUE(console.open);
+    const struct {
+        const char* line;
+        const char* answer;
+    } lines[] = {
+        {"first = 1", "OK"},
+        {"second = first + 1", "OK"},  // typed after "OK"
+        {"second = = 3", "NOT OK"},
+        {"third = second + 1", "OK"},  // typed after "NOT OK"
+    };
+    std::vector<std::string> ran;
+    for (const auto& typed : lines) {
+        type(std::string(1, typed.line[0]));
+        EXPECT_EQ(console.lines[0], std::string(1, typed.line[0])) << "the first character of " << typed.line;
+        type(typed.line + 1);
+        EXPECT_EQ(console.lines[0], typed.line);
+        press(key::Return);
+        ran.insert(ran.begin(), typed.line);
+        EXPECT_EQ(console.lines[0], typed.answer) << typed.line;
+        for (size_t i = 0; i < ran.size() && i + 1 < size_t(DeveloperConsole::lineCount); ++i)
+            EXPECT_EQ(console.lines[i + 1], ran[i]) << typed.line;
+    }
+    EXPECT_TRUE(LuaManager::getInstance()->runString("assert(first == 1 and second == 2 and third == 3)"));
+
+    // Up right after an answer brings back the line just run, to edit and run again.
+    press(key::Up);
+    EXPECT_EQ(console.lines[0], "third = second + 1");
+    type("0");
+    press(key::Return);
+    EXPECT_EQ(console.lines[1], "third = second + 10");
+    EXPECT_TRUE(LuaManager::getInstance()->runString("assert(third == 12)"));
+    press(key::Oem5);
+    EXPECT_FALSE(console.open);
 }
 
 // A line that would never end is stopped by the script host: the console says "NOT OK", the
