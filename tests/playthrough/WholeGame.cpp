@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "core/Application.h"
@@ -26,6 +27,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/window/Window.h"
 #include "support/GameProcess.h"
+#include "support/ScreenPoints.h"
 #include "support/XWindows.h"
 
 namespace window = platform::window;
@@ -196,24 +198,35 @@ bool WholeGame::faceToward(const btVector3& point) {
 
 bool WholeGame::walk(const std::vector<btVector3>& route, const std::function<bool()>& stop, int limit, float reach) {
     size_t next = 0;
+    return walkAfter(
+        [&](btVector3& point) {
+            const btVector3 at = playerPosition();
+            // On to the next point once this one is reached (the last within `reach`).
+            while ((flat(route[next]) - flat(at)).length() < (next + 1 == route.size() ? reach : 1.0f)) {
+                if (next + 1 == route.size()) return false;
+                ++next;
+            }
+            point = route[next];
+            return true;
+        },
+        stop, limit);
+}
+
+bool WholeGame::walkAfter(const std::function<bool(btVector3&)>& nextPoint, const std::function<bool()>& stop, int limit) {
     bool arrived = false;
     for (int i = 0; i < limit; ++i) {
         if (stop && stop()) {
             arrived = true;
             break;
         }
-        const btVector3 at = playerPosition();
-        const btVector3& point = route[next];
-        const float dx = point.x() - at.x(), dz = point.z() - at.z();
-        if (std::sqrt(dx * dx + dz * dz) < (next + 1 == route.size() ? reach : 1.0f)) {
-            if (++next == route.size()) {
-                arrived = !stop;
-                if (!stop) break;
-                next = route.size() - 1;
-            }
-            continue;
+        btVector3 point;
+        // The way's end: arrived, unless the walk was to end on `stop` before it.
+        if (!nextPoint(point)) {
+            arrived = !stop;
+            break;
         }
-        const float error = wrapAngle(headingOf(dx, dz) - cameraHeading());
+        const btVector3 at = playerPosition();
+        const float error = wrapAngle(headingOf(point.x() - at.x(), point.z() - at.z()) - cameraHeading());
         const int pixels = std::clamp(int(std::lround(error / turnPerPixel)), -200, 200);
         if (pixels != 0) xdo("mousemove_relative -- " + std::to_string(pixels) + " 0");
         if (!walking) {
@@ -411,3 +424,98 @@ int WholeGame::creditsPixels(const std::vector<uint32_t>& picture) const {
     return n;
 }
 
+
+bool WholeGame::sequenceRuns(const std::string& root, int limit) {
+    return passUntil([&] { return sequenceName() == root; }, limit);
+}
+
+std::function<bool()> WholeGame::whenASequenceStarts(const std::string& root) {
+    return [this, root] { return sequenceName() == root; };
+}
+
+void WholeGame::note(const std::string& what) {
+    std::printf("[playthrough] %s (game time %.1f s, %s, at %.1f %.1f)\n", what.c_str(), (now - 1000) / 1000.0,
+                World::getInstance()->levelName.c_str(), playerPosition().x(), playerPosition().z());
+    std::fflush(stdout);
+}
+
+bool WholeGame::onScreen(const btVector3& point, int& x, int& y) {
+    Camera* camera = CameraSystem::getCamera(CameraSystem::getInstance().getActiveCamera());
+    if (!camera || !screenPosition(Vector3(point.x(), point.y(), point.z()), camera->viewProjection, width(), height(), x, y))
+        return false;
+    return x >= 8 && x < width() - 8 && y >= height() / 8 + 8 && y < height() * 7 / 8 - 8;
+}
+
+void WholeGame::teleportIntoAShadowGrownAt(const btVector3& cover, float radius, const std::string& place) {
+    ASSERT_TRUE(aimAt(cover, 0.75f, false)) << "the aim finds " << place;
+    ASSERT_TRUE(growAShadow(radius)) << "the left button grows a shadow there";
+    note("a shadow on " + place);
+    ASSERT_TRUE(aimAt(cover, 0.75f, true)) << "the aim finds the shadow";
+    ASSERT_TRUE(teleport()) << "space teleports into it";
+    EXPECT_LT((playerPosition() - btVector3(cover.x(), playerPosition().y(), cover.z())).length(), 1.5f);
+    EXPECT_TRUE(playerOnShadow()) << "in the shadow grown there";
+    note("the teleport into it");
+}
+
+void WholeGame::killFromBehind(const std::string& name, const std::vector<btVector3>& approach, bool inTheDark) {
+    Entity* guard = named(name);
+    ASSERT_NE(guard, nullptr) << name;
+    auto* data = EntityManager::getInstance().getComponent<EnemyDataComponent>(guard);
+    ASSERT_NE(data, nullptr) << name;
+    auto withinReach = [&] {
+        const btVector3 p = playerPosition(), at = positionOf(guard);
+        return std::fabs(p.x() - at.x()) + std::fabs(p.z() - at.z()) < 2.0f;
+    };
+    // The approach, then on to a step behind the guard, wherever it is by then.
+    size_t next = 0;
+    ASSERT_TRUE(walkAfter(
+        [&](btVector3& point) {
+            while (next < approach.size() && (flat(approach[next]) - flat(playerPosition())).length() < 1.0f) ++next;
+            if (next < approach.size()) {
+                point = approach[next];
+                return true;
+            }
+            btVector3 front;
+            data->transform->getFrontFlipX(front);
+            point = positionOf(guard) - flat(front).normalized() * 0.5f;
+            return true;
+        },
+        withinReach, 900))
+        << "behind " << name;
+    if (inTheDark) {
+        EXPECT_TRUE(playerOnShadow()) << "in the dark";
+    }
+    EXPECT_EQ(data->alertState, EnemyDataComponent::Calm) << name << " has not noticed the player";
+    xdo("click 1");
+    ASSERT_TRUE(passUntil([&] { return playerState() == "silentMurder"; }, 20)) << "the left button kills";
+    EXPECT_TRUE(CameraSystem::getInstance().isKillCameraShown()) << "the kill is shown by the kill camera";
+    note("the kill of " + name);
+    ASSERT_TRUE(passUntil([&] { return playerState() == "idleBasic"; }, 300));
+    if (inTheDark) {
+        ASSERT_TRUE(passUntil([&] { return !guard->active; }, 100)) << "the shadows take the body";
+    } else {
+        ASSERT_TRUE(passUntil([&] { return !data->enabled; }, 100)) << "the guard is a corpse";
+    }
+}
+
+void WholeGame::watchTheGuards() {
+    highestAlert.clear();
+    inSight.clear();
+    afterEachPass = [this] {
+        const btVector3 at = playerPosition();
+        const bool killing = playerState() == "silentMurder";
+        for (auto [entity, data] : EntityManager::getInstance().getComponents<EnemyDataComponent>()) {
+            if (!entity->active || !data->enabled || (killing && entity == automaton()->killTarget)) continue;
+            highestAlert[entity->name] = std::max(highestAlert[entity->name], data->alertState);
+            if (withinTheEyesOf(entity))
+                inSight.push_back(entity->name + " at (" + std::to_string(at.x()) + ", " + std::to_string(at.z()) + ")");
+        }
+    };
+}
+
+void WholeGame::noGuardSawThePlayer() {
+    afterEachPass = nullptr;
+    EXPECT_FALSE(highestAlert.empty());
+    for (const auto& [guard, alert] : highestAlert) EXPECT_EQ(alert, EnemyDataComponent::Calm) << guard;
+    EXPECT_EQ(inSight.size(), 0u) << "in a guard's sight first: " << (inSight.empty() ? "" : inSight.front());
+}

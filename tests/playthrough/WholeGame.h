@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ protected:
     // until `stop` holds; false when `limit` passes go by first.
     bool walk(const std::vector<btVector3>& route, const std::function<bool()>& stop, int limit = 600,
               float reach = 1.0f);
+    // Walks (W held) toward the point `nextPoint` gives before each pass, while it gives one,
+    // until `stop` holds; false when the points end first (unless there is no stop) or `limit`
+    // passes go by.
+    bool walkAfter(const std::function<bool(btVector3&)>& nextPoint, const std::function<bool()>& stop, int limit);
     // Turns the camera until the walk would go toward the point; false when it does not come.
     bool faceToward(const btVector3& point);
     // Aims (right button held) down at the ground ahead until the aim finds a place to teleport to.
@@ -70,6 +75,22 @@ protected:
 
     // Turns the aim with the mouse toward the point, by where its mark falls, until `reached`.
     bool steerTheAim(const btVector3& point, const std::function<bool()>& reached);
+    // Standing in the dark: the aim on the lit ground at the cover, a shadow grown there to the
+    // radius, and a teleport into it; the player lands in that shadow.
+    void teleportIntoAShadowGrownAt(const btVector3& cover, float radius, const std::string& place);
+    // Walks the approach, then on to within a kill's reach of the guard's back, going after the
+    // guard as it walks, and the left button: a kill from behind, shown by the kill camera, until
+    // the player stands again. In the dark (on shadow) the shadows take the body.
+    void killFromBehind(const std::string& name, const std::vector<btVector3>& approach, bool inTheDark);
+
+    // --- the guards ---------------------------------------------------------------------------
+    // From now on, after every pass: the highest alert each guard of the level reaches while it
+    // is in play, and the moments the player spends within reach of a guard's eyes (but for the
+    // guard it is killing).
+    void watchTheGuards();
+    // None of the guards watched had the player within its eyes' reach, nor grew suspicious; the
+    // watch ends.
+    void noGuardSawThePlayer();
 
     // --- the game's state ---------------------------------------------------------------------
     Entity* player();
@@ -93,10 +114,18 @@ protected:
     // Its running step's name, or "".
     std::string sequenceStep();
     bool currentLevelIs(const std::string& level);
+    // Passes until the newest sequence has that root.
+    bool sequenceRuns(const std::string& root, int limit = 100);
+    std::function<bool()> whenASequenceStarts(const std::string& root);
+    // A line on standard output: what happened, with the game time, the level and where the
+    // player stands.
+    void note(const std::string& what);
 
     // --- what the player sees -----------------------------------------------------------------
     int width() const;
     int height() const;
+    // Where the active camera shows the point, when it shows it between the letterbox's bars.
+    bool onScreen(const btVector3& point, int& x, int& y);
     // The share of pixels near black in the rows [top, bottom).
     double blackShare(const std::vector<uint32_t>& picture, int top, int bottom) const;
     // Both letterbox bars down over the picture, with the scene showing between them.
@@ -113,5 +142,8 @@ protected:
     float turnPerPixel = 0.0f;
     // What the test looks at after every pass of the main loop (the guards, say).
     std::function<void()> afterEachPass;
+    // What watchTheGuards saw.
+    std::map<std::string, int> highestAlert;
+    std::vector<std::string> inSight;
     bool walking = false;
 };

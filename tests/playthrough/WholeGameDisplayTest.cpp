@@ -6,10 +6,11 @@
 // state; the test stops at the first step that is not reached.
 //
 // Every guard stays in play. The guard of the cemetery is killed as a player kills him, and the
-// village and the courtyard are played with their guards: in the shadows of their houses and
-// walls and out of their lanterns' and braziers' pools, with a kill from behind, a shadow and a
-// teleport, on a way where none of them sees the
-// player whatever their rounds.
+// village and the courtyard are played with their guards, each by one of the ways past their
+// posts that the guard posts' own test plays from several moments of the rounds: in the shadows
+// of the houses and walls and out of the lanterns' and braziers' pools, with kills from behind,
+// a shadow and a teleport, where none of the guards sees the player. In the village the player
+// walks up the street's middle from the checkpoint as a reader of its signs does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,7 +49,7 @@
 #include "graphics/render/Material.h"
 #include "graphics/render/ModelComponent.h"
 #include "platform/math/VectorTransforms.h"
-#include "playthrough/WholeGame.h"
+#include "playthrough/WaysPastTheGuards.h"
 #include "support/MoonlitGround.h"
 #include "support/PixelDifference.h"
 #include "support/ScreenPoints.h"
@@ -59,13 +60,16 @@ namespace {
 
 CameraSystem& cameras() { return CameraSystem::getInstance(); }
 
-class Playthrough : public WholeGame {
+// The summed brightness of the three channels of a square of pixels, compared between two frames
+// of the same moment, one drawn without a light: what a player sees as the light on the spot.
+// The moon's light on a 3 x 3 square of ground: at least 12 levels more in every pixel.
+constexpr long moonlightOnASpot = 9 * 12;
+// A lantern's light on a 5 x 5 square of ground by the aim's mark: at least 20 levels more in
+// every pixel.
+constexpr long lanternLightOnASpot = 25 * 20;
+
+class Playthrough : public WaysPastTheGuards {
 public:
-    void note(const char* what) {
-        std::printf("[playthrough] %s (game time %.1f s, %s, at %.1f %.1f)\n", what, (now - 1000) / 1000.0,
-                    World::getInstance()->levelName.c_str(), playerPosition().x(), playerPosition().z());
-        std::fflush(stdout);
-    }
     bool playerLocked() { return DebugFlags::getInstance().playerLocked; }
     // The subtitle, when it is up and drawn on the screen.
     bool subtitleDrawn(const std::string& name) {
@@ -87,14 +91,8 @@ public:
         }
         return false;
     }
-    bool sequenceRuns(const std::string& root, int limit = 100) {
-        return passUntil([&] { return sequenceName() == root; }, limit);
-    }
     bool sequenceEnds(const std::string& root, int limit) {
         return passUntil([&] { return sequenceName() != root; }, limit);
-    }
-    std::function<bool()> whenASequenceStarts(const std::string& root) {
-        return [this, root] { return sequenceName() == root; };
     }
     // A sequence of that root runs, the newest or not (a sequence may start another).
     bool aSequenceRuns(const std::string& root) {
@@ -123,28 +121,6 @@ public:
         EXPECT_TRUE(area.left > 0 && area.top > 0 && area.right < width() && area.bottom < height())
             << sign->name << " on the screen";
         EXPECT_TRUE(signSays(readSign(picture, width(), area), lines, smallestLetter)) << sign->name;
-    }
-
-    // Where the active camera shows the point, when it shows it between the letterbox's bars.
-    bool onScreen(const btVector3& point, int& x, int& y) {
-        Camera* camera = CameraSystem::getCamera(cameras().getActiveCamera());
-        const Vector3 at(point.x(), point.y(), point.z());
-        Vector4 p;
-        vec3Transform(&p, &at, &camera->viewProjection);
-        if (p.w <= 0) return false;
-        x = int((p.x / p.w + 1) * 0.5f * float(width()));
-        y = int((1 - p.y / p.w) * 0.5f * float(height()));
-        return x >= 8 && x < width() - 8 && y >= height() / 8 + 8 && y < height() * 7 / 8 - 8;
-    }
-    // The summed brightness of the three channels over the square of pixels round (x, y).
-    long brightnessAround(const std::vector<uint32_t>& picture, int x, int y, int half) const {
-        long sum = 0;
-        for (int row = y - half; row <= y + half; ++row)
-            for (int column = x - half; column <= x + half; ++column) {
-                const uint32_t c = picture[size_t(row) * size_t(width()) + size_t(column)];
-                sum += channel(c, 16) + channel(c, 8) + channel(c, 0);
-            }
-        return sum;
     }
 
     void theLauncherStartsTheGame() {
@@ -223,7 +199,7 @@ public:
         note("the lantern is put out");
         EXPECT_EQ(cameras().getCurrentRailId(), 3) << "while the rail of the fire going out shows it";
         ASSERT_FALSE(lit.empty()) << "the rail shows the lamp before it goes out";
-        const long before = brightnessAround(lit, litX, litY, 3);
+        const long before = brightnessAround(lit, width(), height(), long(litY) * width() + litX, 3);
         // Each lamp's lantern has no glow of its own left.
         CMesh* lanternMesh = MeshCache::getInstance().find("cementerio\\farol");
         ASSERT_NE(lanternMesh, nullptr);
@@ -244,7 +220,7 @@ public:
         EXPECT_EQ(cameras().getCurrentRailId(), 3);
         int x = 0, y = 0;
         ASSERT_TRUE(onScreen(lamp, x, y)) << "the rail holds on the lantern";
-        const long after = brightnessAround(frame(), x, y, 3);
+        const long after = brightnessAround(frame(), width(), height(), long(y) * width() + x, 3);
         std::printf("[playthrough] the lamp's brightness before %ld and after %ld\n", before, after);
         EXPECT_LT(after * 3, before) << "the lantern on the screen has gone dark";
     }
@@ -344,12 +320,12 @@ public:
     }
 
     // Shown with the hint to hide the body, the hint to call the crow stands on the old plot's
-    // wall west of the walk, which hides the way out from the ground before it: from the body to
-    // before the wall, the hint on the left, the player reads the hint, and C brings the crow,
-    // which shows the way round the wall to the gate.
+    // wall west of the walk, which hides the way out from the ground before it: from the body
+    // along the wall to before the hint, the player reads the hint, and C brings the crow, which
+    // shows the way round the wall to the gate.
     void theCemeterysCrowLesson() {
-        ASSERT_TRUE(walk({{-6.0f, 1, -16.5f}}, nullptr, 600, 0.5f)) << "to before the old plot's wall";
-        ASSERT_TRUE(faceToward(btVector3(-6.0f, 1, -20))) << "up the wall, the hint on the left";
+        ASSERT_TRUE(walk({{-6.0f, 1, -16.5f}, {-9.5f, 1, -16.5f}}, nullptr, 600, 0.5f)) << "to before the old plot's wall";
+        ASSERT_TRUE(faceToward(btVector3(-10.5f, 1, -19.6f))) << "up to the hint on the wall";
         theCrowsHintShows();
         if (HasFatalFailure()) return;
         theCrowShowsTheWay();
@@ -361,12 +337,9 @@ public:
         left = width(), top = height(), right = 0, bottom = 0;
         Camera* camera = CameraSystem::getCamera(cameras().getActiveCamera());
         for (const btVector3& point : points) {
-            const Vector3 at(point.x(), point.y(), point.z());
-            Vector4 p;
-            vec3Transform(&p, &at, &camera->viewProjection);
-            if (p.w <= 0) return false;
-            const int x = int((p.x / p.w + 1) * 0.5f * float(width()));
-            const int y = int((1 - p.y / p.w) * 0.5f * float(height()));
+            int x = 0, y = 0;
+            if (!screenPosition(Vector3(point.x(), point.y(), point.z()), camera->viewProjection, width(), height(), x, y))
+                return false;
             left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
         }
         left = std::max(left, 0), right = std::min(right, width() - 1);
@@ -488,119 +461,41 @@ public:
         readTheSign(sign, {"C key", "call the crow"}, 7);
     }
 
-    // Past the checkpoint, round the corner by the well into the eastern lane, past the crow's
-    // hint on its left, into the shadow of the lane's first house, which hides the way to the
-    // courtyard: looking up the house's side, the player reads the hint, and C brings the crow,
-    // which shows the way. Then back toward the crossroads.
+    // Past the checkpoint, up the street's middle to the square's house, which hides the way on
+    // to the courtyard: before it the player reads the hint on its south face, and C brings the
+    // crow, which shows the way round the house.
     void theCrowsLesson() {
-        ASSERT_TRUE(walk({{5.5f, 1, 10}, {9, 1, 1}, {12, 1, -4}, {17, 1, -5.5f}}, nullptr, 600, 0.5f))
-            << "round the corner into the lane";
-        EXPECT_TRUE(playerOnShadow()) << "in the dark";
-        ASSERT_TRUE(faceToward(btVector3(17, 1, -9))) << "up the house's side";
+        upTheStreetToTheSquaresHouse();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(faceToward(btVector3(0, 1, 0))) << "up to the house's face";
         theCrowsHintShows();
         if (HasFatalFailure()) return;
         theCrowShowsTheWay();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(walk({{9, 1, 0}}, nullptr)) << "back toward the crossroads";
     }
 
     void theVillage() {
         ASSERT_TRUE(seeSubtitle("st10", 200)) << "the goddess greets the village";
-        watchTheGuards();
         ASSERT_TRUE(walk({{0, 1, 20}}, whenASequenceStarts("CineSeq06"))) << "to the checkpoint";
         ASSERT_TRUE(seeLetterbox()) << "the first camera move";
         ASSERT_TRUE(sequenceEnds("CineSeq06", 200));
         EXPECT_FALSE(playerLocked());
         note("the checkpoint");
+        watchTheGuards();
         theCrowsLesson();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(walk({{0, 1, 2}}, whenASequenceStarts("CineSeq07"))) << "down the street";
-        ASSERT_TRUE(seeLetterbox()) << "the second camera move, to the courtyard's gate";
-        ASSERT_TRUE(sequenceEnds("CineSeq07", 200));
-        EXPECT_FALSE(signShown("t007")) << "the crow's hint gives way to the courtyard's sign";
+        // The lantern south-west of the house: its pool, drawn lit, refuses the aim.
+        theLanternsPoolRefusesTheAim("luz_farol_02", btVector3(-4.0f, 0, 7.6f));
+        if (HasFatalFailure()) return;
+        theVillagesEastSide();
+        if (HasFatalFailure()) return;
+        EXPECT_FALSE(signShown("t007")) << "the crow's hint gave way to the courtyard's sign";
         EXPECT_TRUE(signShown("t013"));
-        note("the courtyard's gate is shown");
-        pastTheVillagesGuards();
+        throughTheDoorNearAPost(intoTheVillagesDoor(), "CineSeq08");
         if (HasFatalFailure()) return;
-        throughTheDoorNearAPost({{0.8f, 1, -37}, {1.5f, 1, -39.6f}}, "CineSeq08");
-        if (HasFatalFailure()) return;
+        noGuardSawThePlayer();
         ASSERT_TRUE(seeSubtitle("st13", 200)) << "the last war began in the courtyard";
         ASSERT_TRUE(passUntil([&] { return currentLevelIs("patio"); }, 300)) << "the courtyard loads";
         note("the courtyard is loaded");
-    }
-
-    std::map<std::string, int> highestAlert;
-    std::vector<std::string> inSight;
-
-    // From now on: the highest alert each guard of the level reaches while it is in play, and the
-    // moments the player spends within reach of a guard's eyes, inside its wide view and its range
-    // (walls or not), but for the guard it is killing.
-    void watchTheGuards() {
-        highestAlert.clear();
-        inSight.clear();
-        afterEachPass = [this] {
-            const btVector3 at = playerPosition();
-            const bool killing = playerState() == "silentMurder";
-            for (auto [entity, data] : EntityManager::getInstance().getComponents<EnemyDataComponent>()) {
-                if (!entity->active || !data->enabled || (killing && entity == automaton()->killTarget)) continue;
-                highestAlert[entity->name] = std::max(highestAlert[entity->name], data->alertState);
-                if (withinTheEyesOf(entity))
-                    inSight.push_back(entity->name + " at (" + std::to_string(at.x()) + ", " + std::to_string(at.z()) + ")");
-            }
-        };
-    }
-    // None of the guards watched had the player within its eyes' reach, nor grew suspicious.
-    void noGuardSawThePlayer() {
-        afterEachPass = nullptr;
-        EXPECT_FALSE(highestAlert.empty());
-        for (const auto& [guard, alert] : highestAlert) EXPECT_EQ(alert, EnemyDataComponent::Calm) << guard;
-        EXPECT_EQ(inSight.size(), 0u) << "in a guard's sight first: " << (inSight.empty() ? "" : inSight.front());
-    }
-
-    // Along the approach and on straight up behind the guard to within a kill's reach, in the
-    // dark, and the left button: a kill from behind, shown by the kill camera, and the shadows
-    // take his body.
-    void shadowKillFromBehind(const char* name, std::vector<btVector3> approach, const char* what) {
-        Entity* guard = named(name);
-        ASSERT_NE(guard, nullptr) << name;
-        const btVector3 at = positionOf(guard);
-        auto* data = EntityManager::getInstance().getComponent<EnemyDataComponent>(guard);
-        approach.push_back(btVector3(at.x(), 1, at.z()));
-        ASSERT_TRUE(walk(approach,
-                         [&] {
-                             const btVector3 p = playerPosition();
-                             return std::fabs(p.x() - at.x()) + std::fabs(p.z() - at.z()) < 2.0f;
-                         }))
-            << "behind " << name;
-        EXPECT_TRUE(playerOnShadow()) << "in the dark";
-        EXPECT_EQ(data->alertState, EnemyDataComponent::Calm) << "he has not noticed the player";
-        xdo("click 1");
-        ASSERT_TRUE(passUntil([&] { return playerState() == "silentMurder"; }, 20)) << "the left button kills";
-        EXPECT_TRUE(cameras().isKillCameraShown());
-        note(what);
-        ASSERT_TRUE(passUntil([&] { return playerState() == "idleBasic"; }, 300));
-        ASSERT_TRUE(passUntil([&] { return !guard->active; }, 100)) << "the shadows take the body";
-    }
-
-    // Standing in the dark: the aim on the lit ground at the cover, a shadow grown there to the
-    // radius, and a teleport into it.
-    void teleportIntoAShadowGrownAt(const btVector3& cover, float radius, const std::string& place) {
-        ASSERT_TRUE(aimAt(cover, 0.75f, false)) << "the aim finds " << place;
-        ASSERT_TRUE(growAShadow(radius)) << "the left button grows a shadow there";
-        note(("a shadow on " + place).c_str());
-        ASSERT_TRUE(aimAt(cover, 0.75f, true)) << "the aim finds the shadow";
-        ASSERT_TRUE(teleport()) << "space teleports into it";
-        EXPECT_LT((playerPosition() - btVector3(cover.x(), playerPosition().y(), cover.z())).length(), 1.5f);
-        EXPECT_TRUE(playerOnShadow()) << "in the shadow grown there";
-        note("the teleport into it");
-    }
-
-    // The watcher past the crossroads stands in the shadow of the street's east side, looking up
-    // the street to the gate: the player crosses the lit crossroads behind his back, comes up
-    // behind him through the dark and kills him there, and the shadows take his body.
-    void theWatchersShadowKill() {
-        const btVector3 at = positionOf(named("aldea_vigia"));
-        shadowKillFromBehind("aldea_vigia", {{3, 1, -3}, {at.x(), 1, at.z() + 5}}, "the watcher's shadow kill");
     }
 
     // Aimed into a lantern's pool, the aim finds no place to go there, and the ground beside its
@@ -620,7 +515,10 @@ public:
         light->enabled = false;
         const std::vector<uint32_t> unlit = frame();
         light->enabled = true;
-        EXPECT_GT(brightnessAround(lit, x, y, 2), brightnessAround(unlit, x, y, 2) + 25 * 20) << "the pool shows lit";
+        const long centre = long(y) * width() + x;
+        EXPECT_GT(brightnessAround(lit, width(), height(), centre, 2),
+                  brightnessAround(unlit, width(), height(), centre, 2) + lanternLightOnASpot)
+            << "the pool shows lit";
         xdo("mouseup 3");
         ASSERT_TRUE(passUntil([&] { return playerState() == "idleBasic"; }, 100));
         note("the lantern's pool refuses the aim");
@@ -641,13 +539,12 @@ public:
             for (float dx : {-0.7f, 0.7f})
                 for (float dy : {-1.0f, 1.2f})
                     for (float dz : {-0.7f, 0.7f}) {
-                        const Vector3 corner(at.x() + dx, at.y() + dy, at.z() + dz);
-                        Vector4 p;
-                        vec3Transform(&p, &corner, &viewProjection);
-                        behind = behind || p.w <= 0;
-                        if (p.w <= 0) continue;
-                        const int column = int((p.x / p.w + 1) * 0.5f * float(width()));
-                        const int row = int((1 - p.y / p.w) * 0.5f * float(height()));
+                        int column = 0, row = 0;
+                        if (!screenPosition(Vector3(at.x() + dx, at.y() + dy, at.z() + dz), viewProjection, width(),
+                                            height(), column, row)) {
+                            behind = true;
+                            continue;
+                        }
                         box = {std::min(box.left, column), std::min(box.top, row), std::max(box.right, column),
                                std::max(box.bottom, row)};
                     }
@@ -704,40 +601,15 @@ public:
             withoutBakedLight = frame();
         }
         auto moonlight = [&](const Spot& spot) {
-            return brightnessAround(baked, spot.x, spot.y, 1) - brightnessAround(withoutBakedLight, spot.x, spot.y, 1);
+            const long centre = long(spot.y) * width() + spot.x;
+            return brightnessAround(baked, width(), height(), centre, 1) -
+                   brightnessAround(withoutBakedLight, width(), height(), centre, 1);
         };
         for (const Spot& spot : dark)
             EXPECT_EQ(moonlight(spot), 0) << "no moonlight on the dark ground at pixel " << spot.x << ", " << spot.y;
         for (const Spot& spot : lit)
-            EXPECT_GT(moonlight(spot), 9 * 12) << "the moonlight shows at pixel " << spot.x << ", " << spot.y;
+            EXPECT_GT(moonlight(spot), moonlightOnASpot) << "the moonlight shows at pixel " << spot.x << ", " << spot.y;
         note("the moon's shadows show where they count");
-    }
-
-    // Up the street's east side in the shadow of its houses, past the fence between two of them,
-    // to where the shadow ends: ahead, before the courtyard's wall, the lantern's pool lies over
-    // the east of the street and the rest of it is in the moonlight and in sight of the gate's
-    // guards. A shadow grown in the street's middle past the pool, a teleport into it, and on in
-    // the shadow of the wall, between the guards, to a step from the door's trigger.
-    void theWayToTheGate() {
-        ASSERT_TRUE(walk({{6.5f, 1, -18}, {7.2f, 1, -21}, {7.2f, 1, -23.5f}, {6.4f, 1, -26}, {6.4f, 1, -28.3f}}, nullptr,
-                         600, 0.4f))
-            << "up the dark side of the street";
-        EXPECT_TRUE(playerOnShadow()) << "in the dark";
-        theLanternsPoolRefusesTheAim("luz_farol_03", btVector3(4.5f, 0, -30.5f));
-        if (HasFatalFailure()) return;
-        teleportIntoAShadowGrownAt(btVector3(0.0f, 0, -32.0f), 2.5f, "the moonlit street past the lantern's pool");
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(walk({{0.0f, 1, -34.6f}}, nullptr, 600, 0.4f)) << "into the wall's shadow, between the gate's guards";
-        EXPECT_TRUE(playerOnShadow()) << "in the dark";
-        noGuardSawThePlayer();
-    }
-
-    // Once the second camera move gives the player back its camera, past the village's guards to
-    // the courtyard's door, unseen.
-    void pastTheVillagesGuards() {
-        theWatchersShadowKill();
-        if (HasFatalFailure()) return;
-        theWayToTheGate();
     }
 
     // Summoned with C where the way out is hidden (by a wall in the cemetery, a house in the
@@ -770,24 +642,6 @@ public:
         note("the crow showed the way");
     }
 
-    // The guard of the western arcade stands in its dark, watching its way north to the corner by
-    // the door: the player comes in along the dark under the south wall and up the arcade behind
-    // his back, and kills him there; the shadows take his body.
-    void theArcadesShadowKill() {
-        const btVector3 at = positionOf(named("patio_oeste"));
-        shadowKillFromBehind("patio_oeste", {{at.x(), 1, 16}, {at.x(), 1, at.z() + 6}}, "the arcade's shadow kill");
-    }
-
-    // On up the dark arcade to the corner by the door. From there to the door the ground along
-    // the north wall lies in the moonlight, behind the backs of the door's guards, who watch the
-    // courtyard from the light of their braziers: a shadow grown by the door and a teleport into
-    // it, from where the wall leads behind the guards into the door.
-    void theWayToTheDoor() {
-        ASSERT_TRUE(walk({{-16, 1, -8}, {-16, 1, -17}, {-12, 1, -18.3f}}, nullptr, 600, 0.4f)) << "up the dark arcade";
-        EXPECT_TRUE(playerOnShadow()) << "in the dark";
-        teleportIntoAShadowGrownAt(btVector3(-5.2f, 0, -18.4f), 2.6f, "the moonlit ground by the door");
-    }
-
     // The courtyard with all its guards in play, under a low moon: in the dark under the south
     // wall and up the western arcade, a kill from behind, a shadow and a teleport by the door; from
     // the way in to the door's scene none of them has the player within its eyes' reach, whatever
@@ -799,12 +653,9 @@ public:
         // From the way in, in the dark under the south wall: the moonlit courtyard ahead.
         theGroundInViewShowsTheMoonsShadows();
         if (HasFatalFailure()) return;
-        theArcadesShadowKill();
+        theCourtyardsWesternArcade();
         if (HasFatalFailure()) return;
-        theWayToTheDoor();
-        if (HasFatalFailure()) return;
-        // Along the wall, by the door's post.
-        throughTheDoorNearAPost({{-1.7f, 1, -19.6f}}, "CineSeq09");
+        throughTheDoorNearAPost(intoTheCourtyardsDoorFromTheWest(), "CineSeq09");
         if (HasFatalFailure()) return;
         noGuardSawThePlayer();
         note("the courtyard's door");

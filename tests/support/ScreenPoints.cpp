@@ -4,13 +4,19 @@
 #include "graphics/camera/CameraSystem.h"
 #include "platform/math/VectorTransforms.h"
 
+bool screenPosition(const Vector3& point, const Matrix& viewProjection, int width, int height, int& column, int& row) {
+    Vector4 p;
+    vec3Transform(&p, &point, &viewProjection);
+    if (p.w <= 0) return false;
+    column = int((p.x / p.w + 1) * 0.5f * float(width));
+    row = int((1 - p.y / p.w) * 0.5f * float(height));
+    return true;
+}
+
 long pixelShowing(const Vector3& point, int width, int height) {
     Camera* camera = CameraSystem::getCamera(CameraSystem::getInstance().getActiveCamera());
-    if (!camera) return -1;
-    Vector4 p;
-    vec3Transform(&p, &point, &camera->viewProjection);
-    if (p.w <= 0) return -1;
-    const int column = int((p.x / p.w + 1) * 0.5f * float(width)), row = int((1 - p.y / p.w) * 0.5f * float(height));
+    int column = 0, row = 0;
+    if (!camera || !screenPosition(point, camera->viewProjection, width, height, column, row)) return -1;
     if (column < 0 || column >= width || row < 0 || row >= height) return -1;
     return long(row) * width + column;
 }

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <set>
 #include <string>
@@ -21,11 +24,19 @@
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BTCrow.h"
 #include "gameplay/ai/StoryWorld.h"
+#include "graphics/camera/Camera.h"
+#include "graphics/camera/CameraController3rd.h"
+#include "graphics/camera/CameraSystem.h"
 #include "graphics/character/AnimationComponent.h"
 #include "graphics/character/CMixer.h"
 #include "graphics/character/CharacterInstance.h"
 #include "graphics/fx/ParticleEffectComponent.h"
+#include "graphics/mesh/Mesh.h"
 #include "graphics/render/ModelComponent.h"
+#include "graphics/render/ModelPlacement.h"
+#include "platform/gfx/DdsImage.h"
+#include "platform/math/VectorTransforms.h"
+#include "support/SignReading.h"
 #include "support/WalkableGround.h"
 
 namespace {
@@ -84,6 +95,97 @@ protected:
         a.setY(0);
         b.setY(0);
         return a.normalized().dot(b.normalized());
+    }
+    // The board's middle, and the way its face looks.
+    btVector3 boardCentre(Entity* sign) {
+        const Vector3 centre = placedBoard(sign).centre;
+        return btVector3(centre.x, centre.y, centre.z);
+    }
+    btVector3 boardFacing(Entity* sign) {
+        const Vector3 normal = placedBoard(sign).normal;
+        return btVector3(normal.x, normal.y, normal.z);
+    }
+    struct PlacedBoard {
+        Vector3 centre, normal, up, across;  // up and across: half the board's height and width
+    };
+    PlacedBoard placedBoard(Entity* sign) {
+        auto* model = EntityManager::getInstance().getComponent<ModelComponent>(sign);
+        ModelPlacement placement;
+        PlacedBoard out{};
+        if (!model || !model->getMesh() || !placeModel(sign, *model, placement)) return out;
+        const CMesh& mesh = *model->getMesh();
+        const Vector3 &c = mesh.boundsCentre, &h = mesh.boundsHalfExtents;
+        auto placed = [&](float x, float y) {
+            Vector3 local(c.x + x * h.x, c.y + y * h.y, c.z), world;
+            vec3TransformCoord(&world, &local, &placement.world);
+            return world;
+        };
+        out.centre = placed(0, 0);
+        out.up = placed(0, 1) - out.centre;
+        out.across = placed(1, 0) - out.centre;
+        vec3Cross(&out.normal, &out.across, &out.up);
+        vec3Normalize(&out.normal, &out.normal);
+        return out;
+    }
+    // The height of each line's letters on the sign's picture ("tutorial\" and the sign's name), as
+    // a share of the picture's height, from the top line down; the picture is read as a frame of the
+    // board seen straight on.
+    std::vector<float> letterHeightsOfTheHint(Entity* sign) {
+        std::vector<float> heights;
+        const std::string file = "data/textures/tutorial/" + sign->name + ".dds";
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        platform::gfx::DdsImage image;
+        if (!platform::gfx::decodeDds(bytes.data(), bytes.size(), image)) return heights;
+        const int w = int(image.width), h = int(image.height);
+        const ReadSign read = readSign(image.pixels[0], w, PixelArea{w / 20, h / 10, w - w / 20, h - h / 10});
+        for (const ReadLine& line : read.lines) heights.push_back(float(line.tallestLetter) / float(h));
+        return heights;
+    }
+    // The gameplay camera turned from where the player stands to the board, as a reader turns it,
+    // and left to settle behind the player; whether it then shows the whole board front on and
+    // unobstructed, every line's letters at least 7 pixels high at 640 x 480.
+    bool readsTheHint(Entity* sign, const std::vector<float>& letters) {
+        Camera* camera = CameraSystem::getCamera(CameraSystem::getInstance().getGameplayCamera());
+        auto* follow = camera ? dynamic_cast<CameraController3rd*>(camera->controller) : nullptr;
+        if (!follow) return false;
+        const PlacedBoard board = placedBoard(sign);
+        for (int i = 0; i < 60; ++i) {
+            const btVector3 player = positionOf(world().player);
+            const Vector4 look(player.x(), player.y() + follow->lookHeight, player.z(), 0);
+            Vector4 toBoard(board.centre.x - look.x, board.centre.y - look.y, board.centre.z - look.z, 0);
+            vec4Normalize(&toBoard, &toBoard);
+            follow->viewDir = toBoard;
+            const Vector4 flat(toBoard.x, 0, toBoard.z, 0);
+            vec4Normalize(&follow->horizontalDir, &flat);
+            camera->update(1.0f / 60.0f);
+        }
+        const Vector3 eye(camera->eye.x, camera->eye.y, camera->eye.z);
+        const Vector3 fromBoard = eye - board.centre;
+        if (vec3Dot(&fromBoard, &board.normal) <= 0) return false;
+        // Every corner and the middle on the screen and in sight.
+        for (float x : {-1.0f, 0.0f, 1.0f})
+            for (float y : {-1.0f, 0.0f, 1.0f}) {
+                if (x != 0 && y == 0) continue;
+                const Vector3 point = board.centre + board.across * (0.95f * x) + board.up * (0.95f * y) + board.normal * 0.02f;
+                Vector4 p;
+                vec3Transform(&p, &point, &camera->viewProjection);
+                if (p.w <= 0 || std::fabs(p.x / p.w) > 1 || std::fabs(p.y / p.w) > 1) return false;
+                if (PhysicsSystem::getInstance().rayTest(btVector3(eye.x, eye.y, eye.z), btVector3(point.x, point.y, point.z),
+                                                         PhysicsSystem::sightRayMask))
+                    return false;
+            }
+        // Each line's letters, as tall on the screen as the board's middle shows them.
+        for (float share : letters) {
+            const Vector3 half = board.up * share;  // the board's full height is twice `up`
+            const Vector3 top = board.centre + half, bottom = board.centre - half;
+            Vector4 a, b;
+            vec3Transform(&a, &top, &camera->viewProjection);
+            vec3Transform(&b, &bottom, &camera->viewProjection);
+            const float pixels = std::fabs(a.y / a.w - b.y / b.w) * 0.5f * 480.0f;
+            if (pixels < 7.0f) return false;
+        }
+        return true;
     }
     // Summons the crow and runs the update in which it first appears.
     BTCrow* summon() {
@@ -297,40 +399,60 @@ TEST_F(CrowFlight, WithNowhereToFlyTheCrowGoesAwayWithoutAppearing) {
     }
 }
 
-// The levels shipped with the game put the crow's hint where the crow has a way to show: called
-// from wherever a player stands to read the hint, a few steps before its board and to either
-// side of it, the crow shows up beside the player to fly the way.
-TEST_F(CrowFlight, WhereverAPlayerReadsTheCrowsHintTheCrowShowsUp) {
+// The levels shipped with the game put the crow's hint where the crow has a way to show: from
+// every spot of the ground a player walks to from which the hint can be read, C brings the crow.
+// A reader stands on the spot with the gameplay camera turned to the board; the hint can be read
+// when the camera sees the whole board, front on and unobstructed, with the letters of every
+// line of it at least 7 pixels high at 640 x 480 (the bar the sign tests read signs at). The
+// lines' letters are measured on the sign's own picture.
+TEST_F(CrowFlight, WhereverAPlayerCanReadTheCrowsHintTheCrowShowsUp) {
     // The levels without their story: no scene takes the player over.
     DebugFlags::getInstance().triggersOn = false;
-    for (const char* level : {"cementerio", "aldea"}) {
-        SCOPED_TRACE(level);
-        world().levelName = level;
+    struct Level {
+        const char* name;
+        // Where the player walks on by it, looking for the way on: the hint is read from there too.
+        float wayLeft, wayRight, wayFar, wayNear;
+    };
+    // The village's hint faces the street a player walks up from the checkpoint; the cemetery's
+    // is read from off the walk.
+    const Level levels[] = {{"cementerio", 0, 0, 0, 0}, {"aldea", -1.5f, 1.5f, 0.0f, 18.0f}};
+    for (const Level& level : levels) {
+        SCOPED_TRACE(level.name);
+        world().levelName = level.name;
         world().enter();
         Entity* sign = named("t007_k");
         ASSERT_NE(sign, nullptr);
-        const btVector3 board = positionOf(sign), front = *transformOf(sign)->getFront(),
-                        side = *transformOf(sign)->getSide();
+        const std::vector<float> letters = letterHeightsOfTheHint(sign);
+        ASSERT_EQ(letters.size(), 2u) << "the key and what it does";
         Entity* player = world().player;
         auto* character = EntityManager::getInstance().getComponent<CharacterControllerComponent>(player);
         ASSERT_NE(character, nullptr);
         const auto& body = *static_cast<const btConvexShape*>(character->controller->getGhostObject()->getCollisionShape());
         btCollisionWorld& physics = *PhysicsSystem::getInstance().getWorld();
         physics.updateAabbs();
-        const float standing = positionOf(player).y();
-        int readers = 0;
-        for (float ahead : {1.5f, 2.5f, 3.5f, 4.5f})
-            for (float aside : {-2.0f, -1.0f, 0.0f, 1.0f, 2.0f}) {
-                btVector3 at = board + front * ahead + side * aside;
-                at.setY(standing);
-                if (bodyTouchesTheLevel(physics, body, at)) continue;
-                ++readers;
-                character->controller->warp(at);
-                BTCrow* tree = summon();
-                EXPECT_TRUE(world().crow->active && !tree->flightPoints.empty())
-                    << "called at (" << at.x() << ", " << at.z() << ")";
-            }
-        EXPECT_GT(readers, 15);
+        const btVector3 board = boardCentre(sign), facing = boardFacing(sign);
+        const std::vector<GroundCell> ground =
+            walkableGroundFrom(physics, body, board + facing * 2.0f, positionOf(player).y(), 0.5f, 14.0f);
+        int readers = 0, onTheWay = 0;
+        for (const GroundCell& cell : ground) {
+            if (!cell.onGround) continue;
+            const btVector3 at(cell.x, positionOf(player).y(), cell.z);
+            if ((at - board).dot(facing) <= 0) continue;
+            character->controller->warp(at);
+            update();
+            if (!readsTheHint(sign, letters)) continue;
+            ++readers;
+            onTheWay += cell.x >= level.wayLeft && cell.x <= level.wayRight && cell.z >= board.z() + level.wayFar &&
+                        cell.z <= board.z() + level.wayNear;
+            BTCrow* tree = summon();
+            EXPECT_TRUE(world().crow->active && !tree->flightPoints.empty())
+                << "called at (" << at.x() << ", " << at.z() << "), where the hint can be read";
+        }
+        std::printf("[crow] %s: the hint can be read from %d spots\n", level.name, readers);
+        EXPECT_GT(readers, 20);
+        if (level.wayNear > level.wayFar) {
+            EXPECT_GT(onTheWay, 3) << "read from the way a player walks";
+        }
         world().unloadLevel();
     }
     DebugFlags::getInstance().triggersOn = true;
