@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "core/entity/EntityManager.h"
@@ -16,6 +17,12 @@ namespace {
 // much more than like any other word: the boards' words read at 640 x 480, their letters 7 to 15
 // pixels high, are 0.9 or more like their own and 0.05 or more less like any other.
 constexpr double leastLikeness = 0.75, clearMargin = 0.03;
+
+std::string twoPlaces(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
 
 std::vector<std::string> wordsOf(const std::string& line) {
     std::istringstream in(line);
@@ -158,9 +165,10 @@ testing::AssertionResult signSays(const ReadSign& sign, const std::vector<std::s
             }
             if (own < leastLikeness || own - nearest < clearMargin)
                 return testing::AssertionFailure()
-                       << "\"" << lines[i] << "\": the word read for \"" << words[k] << "\" is " << own
-                       << " like it and " << nearest << " like \"" << nearestWord << "\" (at least " << leastLikeness
-                       << " like it and by " << clearMargin << " more than like any other word)";
+                       << "\"" << lines[i] << "\": the word read for \"" << words[k] << "\" is " << twoPlaces(own)
+                       << " like it and " << twoPlaces(nearest) << " like \"" << nearestWord << "\" (at least "
+                       << twoPlaces(leastLikeness) << " like it and by " << twoPlaces(clearMargin)
+                       << " more than like any other)";
         }
         if (line.tallestLetter < smallestLetter)
             return testing::AssertionFailure() << "\"" << lines[i] << "\": letters " << line.tallestLetter
