@@ -186,7 +186,7 @@ void setBillboardText(Entity*, const std::string&, const std::string&) {}
 void setUpPlayer(Entity*) {}
 void requirePlayerCharacter(Entity*) {}
 void requirePlayerPlacement(Entity*) {}
-// A body whose mesh did not load would end the program; here its element is skipped, so the
+// A body whose mesh file is damaged would end the program; here its element is skipped, so the
 // reader goes on to the rest of the file.
 void requireBodyMesh(const Entity*, const ModelComponent*) {}
 void addRespawnPoint(const std::map<std::string, std::string>&) {}
