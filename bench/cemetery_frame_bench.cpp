@@ -1,14 +1,14 @@
-// One frame of the cemetery at 800 x 600 as the game renders it after "Start" (the frame, the
-// overlays, presented, the back buffer read back so the drawing is done), in the deferred draw
-// mode and in the forward draw mode; one pass of the whole game as its loop would run at 60
-// frames a second (one fixed update of the World, then the deferred frame, read back); and the
-// executable's own main loop (Application::runPass on the real tick count, with the game window
-// focused as a player's is), each on its own, then all of them side by side in one iteration
-// for their ratios under the same load. Times are wall-clock; the CPU column is the main
-// thread's, "all_cpu_ms" the whole process's per frame, the rasteriser's threads included.
-// "fps" is frames per second of wall-clock time, "update_ms" the fixed updates' share of a frame
-// and "updates" how many ran per frame. Started from the build folder's bench/, it works in the
-// game's run folder.
+// One frame of the cemetery at 800 x 600 as the game renders it once the intro after "Start" is
+// over, the gameplay camera behind the born player (the frame, the overlays, presented, the back
+// buffer read back so the drawing is done), in the deferred draw mode and in the forward draw mode;
+// one pass of the whole game as its loop would run at 60 frames a second (one fixed update of the
+// World, then the deferred frame, read back); and the executable's own main loop
+// (Application::runPass on the real tick count, with the game window focused as a player's is),
+// each on its own, then all of them side by side in one iteration for their ratios under the same
+// load. Times are wall-clock; the CPU column is the main thread's, "all_cpu_ms" the whole process's
+// per frame, the rasteriser's threads included. "fps" is frames per second of wall-clock time,
+// "update_ms" the fixed updates' share of a frame and "updates" how many ran per frame. Started
+// from the build folder's bench/, it works in the game's run folder.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -1,10 +1,11 @@
-// Where a deferred frame of the cemetery goes, step by step, at 800 x 600: each benchmark draws
-// the whole frame as the renderer does and times one step of it, the device's work finished on
-// both sides (the drawing of a software rasteriser is done when glFinish returns): the wall time,
-// as "cpu_ms" the processor time of all the process's threads, and as "Minstr" the millions of
-// instructions the benchmark's thread ran. With LP_NUM_THREADS=0 the rasteriser draws on that
-// thread, and the instruction count, unlike the times, is the same on a loaded machine. Started
-// from the build folder's bench/, it works in the game's run folder.
+// Where a deferred frame of the cemetery goes, step by step, at 800 x 600, in the gameplay view
+// behind the born player once the intro is over: each benchmark draws the whole frame as the
+// renderer does and times one step of it, the device's work finished on both sides (the drawing of
+// a software rasteriser is done when glFinish returns): the wall time, as "cpu_ms" the processor
+// time of all the process's threads, and as "Minstr" the millions of instructions the benchmark's
+// thread ran. With LP_NUM_THREADS=0 the rasteriser draws on that thread, and the instruction count,
+// unlike the times, is the same on a loaded machine. Started from the build folder's bench/, it
+// works in the game's run folder.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <linux/perf_event.h>

@@ -7,11 +7,14 @@
 // is reborn, and it starts again.
 //
 // Beside the time per update (the goal: at most 1 ms for this village) each benchmark reports
-// what the guards did in its measured updates, so a reader sees they were at work: how many
-// guards grew suspicious, chased and planned paths, the plans made per update, and the share of
-// updates in which the player could be seen (visible or illuminated). The second benchmark times
-// the guards' own part alone (the behaviour-tree system's update: trees, senses, path following,
-// shading) inside the same running world.
+// what the guards did in its measured updates, so a reader sees they were at work: "guards" how
+// many there are, "suspicious", "chasing" and "planned" how many of them grew suspicious, chased
+// and planned paths, "plans_per_update" the plans made per update, and "player_seeable" the
+// share of updates (a fraction, 0 to 1) in which the player could be seen (visible or
+// illuminated). The first also reports as "share_of_step_budget" the fraction of the fixed
+// step's 1/60 s of wall-clock time that one update takes (a plain number, 1 the whole step). The
+// second benchmark times the guards' own part alone (the behaviour-tree system's update: trees,
+// senses, path following, shading) inside the same running world.
 //
 // Started from the build folder's bench/, it works in the game's run folder, with a device (run
 // it under Xvfb).
@@ -186,14 +189,15 @@ void villageUpdateWithThirtyGuards(benchmark::State& state) {
     openVillage();
     World& world = *World::getInstance();
     GuardsAtWork work;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         playerLoop.step(world.player);
         world.update(stepSeconds);
         work.look();
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     work.report(state);
-    state.counters["share_of_step_budget"] =
-        benchmark::Counter(stepSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["share_of_step_budget"] = seconds / double(state.iterations()) / stepSeconds;
 }
 
 // The guards' part of it alone: the World updates with its behaviour-tree system held, which the

@@ -37,6 +37,7 @@
 #include "core/scene/EffectElement.h"
 #include "core/scene/LevelRails.h"
 #include "core/scene/LightElement.h"
+#include "core/scene/BodyMeshRequirement.h"
 #include "core/scene/PlayerSetUp.h"
 #include "core/scene/TSceneManager.h"
 #include "core/script/FadeManager.h"
@@ -185,6 +186,9 @@ void setBillboardText(Entity*, const std::string&, const std::string&) {}
 void setUpPlayer(Entity*) {}
 void requirePlayerCharacter(Entity*) {}
 void requirePlayerPlacement(Entity*) {}
+// A body whose mesh file is damaged would end the program; here its element is skipped, so the
+// reader goes on to the rest of the file.
+void requireBodyMesh(const Entity*, const ModelComponent*) {}
 void addRespawnPoint(const std::map<std::string, std::string>&) {}
 EntityFactory& EntityFactory::getInstance() {
     static EntityFactory factory;

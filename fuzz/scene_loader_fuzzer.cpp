@@ -42,6 +42,7 @@
 #include "core/physics/RigidbodyComponent.h"
 #include "core/scene/GuardElements.h"
 #include "core/scene/LevelRails.h"
+#include "core/scene/BodyMeshRequirement.h"
 #include "core/scene/PlayerSetUp.h"
 #include "core/scene/TSceneManager.h"
 #include "core/script/FadeManager.h"
@@ -166,6 +167,9 @@ Entity* EntityFactory::createBlobLight(const Vector3& position, TransformCompone
 void setUpPlayer(Entity*) {}
 void requirePlayerCharacter(Entity*) {}
 void requirePlayerPlacement(Entity*) {}
+// A body whose mesh file is damaged would end the program; here its element is skipped, so the
+// reader goes on to the rest of the file.
+void requireBodyMesh(const Entity*, const ModelComponent*) {}
 void addRespawnPoint(const std::map<std::string, std::string>&) {}
 
 // A read fades no sound.

@@ -47,12 +47,17 @@ generated_assets(tutorial_signs make_tutorial_signs "Writing the tutorial signs"
 # The sample characters: skeletons, animations, root-motion tracks and meshes, written again
 # when the tool changes or they are gone (a rewrite also drops the ".mesh" files converted from
 # them, so the next start converts the new meshes).
-# The levels' gate characters share the sizes of their gates' openings with the level meshes.
+# The levels' gate characters share the sizes of their gates' openings with the level meshes,
+# and read the height of each level's door from its level file (the copy in the run folder), so
+# they are written again when a level file changes too.
+file(GLOB CHARACTER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/characters/*.cpp)
+target_sources(make_characters PRIVATE ${CHARACTER_SOURCES})
 target_include_directories(make_characters PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+file(GLOB CHARACTER_LEVEL_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/scenes/*.xml)
 set(CHARACTERS_WRITTEN ${RUN_DIR}/data/characters/animesh_door/animesh_door.csf)
 add_custom_command(OUTPUT ${CHARACTERS_WRITTEN}
   COMMAND make_characters ${RUN_DIR}
-  DEPENDS make_characters
+  DEPENDS make_characters ${CHARACTER_LEVEL_FILES}
   WORKING_DIRECTORY ${RUN_DIR}
   COMMENT "Writing the sample characters")
 add_custom_target(character_assets ALL DEPENDS ${CHARACTERS_WRITTEN})

@@ -2,7 +2,10 @@
 // of each level, under "data/characters/" + name + "/", its skeleton (".csf"), every animation
 // of its fixed list (".caf"), the root-motion tracks of the animations that move it (".xml") and
 // its skinned meshes (".cmf"), through the animation library's own saver. Any ".mesh" converted from an
-// earlier ".cmf" is removed, so the next start converts the new one. Deterministic.
+// earlier ".cmf" is removed, so the next start converts the new one. A gate's wings are built for
+// the height at which its level's file (in the run folder) places the level's door; a level whose
+// door cannot be read, or whose bounds do not reach from the ground to the wings' top, fails the
+// tool. Deterministic.
 //
 // The characters are authored as a modelling tool would export them: z up, facing -y, the left
 // side on +x; the loader turns them upright. Every bone's x axis runs along the bone (for the
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/LevelDoor.h"
 #include "graphics/character/CharacterAnimationLists.h"
 #include "graphics/character/CoreAnimationTracks.h"
 #include "level_assets/GateOpenings.h"
@@ -289,18 +293,55 @@ std::vector<Box> doorBoxes() {
 
 // A level's gate: the pair of wings that fills its gate's opening, each hung at one side of the
 // opening by its front corner (the side away from the one who opens it) and meeting the other
-// in the middle. A level places its door a standing player's middle above the ground and gives
-// it bounds from the ground to the top of the wings; the character's root then lies half those
-// bounds' height below the door, and the wings stand that far above the root.
-constexpr double doorAboveGround = 0.9;
+// in the middle. A level places its door some height above the ground (a standing player's
+// middle; its level file is the one place that height is written) and gives it bounds from the
+// ground to the top of the wings; the character's root then lies half those bounds' height below
+// the door, and the wings stand that far above the root.
 const char* const gateHinges[2] = {"Gate Hinge L", "Gate Hinge R"};
 
-double gateGroundAboveRoot(const GateOpening& gate) { return gate.height / 2 - doorAboveGround; }
+// Each gate character's door height above the ground, as its level writes it.
+using DoorHeights = std::map<std::string, double>;
+
+// The height above the ground at which the gate's level places its door, read from the level
+// file in the run folder. A door that is not the gate's, or whose bounds do not reach from the
+// ground up to the wings' top, is refused with a message: the game puts the character's root
+// half the bounds' height below the door, so only such bounds stand the wings on the ground.
+bool readGateDoorHeight(const fs::path& root, const GateOpening& gate, double& height) {
+    const fs::path file = root / "data" / "scenes" / (std::string(gate.level) + ".xml");
+    auto refuse = [&](const std::string& why) {
+        std::fprintf(stderr, "make_characters: %s: %s\n", file.string().c_str(), why.c_str());
+        return false;
+    };
+    LevelDoor door;
+    std::string problem;
+    if (!readLevelDoor(file.string(), door, problem)) return refuse(problem);
+    if (door.character != gate.character)
+        return refuse("the door is the character " + door.character + ", not the gate " + gate.character);
+    constexpr double slack = 1e-4;
+    char why[300];
+    if (std::fabs(door.boundsBottom + door.height) > slack) {
+        std::snprintf(why, sizeof why,
+                      "the door stands %g above the ground, but its aabb reaches down to %g, not to the ground (%g)",
+                      door.height, door.boundsBottom, -door.height);
+        return refuse(why);
+    }
+    if (std::fabs(door.boundsTop - (double(gate.height) - door.height)) > slack) {
+        std::snprintf(why, sizeof why,
+                      "the door stands %g above the ground, but its aabb reaches up to %g, not to the top of "
+                      "the wings (%g, the opening being %g high)",
+                      door.height, door.boundsTop, double(gate.height) - door.height, double(gate.height));
+        return refuse(why);
+    }
+    height = door.height;
+    return true;
+}
+
+double gateGroundAboveRoot(const GateOpening& gate, double doorHeight) { return gate.height / 2 - doorHeight; }
 double gateWingDepth(const GateOpening& gate) { return gate.bars ? 0.08 : 0.16; }
 
-Rig gateRig(const GateOpening& gate) {
+Rig gateRig(const GateOpening& gate, double doorHeight) {
     Rig rig;
-    const double ground = gateGroundAboveRoot(gate), front = -gateWingDepth(gate) / 2;
+    const double ground = gateGroundAboveRoot(gate, doorHeight), front = -gateWingDepth(gate) / 2;
     rig.add({"Gate Root", "", {0, 0, ground}, up, forward});
     rig.add({gateHinges[0], "Gate Root", {gate.width / 2, front, ground}, up, forward});
     rig.add({gateHinges[1], "Gate Root", {-gate.width / 2, front, ground}, up, forward});
@@ -1143,11 +1184,12 @@ struct Kind {
     std::vector<Box> body;
 };
 
-Kind kindOf(const std::string& name) {
+Kind kindOf(const std::string& name, const DoorHeights& doorHeights) {
     if (name == "raven") return {birdRig(), ravenAnimations(), birdBoxes()};
     if (name == "animesh_door") return {doorRig(), doorAnimations(), doorBoxes()};
     for (const GateOpening& gate : gateOpenings)
-        if (name == gate.character) return {gateRig(gate), gateAnimations(gate), gateBoxes(gate)};
+        if (name == gate.character)
+            return {gateRig(gate, doorHeights.at(gate.character)), gateAnimations(gate), gateBoxes(gate)};
     if (name == "shadow") return {humanoidRig(), playerAnimations(), humanoidBoxes(0.9)};
     if (name == "shadow_blend") return {humanoidRig(), shadowBlendAnimations(), humanoidBoxes(0.9)};
     if (name == "goddess") return {humanoidRig(), goddessAnimations(), humanoidBoxes(0.85)};
@@ -1163,14 +1205,14 @@ std::vector<Box> swordBoxes() {
 }
 std::vector<Box> scabbardBoxes() { return {{"Bip001 Pelvis", -0.45, 0.0, 0.02, 0.06, 0.17, 0.21}}; }
 
-bool writeCharacter(const fs::path& root, const std::string& name) {
+bool writeCharacter(const fs::path& root, const std::string& name, const DoorHeights& doorHeights) {
     const fs::path folder = root / "data" / "characters" / name;
     fs::create_directories(folder);
     // Meshes converted from an earlier ".cmf" would hide the new one.
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().extension() == ".mesh") fs::remove(entry.path());
 
-    Kind kind = kindOf(name);
+    Kind kind = kindOf(name, doorHeights);
     CalCoreSkeletonPtr skeleton = buildSkeleton(kind.rig);
     bool ok = CalSaver::saveCoreSkeleton((folder / (name + ".csf")).string(), skeleton.get());
 
@@ -1197,9 +1239,13 @@ bool writeCharacter(const fs::path& root, const std::string& name) {
 int main(int argc, char** argv) {
     const fs::path root = argc > 1 ? fs::path(argv[1]) : fs::current_path();
     std::vector<std::string> names = knownCharacterNames();
-    for (const GateOpening& gate : gateOpenings) names.push_back(gate.character);
+    DoorHeights doorHeights;
+    for (const GateOpening& gate : gateOpenings) {
+        if (!readGateDoorHeight(root, gate, doorHeights[gate.character])) return 1;
+        names.push_back(gate.character);
+    }
     for (const std::string& name : names) {
-        if (!writeCharacter(root, name)) {
+        if (!writeCharacter(root, name, doorHeights)) {
             std::fprintf(stderr, "make_characters: could not write %s\n", name.c_str());
             return 1;
         }

@@ -1,9 +1,14 @@
 #pragma once
-// The cemetery as the game opens it after "Start", for the benchmarks that time its frames: the
-// game window and device at 800 x 600, the level loaded and the camera settled behind the player.
+// The cemetery as a player meets it after "Start" and the intro, for the benchmarks that time its
+// frames: the game window and device at 800 x 600, the level loaded, the title answered with
+// Enter, the intro's rails run through to the player's birth, and the gameplay camera behind
+// the born player.
 
-// Opens it once per process, working in the game's run folder beside the build folder's bench/;
-// ends the process with a message naming the benchmark when there is no display or device.
+// Opens it once per process, working in the game's run folder beside the build folder's bench/:
+// the main loop's own passes on the real clock, with Enter handed to the game window as it takes
+// a key press; at every later call checks that it is still so. Ends the process with a message
+// naming the benchmark when there is no display or device, when the intro does not come to its
+// end, or when what is drawn is not the gameplay view behind the born player.
 void openCemetery(const char* benchmarkName);
 // Reads the back buffer back, so that the frame's drawing is done when this returns.
 void finishFrame();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "core/entity/EntityManager.h"
@@ -11,6 +12,17 @@
 #include "platform/math/VectorTransforms.h"
 
 namespace {
+
+// How like its own word, as the sign tool sets it, a word read off the screen must be, and by how
+// much more than like any other word: the boards' words read at 640 x 480, their letters 7 to 15
+// pixels high, are 0.9 or more like their own and 0.05 or more less like any other.
+constexpr double leastLikeness = 0.75, clearMargin = 0.03;
+
+std::string twoPlaces(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
 
 std::vector<std::string> wordsOf(const std::string& line) {
     std::istringstream in(line);
@@ -46,12 +58,19 @@ PixelArea boardInsideFrame(Entity* sign, const Matrix& viewProjection, int width
 ReadSign readSign(const std::vector<uint32_t>& pixels, int width, const PixelArea& area) {
     ReadSign sign;
     if (area.right <= area.left || area.bottom <= area.top) return sign;
+    // The board is twice as wide as high; the area leaves out a tenth of its height all round.
+    const double boardHigh = (area.bottom - area.top) / 0.8, boardWide = (area.right - area.left) + 0.2 * boardHigh;
+    sign.across = boardWide / (2 * boardHigh);
     std::vector<int> levels;
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x) levels.push_back(luminance(pixels[size_t(y) * size_t(width) + size_t(x)]));
     std::sort(levels.begin(), levels.end());
     const int ground = levels[levels.size() * 9 / 10], darkest = levels[levels.size() / 50];
     const int threshold = (ground + darkest) / 2;
+    auto darkness = [&](int x, int y) {
+        const int level = luminance(pixels[size_t(y) * size_t(width) + size_t(x)]);
+        return std::clamp(float(ground - level) / float(std::max(1, ground - darkest)), 0.0f, 1.0f);
+    };
     auto inkColour = [threshold](uint32_t colour) { return luminance(colour) < threshold; };
     auto ink = [&](int x, int y) { return inkColour(pixels[size_t(y) * size_t(width) + size_t(x)]); };
 
@@ -67,7 +86,7 @@ ReadSign readSign(const std::vector<uint32_t>& pixels, int width, const PixelAre
             ++y;
             continue;
         }
-        ReadLine line{area.top + y, area.top + y, {}};
+        ReadLine line{area.top + y, area.top + y, {}, 0, {}};
         while (y < int(rowInk.size()) && rowInk[size_t(y)]) line.bottom = area.top + y++;
         for (const InkShape& letter : inkShapes(pixels, width, {area.left, line.top, area.right, line.bottom + 1}, inkColour))
             line.tallestLetter = std::max(line.tallestLetter, letter.height());
@@ -90,6 +109,12 @@ ReadSign readSign(const std::vector<uint32_t>& pixels, int width, const PixelAre
             last = x;
         }
         if (start >= 0) line.words.push_back({start, last});
+        for (const auto& [left, right] : line.words) {
+            InkPicture picture{right - left + 1, line.bottom - line.top + 1, {}};
+            for (int y = line.top; y <= line.bottom; ++y)
+                for (int x = left; x <= right; ++x) picture.ink.push_back(darkness(x, y));
+            line.wordInk.push_back(std::move(picture));
+        }
     }
     for (int gy = 0; gy < 24; ++gy)
         for (int gx = 0; gx < 48; ++gx) {
@@ -103,6 +128,11 @@ ReadSign readSign(const std::vector<uint32_t>& pixels, int width, const PixelAre
 testing::AssertionResult signSays(const ReadSign& sign, const std::vector<std::string>& lines, int smallestLetter) {
     if (sign.lines.size() != lines.size())
         return testing::AssertionFailure() << sign.lines.size() << " lines of words read, not " << lines.size();
+    // The words a read word may be: those of the sign tool's boards, and any of these lines.
+    std::vector<std::string> vocabulary = signToolWords();
+    for (const std::string& line : lines)
+        for (const std::string& word : wordsOf(line))
+            if (std::find(vocabulary.begin(), vocabulary.end(), word) == vocabulary.end()) vocabulary.push_back(word);
     for (size_t i = 0; i < lines.size(); ++i) {
         const ReadLine& line = sign.lines[i];
         const std::vector<std::string> words = wordsOf(lines[i]);
@@ -117,6 +147,28 @@ testing::AssertionResult signSays(const ReadSign& sign, const std::vector<std::s
             if (std::fabs(share - double(words[k].size()) / letters) > 0.15)
                 return testing::AssertionFailure() << "\"" << lines[i] << "\": \"" << words[k] << "\" takes " << share
                                                    << " of the line";
+        }
+        // Each word is the word of the line: its ink, held against the words as the sign tool
+        // sets them, is like that word's, and clearly more like it than like any other word of
+        // the tool's boards.
+        for (size_t k = 0; k < words.size(); ++k) {
+            if (k >= line.wordInk.size())
+                return testing::AssertionFailure() << "\"" << lines[i] << "\": no ink read for \"" << words[k] << "\"";
+            const InkPicture& read = line.wordInk[k];
+            const double own = likenessToSetWord(read, words[k], lines[i], sign.across);
+            double nearest = -1;
+            std::string nearestWord;
+            for (const std::string& word : vocabulary) {
+                if (word == words[k]) continue;
+                const double likeness = likenessToSetWord(read, word, lines[i], sign.across);
+                if (likeness > nearest) nearest = likeness, nearestWord = word;
+            }
+            if (own < leastLikeness || own - nearest < clearMargin)
+                return testing::AssertionFailure()
+                       << "\"" << lines[i] << "\": the word read for \"" << words[k] << "\" is " << twoPlaces(own)
+                       << " like it and " << twoPlaces(nearest) << " like \"" << nearestWord << "\" (at least "
+                       << twoPlaces(leastLikeness) << " like it and by " << twoPlaces(clearMargin)
+                       << " more than like any other)";
         }
         if (line.tallestLetter < smallestLetter)
             return testing::AssertionFailure() << "\"" << lines[i] << "\": letters " << line.tallestLetter

@@ -64,9 +64,9 @@ Canvas paintTutorialSign(const TutorialSign& sign) {
     // and the board's width allow, the key lines never smaller than the action's. A narrow bold
     // face with wide gaps between the words keeps the letters large and the words apart when
     // the sign is seen small.
-    TextSetter keys("LiberationSansNarrow-Bold.ttf"), words("LiberationSansNarrow-Bold.ttf");
-    keys.setWordSpacing(0.3f);
-    words.setWordSpacing(0.3f);
+    TextSetter keys(tutorialSignFont), words(tutorialSignFont);
+    keys.setWordSpacing(tutorialSignWordSpacing);
+    words.setWordSpacing(tutorialSignWordSpacing);
     const int width = int(boardWidth) - 2 * (frame + margin);
     const int top = frame + margin / 2, bottom = int(boardHeight) - frame - margin / 2;
     const int lines = int(sign.keys.size() + sign.action.size());

@@ -14,6 +14,11 @@ struct TutorialSign {
     std::vector<std::string> action; // what the keys do, one or two lines
 };
 
+// The face the boards' words are set in, and the extra room after each space (in ems) that keeps
+// the words apart when a sign is seen small.
+constexpr const char* tutorialSignFont = "LiberationSansNarrow-Bold.ttf";
+constexpr float tutorialSignWordSpacing = 0.3f;
+
 // Cemetery 1 to 7 and village 13, in that order, the keyboard's board before the gamepad's.
 const std::vector<TutorialSign>& tutorialSigns();
 

@@ -9,6 +9,7 @@
 #include "core/physics/CharacterControllerComponent.h"
 #include "core/physics/PhysicsSystem.h"
 #include "core/physics/RigidbodyComponent.h"
+#include "core/scene/BodyMeshRequirement.h"
 #include "core/scene/PlayerSetUp.h"
 #include "core/sound/SoundSystem.h"
 #include "gameplay/EntityFactory.h"
@@ -78,6 +79,8 @@ void addPhysicsBody(Entity* entity, const std::map<std::string, std::string>& at
     bool measured = !hasShape || shape == "CONVEX_MESH" || shape == "CONCAVE_MESH" || shape == "BOX" ||
                     shape == "SPHERE" || shape == "CAPSULE" || shape == "CHARACTER";
     if (measured && !mesh) {
+        // A mesh the level names whose file is damaged ends the program here.
+        requireBodyMesh(entity, model);
         debugPrintf("physics of %s: the entity has no %s to measure its shape from; no body made\n",
                     entity->name.c_str(), model ? "mesh" : "model");
         return;

@@ -18,7 +18,8 @@
 class Entity;
 
 // Makes the body the attributes ask for. An element on an entity without a transform, or
-// without the model and mesh its shape is measured from, is skipped with a debugger message.
+// without the model and mesh its shape is measured from, is skipped with a debugger message;
+// but a mesh the model names whose file is damaged ends the program (BodyMeshRequirement.h).
 void addPhysicsBody(Entity* entity, const std::map<std::string, std::string>& attributes);
 // Every mask, and the group the text names; another text changes only the mask. Nothing for an
 // entity without a rigid body.

@@ -58,6 +58,7 @@ void TSceneManager::onParseStart() {
     reported.clear();
     failedMeshes.clear();
     refusedPlacements.clear();
+    failedModelMeshes.clear();
 }
 
 void TSceneManager::onStartElement(const std::string& name, std::map<std::string, std::string>& attributes) {
@@ -180,11 +181,21 @@ std::string TSceneManager::refusedPlacementOf(const Entity* entity) const {
     return found == refusedPlacements.end() ? std::string() : found->second;
 }
 
+std::string TSceneManager::failedMeshOf(const ModelComponent* model) const {
+    auto found = model ? failedModelMeshes.find(model) : failedModelMeshes.end();
+    return found == failedModelMeshes.end() ? std::string() : found->second;
+}
+
 void TSceneManager::setMesh(const std::string& text) {
     if (!currentModel) return;
     std::string name = meshFolder + "\\" + text;
     CMesh* mesh = loadMesh(name);
-    if (!mesh) reportMissing("Mesh", name);
+    if (mesh) {
+        failedModelMeshes.erase(currentModel);
+    } else {
+        reportMissing("Mesh", name);
+        failedModelMeshes[currentModel] = name;
+    }
     currentModel->setMesh(mesh);
     // Most meshes have no low-detail version; that is not worth a message.
     if (CMesh* low = loadMesh(meshFolder + "\\low_" + text)) currentModel->setLowDetailMesh(low);
@@ -205,6 +216,7 @@ void TSceneManager::setCharacter(const std::string& name) {
     auto* animation = new AnimationComponent(currentEntity, name);
     EntityManager::getInstance().addComponent(animation, currentEntity);
     if (!currentModel) return;
+    failedModelMeshes.erase(currentModel);
     currentModel->setCharacter(animation->getCharacter());
     currentModel->setMesh(MeshCache::getInstance().getMesh(name));
 }

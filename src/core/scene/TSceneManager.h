@@ -35,7 +35,8 @@
 // keeps no list of it. A mesh or texture that does not load leaves its slot empty and is
 // reported once per read on the debugger output (a mesh that failed is not read again in that
 // read), and so is an element or attribute the loader does not read and an unknown particle kind
-// or light type; the level loads on.
+// or light type; the level loads on. Only a body that cannot be made because its mesh file is
+// damaged ends the program (BodyMeshRequirement.h).
 #include <map>
 #include <set>
 #include <string>
@@ -78,6 +79,9 @@ public:
     // Where the entity's placement was refused in this read ("<file>:<line>" of its first
     // "transform", which held a number that is not finite), or "" when it was not.
     std::string refusedPlacementOf(const Entity* entity) const;
+    // The mesh the model's "mesh" text named in this read when it did not load, as the mesh
+    // cache is asked for it ("cementerio\suelo"); "" when it loaded or the model named none.
+    std::string failedMeshOf(const ModelComponent* model) const;
 
 private:
     TSceneManager() = default;
@@ -115,4 +119,6 @@ private:
     std::set<std::string> failedMeshes;
     // Entity id -> the place of its refused placement.
     std::map<int, std::string> refusedPlacements;
+    // Model -> the name of the mesh it was given that did not load.
+    std::map<const ModelComponent*, std::string> failedModelMeshes;
 };

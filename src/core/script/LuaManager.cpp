@@ -1,12 +1,15 @@
 #include "core/script/LuaManager.h"
 
+#include <cctype>
 #include <exception>
+#include <string>
 
 #include "core/DebugOutput.h"
 #include "core/script/LuaHelper.h"
 #include "platform/script/Class.h"
 #include "platform/script/Manager.h"
 #include "platform/script/Script.h"
+#include "platform/script/ScriptError.h"
 
 namespace {
 
@@ -39,6 +42,17 @@ void bindHelper(platform::script::Manager* manager) {
         .method("enableSub", &LuaHelper::enableSub);
 }
 
+// "data/lua/functions.lua:17" for the interpreter's "./data/lua/functions.lua:17: <eof> expected
+// near 'end'"; the file alone when the message names no line.
+std::string placeOfSyntaxError(const std::string& path, const std::string& message) {
+    std::string file = path.compare(0, 2, "./") == 0 ? path.substr(2) : path;
+    if (message.compare(0, path.size() + 1, path + ":") != 0) return file;
+    size_t end = path.size() + 1;
+    while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end]))) ++end;
+    if (end == path.size() + 1 || end >= message.size() || message[end] != ':') return file;
+    return file + message.substr(path.size(), end - path.size());
+}
+
 }  // namespace
 
 LuaManager* LuaManager::getInstance() {
@@ -58,6 +72,12 @@ LuaManager::LuaManager() {
 void LuaManager::runStartupScript(const char* path) {
     try {
         script->runFile(path);
+    } catch (const platform::script::ScriptSyntaxError& failure) {
+        debugPrintf("Lua start-up script %s failed: %s\n", path, failure.what());
+        // Without the story's functions the levels have no intro and no triggers: the program ends.
+        const std::string message = "No se ha encontrado el archivo " + placeOfSyntaxError(path, failure.what()) +
+                                    " o bien contiene errores";
+        fatalError(message.c_str());
     } catch (const std::exception& failure) {
         debugPrintf("Lua start-up script %s failed: %s\n", path, failure.what());
     }

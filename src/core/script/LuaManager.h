@@ -36,7 +36,9 @@ public:
 
 private:
     LuaManager();
-    // A start-up script that is missing or fails is reported once and the game goes on
-    // (without the functions it would have defined).
+    // A start-up script that is missing or fails as it runs is reported once and the game goes
+    // on (without the functions it would have defined). One that does not compile ends the
+    // program with the message box "No se ha encontrado el archivo " + the file and line where it
+    // breaks ("data/lua/functions.lua:17") + " o bien contiene errores".
     void runStartupScript(const char* path);
 };

@@ -13,7 +13,7 @@ CMesh* MeshCache::getMesh(const std::string& name) {
     auto found = meshes.find(name);
     if (found != meshes.end() && found->second) return found->second;
     // The cache keeps the name as asked for; the file is found with "/" between folders.
-    CFileDataProvider in(localFilePath("data/meshes/" + name + ".mesh"));
+    CFileDataProvider in(fileOf(name));
     if (!in.isValid()) return nullptr;
     auto* mesh = new CMesh;
     if (!mesh->load(in)) {
@@ -23,6 +23,8 @@ CMesh* MeshCache::getMesh(const std::string& name) {
     add(name, mesh);
     return mesh;
 }
+
+std::string MeshCache::fileOf(const std::string& name) { return localFilePath("data/meshes/" + name + ".mesh"); }
 
 CMesh* MeshCache::find(const std::string& name) const {
     auto found = meshes.find(name);

@@ -14,6 +14,8 @@ public:
     // cached then, so the next request tries again).
     CMesh* getMesh(const std::string& name);
     CMesh* find(const std::string& name) const;
+    // The file a name is loaded from: "data/meshes/" + name + ".mesh", "/" between folders.
+    static std::string fileOf(const std::string& name);
     // Takes a mesh loaded elsewhere, unless the name already holds one.
     void add(const std::string& name, CMesh* mesh);
     void clear();

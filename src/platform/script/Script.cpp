@@ -125,22 +125,30 @@ void Script::runLoaded(int loadStatus) {
     if (status != LUA_OK) {
         std::string message = messageOnTop(state_);
         lua_pop(state_, 1);
+        if (status == LUA_ERRSYNTAX) throw ScriptSyntaxError(message);
         throw ScriptError(message);
     }
 }
 
-// Reading a file names its chunk with a new text, which allocates: so it reads protected.
+// Reading a file names its chunk with a new text, which allocates: so it reads protected. The
+// reader's own result goes to the caller beside the protected call's.
 int Script::loadFile(lua_State* state) {
     const auto* path = static_cast<const char*>(lua_touserdata(state, 1));
-    if (luaL_loadfilex(state, path, nullptr) != LUA_OK) return lua_error(state);
+    auto* status = static_cast<int*>(lua_touserdata(state, 2));
+    *status = luaL_loadfilex(state, path, nullptr);
+    if (*status != LUA_OK) return lua_error(state);
     return 1;
 }
 
 void Script::runFile(const std::string& path) {
     beginRun();
+    int loadStatus = LUA_OK;
     lua_pushcfunction(state_, &Script::loadFile);
     lua_pushlightuserdata(state_, const_cast<char*>(path.c_str()));
-    runLoaded(lua_pcall(state_, 1, 1, 0));
+    lua_pushlightuserdata(state_, &loadStatus);
+    const int status = lua_pcall(state_, 2, 1, 0);
+    // A file that does not compile fails as a text that does not.
+    runLoaded(status != LUA_OK && loadStatus == LUA_ERRSYNTAX ? LUA_ERRSYNTAX : status);
 }
 
 void Script::runString(const std::string& code, const std::string& chunkName) {

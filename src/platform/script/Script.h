@@ -32,10 +32,12 @@ public:
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
 
-    // Runs a script file (source or precompiled), chunk named after the path.
+    // Runs a script file (source or precompiled), chunk named after the path. A file that does not
+    // compile raises ScriptSyntaxError; one that cannot be read, or fails as it runs, ScriptError.
     void runFile(const std::string& path);
     // Runs a text as one chunk under the name. Precompiled chunks are refused: the interpreter
-    // does not check them, and a forged one can break it.
+    // does not check them, and a forged one can break it. A text that does not compile raises
+    // ScriptSyntaxError.
     void runString(const std::string& code, const std::string& chunkName = "[SLB]");
 
     // Stops a run, with a script error, once it has executed about this many instructions

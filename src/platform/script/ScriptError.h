@@ -11,4 +11,11 @@ public:
     explicit ScriptError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The text (or the file's text) does not compile: nothing of it ran. For source text the message
+// starts with the chunk's name and the line where the interpreter gave up ("functions.lua:17:").
+class ScriptSyntaxError : public ScriptError {
+public:
+    using ScriptError::ScriptError;
+};
+
 }  // namespace platform::script

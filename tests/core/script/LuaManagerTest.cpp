@@ -2,6 +2,7 @@
 // Each test is a process of its own, so each one sees the host's first use.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BehaviourTree.h"
 #include "platform/script/Script.h"
+#include "platform/window/Window.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -86,6 +88,46 @@ TEST(LuaManager, AFailingStartupScriptIsReportedAndTheNextOneStillRuns) {
     std::string report = testing::internal::GetCapturedStderr();
     EXPECT_EQ(countOf(report, "broken start"), 1) << report;
     EXPECT_EQ(countOf(report, "functions.lua"), 0) << report;
+}
+
+// The story's functions are in the start-up scripts: one that does not compile leaves the levels
+// without their intro and triggers, so the program ends with the message box that names the file
+// and the line where it breaks, and the debugger output says why.
+TEST(LuaManager, AStartupScriptThatDoesNotCompileEndsTheProgramNamingTheFileAndLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string functions;
+    for (int line = 1; line < 14; ++line) functions += "-- line " + std::to_string(line) + "\n";
+    functions += "function trigger001() startSequence(1) end\n\n\n";  // lines 14 to 16
+    const struct {
+        const char* name;
+        const char* init;
+        std::string functions;
+        const char* expected;
+    } cases[] = {
+        {"functions.lua with an end too many", "lh = luaMgr()\n", functions + "end\n",
+         "Lua start-up script \\./data/lua/functions\\.lua failed: \\./data/lua/functions\\.lua:17: <eof> "
+         "expected near 'end'\n.*box <Error  :-\\(> <No se ha encontrado el archivo data/lua/functions\\.lua:17 o "
+         "bien contiene errores>"},
+        {"init.lua cut off in a function", "lh = luaMgr()\n\nfunction tdc() lh:tdc()\n", functions,
+         "Lua start-up script \\./data/lua/init\\.lua failed: \\./data/lua/init\\.lua:4: 'end' expected \\(to "
+         "close 'function' at line 3\\) near <eof>\n.*box <Error  :-\\(> <No se ha encontrado el archivo "
+         "data/lua/init\\.lua:4 o bien contiene errores>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        std::filesystem::create_directories("data/lua");
+        folder.write("data/lua/init.lua", c.init);
+        folder.write("data/lua/functions.lua", c.functions);
+        EXPECT_EXIT(
+            {
+                platform::window::setMessageBoxHook([](const std::string& text, const std::string& caption) {
+                    std::fprintf(stderr, "box <%s> <%s>\n", caption.c_str(), text.c_str());
+                });
+                LuaManager::getInstance()->runString("trigger001()");
+            },
+            ::testing::ExitedWithCode(1), c.expected);
+    }
 }
 
 // A loop that never ends, at the top of a start-up script or in a chunk, is stopped by the

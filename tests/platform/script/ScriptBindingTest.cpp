@@ -2,6 +2,7 @@
 // raised on the C++ side, and C++ exceptions raised in scripts, with nothing skipped between.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +16,7 @@ using platform::script::Class;
 using platform::script::Manager;
 using platform::script::Script;
 using platform::script::ScriptError;
+using platform::script::ScriptSyntaxError;
 
 namespace {
 
@@ -255,6 +257,41 @@ TEST_F(ScriptBindingTest, FilesRunWithTheirOwnChunkNameAndMissingOnesFail) {
         EXPECT_NE(std::string(error.what()).find("cannot open missing.lua"), std::string::npos) << error.what();
     }
     EXPECT_EQ(script->stackHeight(), 0);
+}
+
+// A caller can tell a text or file that does not compile (nothing of it ran) from one that fails
+// as it runs or cannot be read at all.
+TEST_F(ScriptBindingTest, TextsAndFilesThatDoNotCompileRaiseSyntaxErrors) {
+    TemporaryFolder folder;
+    folder.write("unclosed.lua", "x = 1\nfunction f()\n");
+    folder.write("broken.lua", "x = 1\nerror('in the file')\n");
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        bool syntax;
+        const char* message;
+    } cases[] = {
+        {"a text", [&] { script->runString("x = = 1", "text"); }, true, "[string \"text\"]:1:"},
+        {"a precompiled text", [&] { script->runString("\x1bLua", "text"); }, true, "binary chunk"},
+        {"a file", [&] { script->runFile("unclosed.lua"); }, true, "unclosed.lua:3: 'end' expected"},
+        {"a text that fails as it runs", [&] { script->runString("error('stop')"); }, false, "stop"},
+        {"a file that fails as it runs", [&] { script->runFile("broken.lua"); }, false, "broken.lua:2: in the file"},
+        {"a missing file", [&] { script->runFile("missing.lua"); }, false, "cannot open missing.lua"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const ScriptSyntaxError& error) {
+            EXPECT_TRUE(c.syntax) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        } catch (const ScriptError& error) {
+            EXPECT_FALSE(c.syntax) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(script->stackHeight(), 0);
+    }
 }
 
 TEST_F(ScriptBindingTest, InstancesLiveUntilCollectedOrTheInterpreterCloses) {
