@@ -321,13 +321,15 @@ public:
 
     // Shown with the hint to hide the body, the hint to call the crow stands on the old plot's
     // wall west of the walk, which hides the way out from the ground before it: from the body
-    // along the wall to before the hint, the player reads the hint, and C brings the crow, which
-    // shows the way round the wall to the gate.
+    // along the wall to before the hint, the player reads the hint (on the left of the view,
+    // beside the player's figure), looks along the wall toward its end, and C brings the crow,
+    // which shows the way round the wall to the gate.
     void theCemeterysCrowLesson() {
         ASSERT_TRUE(walk({{-6.0f, 1, -16.5f}, {-9.5f, 1, -16.5f}}, nullptr, 600, 0.5f)) << "to before the old plot's wall";
-        ASSERT_TRUE(faceToward(btVector3(-10.5f, 1, -19.6f))) << "up to the hint on the wall";
+        ASSERT_TRUE(faceToward(btVector3(-8.5f, 1, -20))) << "up the wall, the hint on the left";
         theCrowsHintShows();
         if (HasFatalFailure()) return;
+        ASSERT_TRUE(faceToward(btVector3(-2.5f, 1, -18.5f))) << "along the wall toward its end";
         theCrowShowsTheWay();
     }
 
@@ -467,7 +469,8 @@ public:
     void theCrowsLesson() {
         upTheStreetToTheSquaresHouse();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(faceToward(btVector3(0, 1, 0))) << "up to the house's face";
+        ASSERT_TRUE(walk({{0.5f, 1, 3.0f}}, nullptr, 100, 0.3f)) << "up to the house's face";
+        ASSERT_TRUE(faceToward(btVector3(1.8f, 1, 0))) << "up the house's face, the hint on the left";
         theCrowsHintShows();
         if (HasFatalFailure()) return;
         theCrowShowsTheWay();

@@ -92,6 +92,16 @@ ReadSign readSign(const std::vector<uint32_t>& pixels, int width, const PixelAre
             line.tallestLetter = std::max(line.tallestLetter, letter.height());
         sign.lines.push_back(line);
     }
+    // A thin run of ink along the area's top or bottom edge is the board's frame, which the area
+    // cuts into where the board on the screen is a pixel off its estimate: no line of text.
+    int tallest = 0;
+    for (const ReadLine& line : sign.lines) tallest = std::max(tallest, line.bottom - line.top + 1);
+    sign.lines.erase(std::remove_if(sign.lines.begin(), sign.lines.end(),
+                                    [&](const ReadLine& line) {
+                                        const bool atAnEdge = line.top == area.top || line.bottom == area.bottom - 1;
+                                        return atAnEdge && (line.bottom - line.top + 1) * 3 < tallest;
+                                    }),
+                     sign.lines.end());
     // Words: runs of columns with ink in the line, parted by a gap of a third of the line's
     // letters' height or more (a space; the gaps between letters are narrower).
     for (ReadLine& line : sign.lines) {
