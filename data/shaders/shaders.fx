@@ -1171,6 +1171,11 @@ float3 LightPosition;
 float3 LightColor = {1.0, 1.0, 1.0};
 float LightRadius = 1.0;
 float LightIntensity = 1.0;
+// The height over a surface at which the game asks the lights about a player standing on it:
+// its feet, under the middle of a body that stands 0.9 over level ground. The point lights'
+// pools are measured from there, so a pool's rim is where a player standing there stops being
+// lit.
+float FeetHeight = 0.3;
 
 glsl {
     // The G-buffer texel under a pixel of the light target (its gl_FragCoord.xy).
@@ -1210,23 +1215,27 @@ technique tech_pointlights {
             void main() { gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection; }
         }
         fragment {
-            // The light reaches as far as "LightRadius", the distance within which the game
-            // counts a point as lit: its pool on the ground is where it gives a player away. It
-            // falls off mildly toward the rim, fades out over a short edge just inside it and
-            // adds nothing beyond, on the faces turned toward it. The volume (5 x "LightRadius")
-            // only bounds the pixels shaded.
+            // The light reaches as far as "LightRadius" from the feet of a player standing on
+            // the surface ("FeetHeight" over it), the distance within which the game counts the
+            // player lit: its pool on the ground is where it gives a player away. It falls off
+            // mildly toward the rim, ends over the last few centimetres inside it, so that it
+            // still shows plainly a step inside the rim, and adds nothing beyond, on the faces
+            // turned toward it. The volume (5 x "LightRadius") only bounds the pixels shaded.
             void main() {
+                const float rimWidth = 0.04;
                 vec2 uv = lightTargetUv(gl_FragCoord.xy);
                 vec3 world;
                 float reach = LightRadius;
                 if (reach <= 0.0 || LightIntensity <= 0.0 || !surfaceAt(uv, world)) discard;
-                vec3 toLight = LightPosition - world;
-                float dist = length(toLight);
+                float dist = length(LightPosition - (world + vec3(0.0, FeetHeight, 0.0)));
                 if (dist >= reach) discard;
+                vec3 toLight = LightPosition - world;
+                float toSurface = length(toLight);
                 vec3 n = texture(NormalSampler, uv).xyz * 2.0 - 1.0;
-                float facing = dist > 1e-4 && dot(n, n) > 1e-6 ? max(dot(normalize(n), toLight / dist), 0.0) : 1.0;
+                float facing =
+                    toSurface > 1e-4 && dot(n, n) > 1e-6 ? max(dot(normalize(n), toLight / toSurface), 0.0) : 1.0;
                 float share = dist / reach;
-                float fade = (1.0 - 0.5 * share * share) * (1.0 - smoothstep(0.92, 1.0, share));
+                float fade = (1.0 - 0.5 * share * share) * (1.0 - smoothstep(reach - rimWidth, reach, dist));
                 outColor0 = vec4(lightColour() * LightIntensity * fade * facing, 0.0);
             }
         }
