@@ -7,7 +7,8 @@
 // ground there shows. The forward draw mode shows the same shadows on ground that keeps its colour.
 // What a player stands on over the ground (the tops of walls, roofs, slabs, steps, the fountain)
 // shows the moonlight in the same way where the game counts a player standing there in it, and
-// a player put there is visible or on shadow as it shows.
+// a player put there is visible or on shadow as it shows. Across a shadow's edge the aim takes
+// a teleport's target exactly where a player standing there is counted on shadow.
 #include <gtest/gtest.h>
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -165,6 +166,80 @@ protected:
         Entity* player = World::getInstance()->player;
         auto* character = EntityManager::getInstance().getComponent<CharacterControllerComponent>(player);
         return *static_cast<const btConvexShape*>(character->controller->getGhostObject()->getCollisionShape());
+    }
+
+    // --- the aim across a shadow's edge ---
+
+    // Along the row, a tenth of a metre apart: the real aim, from a little way off, takes the
+    // point as a teleport's target exactly where the game counts a player standing there on
+    // shadow, and a player put there is on shadow exactly there. The picture shows no moonlight
+    // at the points dark by the count and shows it at those moonlit, wherever the count changes
+    // no nearer than a texel and a half of the lightmap (a quarter of a metre).
+    void theAimTakesThePointsWhereTheShadowIsDrawnAndCounted(const Row& row, bool playerInPlay) {
+        AUTPlayer* player = automaton();
+        ASSERT_NE(player, nullptr);
+        const Vector3 along = row.to - row.from;
+        const float length = std::sqrt(along.x * along.x + along.z * along.z);
+        const Vector3 side = Vector3(-along.z, 0, along.x) * (1.0f / length);
+        auto pointAt = [&](float d) { return row.from + along * (d / length); };
+        // Where the count changes along the row, to the centimetre.
+        std::vector<float> changes;
+        for (float d = 0.01f; d <= length; d += 0.01f)
+            if (countedInTheMoonlight(pointAt(d)) != countedInTheMoonlight(pointAt(d - 0.01f))) changes.push_back(d);
+        ASSERT_FALSE(changes.empty()) << "the row crosses a shadow's edge";
+
+        std::vector<uint32_t> baked, withoutBakedLight;
+        spotsAcross(row);  // the view of the row
+        frames(baked, withoutBakedLight);
+        CameraSystem& cameras = CameraSystem::getInstance();
+        Camera* aim = CameraSystem::getCamera(cameras.getGameplayCamera());
+        btCollisionWorld& world = *PhysicsSystem::getInstance().getWorld();
+        const btConvexShape& playerBody = bodyOfThePlayer();
+        int taken = 0, refused = 0, compared = 0;
+        for (float d = 0.0f; d <= length; d += 0.1f) {
+            const Vector3 ground = pointAt(d);
+            SCOPED_TRACE("at " + std::to_string(d) + " m along the row (" + std::to_string(ground.x) + ", " +
+                         std::to_string(ground.z) + ")");
+            if (LightManager::getInstance().isLitByPointLight(feetStandingAt(ground.x, ground.y, ground.z), 0.0f)) continue;
+            // The aim, from above one side of the row, down onto the point.
+            aim->lookAt(Vector4(ground + side * 1.5f + Vector3(0, 3, 0), 0), Vector4(ground, 0), Vector4(0, 1, 0, 0));
+            player->shadowActions->pickTarget();
+            player->shadowActions->validateTarget();
+            const btVector3 target = player->shadowActions->aimPoint;
+            ASSERT_LT((target - btVector3(ground.x, ground.y, ground.z)).length(), 0.02f) << "the aim falls on the point";
+            ASSERT_TRUE(player->shadowActions->targetFound);
+            const bool takes = player->shadowActions->targetValid;
+            const bool moonlit = countedInTheMoonlight(Vector3(target.x(), target.y(), target.z()));
+            EXPECT_EQ(takes, !moonlit) << "the aim takes the point where a player standing there is on shadow";
+            (takes ? taken : refused) += 1;
+
+            float nearestChange = 1e9f;
+            for (float change : changes) nearestChange = std::min(nearestChange, std::abs(change - d));
+            const long pixel = pixelShowing(ground, W, H);
+            if (nearestChange >= 0.25f && pixel >= 0) {
+                ++compared;
+                const long moonlight =
+                    brightnessAround(baked, W, H, pixel, 1) - brightnessAround(withoutBakedLight, W, H, pixel, 1);
+                if (takes)
+                    EXPECT_EQ(moonlight, 0) << "the point taken shows no moonlight";
+                else
+                    EXPECT_GT(moonlight, 9 * 12) << "the point refused shows the moonlight";
+            }
+
+            // A player standing there, where its body has room.
+            if (!playerInPlay || bodyTouchesTheLevel(world, playerBody, target + btVector3(0, standingHeight + 0.05f, 0)))
+                continue;
+            player->transform->setPosition(btVector3(target.x(), target.y() + standingHeight + 0.1f, target.z()));
+            for (int i = 0; i < 3; ++i) pass();
+            const btVector3 stands = *player->transform->getPosition();
+            ASSERT_LT(btVector3(stands.x() - target.x(), 0, stands.z() - target.z()).length(), 0.01f)
+                << "the player stands there";
+            EXPECT_EQ(player->shadowActions->visibility,
+                      takes ? ShadowActionsComponent::OnShadow : ShadowActionsComponent::Visible);
+        }
+        EXPECT_GE(taken, 5) << "the aim takes the shadow";
+        EXPECT_GE(refused, 5) << "and refuses the moonlight";
+        EXPECT_GE(compared, 6) << "points well off the edge shown";
     }
 
     // --- the surfaces a player stands on above the ground ---
@@ -391,6 +466,24 @@ TEST_F(MoonShadows, TheCourtyardsWallsArcadesAndFountainShowTheMoonlightWhereItC
     int moonlit = 0, shadowed = 0;
     theSurfacesShowTheMoonlightWhereItCounts(true, moonlit, shadowed);
     EXPECT_GT(moonlit, 200) << "the tops of the walls and the arcades and the fountain's rim in the moonlight";
+}
+
+TEST_F(MoonShadows, TheAimTakesThePointsAcrossTheMausoleumsShadowWhereItIsDrawnAndCounted) {
+    // Before its birth the player is not in the level; the aim is asked all the same.
+    ASSERT_TRUE(start("cementerio"));
+    theAimTakesThePointsWhereTheShadowIsDrawnAndCounted({Vector3(0, 0, 18), Vector3(0, 0, 9)}, false);
+}
+
+TEST_F(MoonShadows, TheAimTakesThePointsAcrossTheVillagesShadowsWhereTheyAreDrawnAndCounted) {
+    ASSERT_TRUE(start("aldea"));
+    theAimTakesThePointsWhereTheShadowIsDrawnAndCounted({Vector3(1, 0, -24), Vector3(8, 0, -24)}, true);
+    theAimTakesThePointsWhereTheShadowIsDrawnAndCounted({Vector3(-1.5f, 0, -30), Vector3(-1.5f, 0, -37)}, true);
+}
+
+TEST_F(MoonShadows, TheAimTakesThePointsAcrossTheCourtyardsShadowsWhereTheyAreDrawnAndCounted) {
+    ASSERT_TRUE(start("patio"));
+    theAimTakesThePointsWhereTheShadowIsDrawnAndCounted({Vector3(-14, 0, -5), Vector3(-8.75f, 0, -5)}, true);
+    theAimTakesThePointsWhereTheShadowIsDrawnAndCounted({Vector3(3, 0, 18), Vector3(3, 0, 11)}, true);
 }
 
 }  // namespace
