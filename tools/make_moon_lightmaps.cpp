@@ -1,17 +1,15 @@
 // Bakes the moon's light and shadows of the three levels into the lightmaps their level files
 // name ("data/textures/<name>.dds" in the game's run folder). Each level is read with the game's
 // own loader, its physics and its moon with it, on a device that draws nothing (no display is
-// needed), and each lightmapped surface is asked, texel by texel, the game's own question of a
-// player standing there: is its feet's point lit by the moon? So the ground shows dark exactly
-// where the game counts the player on shadow. Deterministic: the same data bakes the same texels.
-#include <BulletCollision/CollisionDispatch/btGhostObject.h>
-#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
-#include <BulletDynamics/Character/btKinematicCharacterController.h>
-
+// needed), and each lightmapped surface (the ground, and what a player may stand on over it:
+// wall tops, roofs, slabs, steps) is asked, texel by texel, the game's own question of a player
+// standing there: is its feet's point lit by the moon? So a surface shows dark exactly where the
+// game counts the player on shadow. Deterministic: the same data bakes the same texels.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,9 +17,7 @@
 #include "core/LocalFilePath.h"
 #include "core/World.h"
 #include "core/entity/EntityManager.h"
-#include "core/physics/CharacterControllerComponent.h"
 #include "core/scene/TSceneManager.h"
-#include "gameplay/player/ShadowActionsComponent.h"
 #include "graphics/mesh/MeshCache.h"
 #include "graphics/render/TextureManager.h"
 #include "moon_lightmaps/LightmapSlots.h"
@@ -34,19 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const levels[] = {"cementerio", "aldea", "patio"};
-
-// Where the game asks the lights about a player standing on level ground: its feet's point,
-// below the middle of its body (which stands the body's half height over the ground).
-bool feetAboveTheGround(float& height) {
-    Entity* player = World::getInstance()->player;
-    auto* character = player ? EntityManager::getInstance().getComponent<CharacterControllerComponent>(player) : nullptr;
-    const btCollisionShape* shape =
-        character && character->controller ? character->controller->getGhostObject()->getCollisionShape() : nullptr;
-    if (!shape || shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
-    const auto* body = static_cast<const btCapsuleShape*>(shape);
-    height = body->getRadius() + body->getHalfHeight() - ShadowActionsComponent::feetBelowPosition;
-    return true;
-}
 
 fs::path lightmapFile(const std::string& name) { return fs::path("data/textures") / (localFilePath(name) + ".dds"); }
 
@@ -80,12 +63,17 @@ bool bakeLevel(const std::string& level) {
         std::fprintf(stderr, "make_moon_lightmaps: %s\n", loader->lastError.c_str());
         return false;
     }
-    MoonlightBakeSettings settings;
-    const bool standing = feetAboveTheGround(settings.askAbove);
-    if (!standing) std::fprintf(stderr, "make_moon_lightmaps: %s has no player standing on its feet\n", file.c_str());
-    bool ok = standing;
+    const MoonlightBakeSettings settings;
+    bool ok = true;
+    // Each lightmap holds the light of one material's faces.
+    std::set<std::string> baked;
     for (const LightmapSlot& slot : slots) {
-        if (!standing) break;
+        if (!baked.insert(slot.texture).second) {
+            std::fprintf(stderr, "make_moon_lightmaps: %s: the lightmap %s is named by two materials\n", file.c_str(),
+                         slot.texture.c_str());
+            ok = false;
+            continue;
+        }
         platform::gfx::DdsImage image;
         Entity* entity = EntityManager::getInstance().findEntityByName(slot.object);
         if (!bakeMoonlight(entity, slot.material, settings, image, error)) {

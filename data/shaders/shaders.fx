@@ -172,6 +172,23 @@ glsl {
     vec3 ambientLight() {
         return AmbientLight / max(AmbientReductionFactor, 1e-3);
     }
+    // Whether a face turned the way of the (world) normal takes the light baked into the
+    // lightmap: it holds the light of the surfaces a player stands on, so only faces turned up as
+    // a floor is (no steeper than 45 degrees) take it; the faces turned aside or down, which lie
+    // over the same plan, take none.
+    bool takesBakedLight(vec3 normal) {
+        return normalize(normal).y > 0.7;
+    }
+    // The light baked into the lightmap at a point of the ground plan, for a face so turned.
+    vec3 bakedLight(vec2 planUv, vec3 normal) {
+        return takesBakedLight(normal) ? texture(LightmapSampler, planUv).rgb : vec3(0.0);
+    }
+    // In the forward draw: a face that takes the baked light is lit as the composition lights it,
+    // by the ambient light and its baked light; any other keeps its colour, as the forward draw
+    // shows the surfaces without baked light.
+    vec3 forwardLighting(vec2 planUv, vec3 normal) {
+        return takesBakedLight(normal) ? ambientLight() + texture(LightmapSampler, planUv).rgb : vec3(1.0);
+    }
 }
 
 // The G-buffer techniques of static models: colour, normal, depth and the light the surface
@@ -271,7 +288,7 @@ technique tech_lightmap {
                 outColor0 = texture(DiffuseSampler, texCoord) * DiffuseColor;
                 outColor1 = vec4(surfaceNormal(normal, tangent, texCoord) * 0.5 + 0.5, 1.0);
                 outColor2 = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0);
-                outColor3 = vec4(texture(LightmapSampler, planCoord).rgb + texture(EmissiveSampler, texCoord).rgb, 1.0);
+                outColor3 = vec4(bakedLight(planCoord, normal) + texture(EmissiveSampler, texCoord).rgb, 1.0);
             }
         }
     }
@@ -305,7 +322,7 @@ technique tech_mix_lightmap {
                 outColor0 = mixedColour(texCoord, planCoord) * DiffuseColor;
                 outColor1 = vec4(surfaceNormal(normal, tangent, texCoord) * 0.5 + 0.5, 1.0);
                 outColor2 = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0);
-                outColor3 = vec4(texture(LightmapSampler, planCoord).rgb + texture(EmissiveSampler, texCoord).rgb, 1.0);
+                outColor3 = vec4(bakedLight(planCoord, normal) + texture(EmissiveSampler, texCoord).rgb, 1.0);
             }
         }
     }
@@ -334,24 +351,28 @@ technique tech_composed {
 
 // The forward techniques: models drawn straight into the picture (draw modes 1 and 2, the
 // models flagged "forward"), unlit, blended as the frame and the model's flags set it. A surface
-// with baked light is lit as the composition lights it: the ambient light and its lightmap's.
+// with baked light (a face a lightmap's light falls on) is lit as the composition lights it: the
+// ambient light and its lightmap's.
 technique tech_fwd_lightmap {
     pass p0 {
         vertex {
             out vec2 texCoord;
             out vec2 planCoord;
+            out vec3 normal;
             void main() {
                 texCoord = inTexCoord0.xy;
                 planCoord = inTexCoord1.xy;
+                normal = (vec4(inNormal.xyz, 0.0) * World).xyz;
                 gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection;
             }
         }
         fragment {
             in vec2 texCoord;
             in vec2 planCoord;
+            in vec3 normal;
             void main() {
                 vec4 colour = texture(DiffuseSampler, texCoord) * DiffuseColor;
-                outColor0 = vec4(colour.rgb * (ambientLight() + texture(LightmapSampler, planCoord).rgb), colour.a);
+                outColor0 = vec4(colour.rgb * forwardLighting(planCoord, normal), colour.a);
             }
         }
     }
@@ -383,18 +404,21 @@ technique tech_fwd_mixlightmap {
         vertex {
             out vec2 texCoord;
             out vec2 planCoord;
+            out vec3 normal;
             void main() {
                 texCoord = inTexCoord0.xy;
                 planCoord = inTexCoord1.xy;
+                normal = (vec4(inNormal.xyz, 0.0) * World).xyz;
                 gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection;
             }
         }
         fragment {
             in vec2 texCoord;
             in vec2 planCoord;
+            in vec3 normal;
             void main() {
                 vec4 colour = mixedColour(texCoord, planCoord) * DiffuseColor;
-                outColor0 = vec4(colour.rgb * (ambientLight() + texture(LightmapSampler, planCoord).rgb), colour.a);
+                outColor0 = vec4(colour.rgb * forwardLighting(planCoord, normal), colour.a);
             }
         }
     }
@@ -1171,6 +1195,11 @@ float3 LightPosition;
 float3 LightColor = {1.0, 1.0, 1.0};
 float LightRadius = 1.0;
 float LightIntensity = 1.0;
+// The height over a surface at which the game asks the lights about a player standing on it:
+// its feet, under the middle of a body that stands 0.9 over level ground. The point lights'
+// pools are measured from there, so a pool's rim is where a player standing there stops being
+// lit.
+float FeetHeight = 0.3;
 
 glsl {
     // The G-buffer texel under a pixel of the light target (its gl_FragCoord.xy).
@@ -1210,23 +1239,27 @@ technique tech_pointlights {
             void main() { gl_Position = vec4(inPosition.xyz, 1.0) * World * ViewProjection; }
         }
         fragment {
-            // The light reaches as far as "LightRadius", the distance within which the game
-            // counts a point as lit: its pool on the ground is where it gives a player away. It
-            // falls off mildly toward the rim, fades out over a short edge just inside it and
-            // adds nothing beyond, on the faces turned toward it. The volume (5 x "LightRadius")
-            // only bounds the pixels shaded.
+            // The light reaches as far as "LightRadius" from the feet of a player standing on
+            // the surface ("FeetHeight" over it), the distance within which the game counts the
+            // player lit: its pool on the ground is where it gives a player away. It falls off
+            // mildly toward the rim, ends over the last few centimetres inside it, so that it
+            // still shows plainly a step inside the rim, and adds nothing beyond, on the faces
+            // turned toward it. The volume (5 x "LightRadius") only bounds the pixels shaded.
             void main() {
+                const float rimWidth = 0.04;
                 vec2 uv = lightTargetUv(gl_FragCoord.xy);
                 vec3 world;
                 float reach = LightRadius;
                 if (reach <= 0.0 || LightIntensity <= 0.0 || !surfaceAt(uv, world)) discard;
-                vec3 toLight = LightPosition - world;
-                float dist = length(toLight);
+                float dist = length(LightPosition - (world + vec3(0.0, FeetHeight, 0.0)));
                 if (dist >= reach) discard;
+                vec3 toLight = LightPosition - world;
+                float toSurface = length(toLight);
                 vec3 n = texture(NormalSampler, uv).xyz * 2.0 - 1.0;
-                float facing = dist > 1e-4 && dot(n, n) > 1e-6 ? max(dot(normalize(n), toLight / dist), 0.0) : 1.0;
+                float facing =
+                    toSurface > 1e-4 && dot(n, n) > 1e-6 ? max(dot(normalize(n), toLight / toSurface), 0.0) : 1.0;
                 float share = dist / reach;
-                float fade = (1.0 - 0.5 * share * share) * (1.0 - smoothstep(0.92, 1.0, share));
+                float fade = (1.0 - 0.5 * share * share) * (1.0 - smoothstep(reach - rimWidth, reach, dist));
                 outColor0 = vec4(lightColour() * LightIntensity * fade * facing, 0.0);
             }
         }

@@ -1,12 +1,107 @@
 #include "support/MoonlitGround.h"
 
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "core/entity/EntityManager.h"
 #include "gameplay/player/ShadowActionsComponent.h"
+#include "graphics/mesh/Mesh.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ModelComponent.h"
+#include "graphics/render/ModelPlacement.h"
+#include "platform/math/VectorTransforms.h"
 
 btVector3 feetStandingAt(float x, float groundY, float z) {
     return btVector3(x, groundY + standingHeight - ShadowActionsComponent::feetBelowPosition, z);
+}
+
+FloorFaces::FloorFaces(Entity* entity, int wanted) {
+    auto* model = entity ? EntityManager::getInstance().getComponent<ModelComponent>(entity) : nullptr;
+    ModelPlacement placement;
+    if (!model || !placeModel(entity, *model, placement)) return;
+    const CMesh& mesh = *model->getMesh();
+    const MeshHeader& header = mesh.getHeader();
+    if (!mesh.getVertexData() || !mesh.getIndexData() || header.primitiveType != 4) return;
+    const uint32_t indexBytes = meshIndexBytes(header);
+    auto vertex = [&](uint32_t at, Vector3& position, Vector3& normal) {
+        uint32_t index = 0;
+        std::memcpy(&index, mesh.getIndexData() + size_t(at) * indexBytes, indexBytes);
+        float floats[6] = {};
+        if (index < header.vertexCount)
+            std::memcpy(floats, mesh.getVertexData() + size_t(index) * header.stride, sizeof floats);
+        const Vector3 p(floats[0], floats[1], floats[2]), n(floats[3], floats[4], floats[5]);
+        vec3TransformCoord(&position, &p, &placement.world);
+        vec3TransformNormal(&normal, &n, &placement.world);
+    };
+    for (size_t g = 0; g < mesh.getGroups().size(); ++g) {
+        if (wanted >= 0 && size_t(wanted) != g) continue;
+        const MeshGroup& group = mesh.getGroups()[g];
+        for (uint32_t i = 0; i + 3 <= group.indexCount; i += 3) {
+            Triangle t;
+            t.group = int(g);
+            Vector3 sum(0, 0, 0);
+            for (int k = 0; k < 3; ++k) {
+                Vector3 position, normal;
+                vertex(group.firstIndex + i + uint32_t(k), position, normal);
+                t.corner[k] = btVector3(position.x, position.y, position.z);
+                sum += normal;
+            }
+            if (vec3LengthSq(&sum) <= 0.0f) continue;
+            vec3Normalize(&sum, &sum);
+            if (sum.y <= 0.7f) continue;
+            t.lo[0] = std::min({t.corner[0].x(), t.corner[1].x(), t.corner[2].x()});
+            t.hi[0] = std::max({t.corner[0].x(), t.corner[1].x(), t.corner[2].x()});
+            t.lo[1] = std::min({t.corner[0].z(), t.corner[1].z(), t.corner[2].z()});
+            t.hi[1] = std::max({t.corner[0].z(), t.corner[1].z(), t.corner[2].z()});
+            triangles.push_back(t);
+        }
+    }
+}
+
+bool FloorFaces::highestOver(float x, float z, float& y, int& group) const {
+    bool found = false;
+    for (const Triangle& t : triangles) {
+        if (x < t.lo[0] - 1e-4f || x > t.hi[0] + 1e-4f || z < t.lo[1] - 1e-4f || z > t.hi[1] + 1e-4f) continue;
+        const btVector3 &a = t.corner[0], &b = t.corner[1], &c = t.corner[2];
+        const float area = (b.x() - a.x()) * (c.z() - a.z()) - (c.x() - a.x()) * (b.z() - a.z());
+        if (std::fabs(area) < 1e-9f) continue;
+        const float wb = ((x - a.x()) * (c.z() - a.z()) - (c.x() - a.x()) * (z - a.z())) / area;
+        const float wc = ((b.x() - a.x()) * (z - a.z()) - (x - a.x()) * (b.z() - a.z())) / area;
+        const float wa = 1.0f - wb - wc;
+        if (wa < -1e-4f || wb < -1e-4f || wc < -1e-4f) continue;
+        const float height = a.y() * wa + b.y() * wb + c.y() * wc;
+        if (found && height <= y) continue;
+        y = height;
+        group = t.group;
+        found = true;
+    }
+    return found;
+}
+
+bool floorOnTheBody(btCollisionObject& body, const btVector3& drawn, btVector3& floor, btVector3& normal) {
+    btVector3 lo, hi;
+    body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+    const btVector3 from(drawn.x(), std::max(hi.y(), drawn.y()) + 1.0f, drawn.z());
+    const btVector3 to(drawn.x(), drawn.y() - 1.0f, drawn.z());
+    btCollisionWorld::AllHitsRayResultCallback down(from, to);
+    btTransform start, end;
+    start.setIdentity();
+    end.setIdentity();
+    start.setOrigin(from);
+    end.setOrigin(to);
+    btCollisionWorld::rayTestSingle(start, end, &body, body.getCollisionShape(), body.getWorldTransform(), down);
+    bool found = false;
+    for (int i = 0; i < down.m_hitPointWorld.size(); ++i) {
+        const btVector3& point = down.m_hitPointWorld[i];
+        if (point.y() > drawn.y() + 2.0f * standingHeight || (found && point.y() <= floor.y())) continue;
+        floor = point;
+        normal = down.m_hitNormalWorld[i].normalized();
+        found = true;
+    }
+    return found;
 }
 
 BakedLightTakenAway::BakedLightTakenAway() {

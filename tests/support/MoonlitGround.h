@@ -1,14 +1,19 @@
 #pragma once
-// The moon's light on the ground as the game counts it and as it draws it: the point at which
-// the game asks the lights about a player standing on a ground point (its feet), and the level
-// drawn without the light baked into its ground, for a frame to set against one drawn with it.
+// The moon's light on the ground and on what a player stands on over it, as the game counts it
+// and as it draws it: the point at which the game asks the lights about a player standing on a
+// ground point (its feet), the faces of a model a lightmap's light falls on, the point of an
+// object's body a player standing on such a face stands on, and the level drawn without the
+// light baked into its surfaces, for a frame to set against one drawn with it.
 #include <LinearMath/btVector3.h>
 
 #include <map>
+#include <vector>
 
 namespace platform::gfx {
 class Texture;
 }
+class btCollisionObject;
+class Entity;
 class Material;
 
 // A player stands with the middle of its body this high over level ground.
@@ -16,6 +21,30 @@ constexpr float standingHeight = 0.9f;
 
 // The feet of a player standing on the ground point (x, groundY, z).
 btVector3 feetStandingAt(float x, float groundY, float z);
+
+// The faces of a model's mesh turned up as a floor is (their normal's y above 0.7), placed in the
+// world as the model is drawn: the faces a lightmap's light falls on.
+class FloorFaces {
+public:
+    // Those of the mesh group, or of every group when `group` is negative.
+    FloorFaces(Entity* entity, int group);
+    // The highest of the faces over the world point (x, z), and its group; false where none is.
+    bool highestOver(float x, float z, float& y, int& group) const;
+    bool empty() const { return triangles.empty(); }
+
+private:
+    struct Triangle {
+        btVector3 corner[3];
+        float lo[2], hi[2];  // its box over the plan, in x and z
+        int group;
+    };
+    std::vector<Triangle> triangles;
+};
+
+// Where a player standing on the face point `drawn` stands on the object's body: the highest
+// point of the body straight under it that lies no more than a player's height over it, with
+// the body's normal there; false when there is none.
+bool floorOnTheBody(btCollisionObject& body, const btVector3& drawn, btVector3& floor, btVector3& normal);
 
 // While it lives, every material of the level draws without its lightmap (so without baked
 // light); the lightmaps are given back when it goes.

@@ -1,7 +1,8 @@
 #pragma once
 // The lightmaps a level file names: for each object, the material (its place among the object's
 // materials, as the level reader gives them to its model) whose "lightmap" text names a texture.
-// The level file decides which surfaces carry baked light and under which texture name.
+// The level file decides which surfaces carry baked light and under which texture name (one for
+// each material, as each material's faces lie apart: a roof over the step it shelters).
 #include <string>
 #include <vector>
 

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <limits>
 #include <vector>
 
 #include "core/entity/EntityManager.h"
+#include "core/physics/RigidbodyComponent.h"
+#include "gameplay/player/ShadowActionsComponent.h"
+#include "gameplay/player/StandingFeet.h"
 #include "graphics/fx/LightComponent.h"
 #include "graphics/fx/LightManager.h"
 #include "graphics/mesh/Mesh.h"
@@ -18,12 +23,6 @@ namespace gfx = platform::gfx;
 
 namespace {
 
-// A vertex as far as the bake reads it: position, normal and the ground-plan coordinates.
-struct PlanVertex {
-    Vector3 position, normal;
-    float u = 0, v = 0;
-};
-
 // The vertex types whose second texture coordinates (two floats after position, normal and the
 // first coordinates) spread over the ground plan.
 bool hasPlanCoordinates(const MeshHeader& header) {
@@ -32,6 +31,12 @@ bool hasPlanCoordinates(const MeshHeader& header) {
             type == VertexPositionNormalTex2Tex4 || type == VertexPositionNormalTex3Tex4) &&
            header.stride >= 40;
 }
+
+// A vertex as far as the bake reads it: position, normal and the ground-plan coordinates.
+struct PlanVertex {
+    Vector3 position, normal;
+    float u = 0, v = 0;
+};
 
 PlanVertex vertexAt(const CMesh& mesh, uint32_t index) {
     const unsigned char* bytes = mesh.getVertexData() + size_t(index) * mesh.getHeader().stride;
@@ -52,9 +57,33 @@ uint32_t indexAt(const CMesh& mesh, uint32_t at) {
     return index;
 }
 
-// The light of the level's directional lights on a surface facing `normal` (unit length): each
-// light's colour and intensity by the cosine of its angle to the surface.
-Vector3 moonlightOn(const Vector3& normal) {
+// The span of the mesh's vertices on the ground plan (x, z) and in its plan coordinates (u, v),
+// which spread over it.
+struct Plan {
+    float lo[4], hi[4];
+};
+
+Plan planOf(const CMesh& mesh) {
+    Plan plan;
+    std::fill(std::begin(plan.lo), std::end(plan.lo), std::numeric_limits<float>::max());
+    std::fill(std::begin(plan.hi), std::end(plan.hi), -std::numeric_limits<float>::max());
+    for (uint32_t i = 0; i < mesh.getHeader().vertexCount; ++i) {
+        const PlanVertex vertex = vertexAt(mesh, i);
+        const float values[4] = {vertex.position.x, vertex.position.z, vertex.u, vertex.v};
+        for (int k = 0; k < 4; ++k) {
+            plan.lo[k] = std::min(plan.lo[k], values[k]);
+            plan.hi[k] = std::max(plan.hi[k], values[k]);
+        }
+    }
+    return plan;
+}
+
+// The faces that take a lightmap's light: turned up as a floor is, as the effect tells them.
+constexpr float floorNormalY = 0.7f;
+
+// The light of the level's directional lights on level ground: each light's colour and
+// intensity by the cosine of its angle to the vertical.
+Vector3 moonlightOnLevelGround() {
     Vector3 light(0, 0, 0);
     EntityManager& entities = EntityManager::getInstance();
     for (Entity* entity : LightManager::getInstance().directionalLights) {
@@ -62,7 +91,7 @@ Vector3 moonlightOn(const Vector3& normal) {
         if (!moon || vec3LengthSq(&moon->direction) <= 0.0f) continue;
         Vector3 towardTheMoon;
         vec3Normalize(&towardTheMoon, &moon->direction);
-        const float cosine = std::max(0.0f, -vec3Dot(&normal, &towardTheMoon));
+        const float cosine = std::max(0.0f, -towardTheMoon.y);
         light += Vector3(moon->colour.x, moon->colour.y, moon->colour.z) * (moon->intensity * cosine);
     }
     return light;
@@ -73,11 +102,57 @@ uint32_t argbOf(const Vector3& light) {
     return 0xFF000000u | byte(light.x) << 16 | byte(light.y) << 8 | byte(light.z);
 }
 
+// Where a player standing on the face's point `drawn` stands on the body: the highest point of
+// the body straight under it that lies no more than `reach` over it, with the body's normal there.
+bool floorUnder(btCollisionObject& body, const Vector3& drawn, float reach, btVector3& floor, btVector3& normal) {
+    btVector3 lo, hi;
+    body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+    const btVector3 from(drawn.x, std::max(hi.y(), drawn.y) + 1.0f, drawn.z), to(drawn.x, drawn.y - 1.0f, drawn.z);
+    btCollisionWorld::AllHitsRayResultCallback hits(from, to);
+    btTransform start, end;
+    start.setIdentity();
+    end.setIdentity();
+    start.setOrigin(from);
+    end.setOrigin(to);
+    btCollisionWorld::rayTestSingle(start, end, &body, body.getCollisionShape(), body.getWorldTransform(), hits);
+    bool found = false;
+    for (int i = 0; i < hits.m_hitPointWorld.size(); ++i) {
+        const btVector3& point = hits.m_hitPointWorld[i];
+        if (point.y() > drawn.y + reach || (found && point.y() <= floor.y())) continue;
+        floor = point;
+        normal = hits.m_hitNormalWorld[i].normalized();
+        found = true;
+    }
+    return found;
+}
+
+// Every texel not marked gets the value of the nearest marked one, spreading out a texel a
+// round in the order of the texels; nothing changes when none is marked.
+void spreadIntoTheUnmarked(std::vector<uint32_t>& texels, std::vector<bool>& marked, unsigned width, unsigned height) {
+    std::deque<size_t> front;
+    for (size_t at = 0; at < texels.size(); ++at)
+        if (marked[at]) front.push_back(at);
+    while (!front.empty()) {
+        const size_t at = front.front();
+        front.pop_front();
+        const unsigned x = unsigned(at % width), y = unsigned(at / width);
+        const size_t next[4] = {x > 0 ? at - 1 : at, x + 1 < width ? at + 1 : at, y > 0 ? at - width : at,
+                                y + 1 < height ? at + width : at};
+        for (size_t n : next)
+            if (!marked[n]) {
+                marked[n] = true;
+                texels[n] = texels[at];
+                front.push_back(n);
+            }
+    }
+}
+
 }  // namespace
 
 bool bakeMoonlight(Entity* entity, int group, const MoonlightBakeSettings& settings, gfx::DdsImage& out,
                    std::string& why) {
-    auto* model = entity ? EntityManager::getInstance().getComponent<ModelComponent>(entity) : nullptr;
+    EntityManager& entities = EntityManager::getInstance();
+    auto* model = entity ? entities.getComponent<ModelComponent>(entity) : nullptr;
     ModelPlacement placement;
     if (!model || !placeModel(entity, *model, placement)) {
         why = "it has no model with a mesh";
@@ -85,7 +160,7 @@ bool bakeMoonlight(Entity* entity, int group, const MoonlightBakeSettings& setti
     }
     const CMesh& mesh = *model->getMesh();
     const MeshHeader& header = mesh.getHeader();
-    if (!hasPlanCoordinates(header) || !mesh.getVertexData()) {
+    if (!hasPlanCoordinates(header) || !mesh.getVertexData() || header.vertexCount == 0) {
         why = "its mesh has no ground-plan coordinates";
         return false;
     }
@@ -105,29 +180,34 @@ bool bakeMoonlight(Entity* entity, int group, const MoonlightBakeSettings& setti
         why = "its mesh has no triangles for that material";
         return false;
     }
+    auto* rigidbody = entities.getComponent<RigidbodyComponent>(entity);
+    if (!rigidbody || !rigidbody->body) {
+        why = "it has no body to stand on";
+        return false;
+    }
+    // The player's height: twice the height of its middle over level ground.
+    btVector3 feet;
+    if (!feetStandingOn(btVector3(0, 0, 0), btVector3(0, 1, 0), feet)) {
+        why = "the level has no player's body to stand on it";
+        return false;
+    }
+    const float playerHeight = 2.0f * (feet.y() + ShadowActionsComponent::feetBelowPosition);
 
     // The texture's size: the ground the plan coordinates span, in metres of the world.
-    float lo[4] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                   std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
-    float hi[4] = {-lo[0], -lo[0], -lo[0], -lo[0]};
-    for (const PlanVertex& c : corners) {
-        const float values[4] = {c.position.x, c.position.z, c.u, c.v};
-        for (int k = 0; k < 4; ++k) lo[k] = std::min(lo[k], values[k]), hi[k] = std::max(hi[k], values[k]);
-    }
+    const Plan plan = planOf(mesh);
     const Matrix& M = placement.world;
     const Vector3 xAxis(M._11, M._12, M._13), zAxis(M._31, M._32, M._33);
-    const float metresAcross = hi[2] > lo[2] ? (hi[0] - lo[0]) / (hi[2] - lo[2]) * vec3Length(&xAxis) : 0.0f;
-    const float metresDown = hi[3] > lo[3] ? (hi[1] - lo[1]) / (hi[3] - lo[3]) * vec3Length(&zAxis) : 0.0f;
+    const float metresAcross =
+        plan.hi[2] > plan.lo[2] ? (plan.hi[0] - plan.lo[0]) / (plan.hi[2] - plan.lo[2]) * vec3Length(&xAxis) : 0.0f;
+    const float metresDown =
+        plan.hi[3] > plan.lo[3] ? (plan.hi[1] - plan.lo[1]) / (plan.hi[3] - plan.lo[3]) * vec3Length(&zAxis) : 0.0f;
     const unsigned width = std::max(1u, unsigned(std::ceil(metresAcross * settings.texelsPerUnit)));
     const unsigned height = std::max(1u, unsigned(std::ceil(metresDown * settings.texelsPerUnit)));
 
-    // Each texel centre inside a face that looks up takes that face's point; where faces lie
-    // over one another, the highest is the one seen and walked on.
-    const Vector3 up(0, 1, 0);
-    const Vector3 open = moonlightOn(up);
-    std::vector<uint32_t> texels(size_t(width) * height, argbOf(open));
-    std::vector<float> surfaceHeight(texels.size(), -std::numeric_limits<float>::max());
-    LightManager& lights = LightManager::getInstance();
+    // Each texel centre inside a face turned up takes that face's point; where faces lie over
+    // one another, the highest is the one seen and walked on.
+    std::vector<Vector3> drawn(size_t(width) * height);
+    std::vector<bool> onAFace(drawn.size(), false);
     for (size_t t = 0; t < corners.size(); t += 3) {
         const PlanVertex* c = &corners[t];
         float px[3], py[3];
@@ -156,12 +236,26 @@ bool bakeMoonlight(Entity* entity, int group, const MoonlightBakeSettings& setti
                 if (vec3LengthSq(&normal) <= 0.0f) continue;
                 vec3Normalize(&normal, &normal);
                 const size_t at = size_t(y) * width + size_t(x);
-                if (normal.y <= 0.0f || point.y <= surfaceHeight[at]) continue;
-                surfaceHeight[at] = point.y;
-                const btVector3 asked(point.x, point.y + settings.askAbove, point.z);
-                texels[at] = argbOf(lights.isLitByDirectionalLight(asked) ? moonlightOn(normal) : Vector3(0, 0, 0));
+                if (normal.y <= floorNormalY || (onAFace[at] && point.y <= drawn[at].y)) continue;
+                drawn[at] = point;
+                onAFace[at] = true;
             }
     }
+
+    // Each such point asks the game about the feet of a player standing on the body there.
+    const uint32_t moonlit = argbOf(moonlightOnLevelGround()), shadowed = argbOf(Vector3(0, 0, 0));
+    std::vector<uint32_t> texels(drawn.size(), shadowed);
+    std::vector<bool> standsThere(drawn.size(), false);
+    LightManager& lights = LightManager::getInstance();
+    for (size_t at = 0; at < drawn.size(); ++at) {
+        btVector3 floor, normal;
+        if (!onAFace[at] || !floorUnder(*rigidbody->body, drawn[at], playerHeight, floor, normal) ||
+            !feetStandingOn(floor, normal, feet))
+            continue;
+        standsThere[at] = true;
+        texels[at] = lights.isLitByDirectionalLight(feet) ? moonlit : shadowed;
+    }
+    spreadIntoTheUnmarked(texels, standsThere, width, height);
 
     out = gfx::DdsImage{};
     out.width = width;

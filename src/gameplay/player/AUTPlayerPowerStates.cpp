@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int shadowAction = 0, aimAction = 2, teleportAction = 9;
-// A target whose normal leans less than this from straight up is a wall.
-constexpr float floorNormalY = 0.8f;
 
 void play3DAt(const char* name, const char* file, const btVector3& at, bool loop) {
     const btVector3 still(0, 0, 0);
@@ -117,7 +115,7 @@ void AUTPlayer::stopCreateShadow(float dt) {
 }
 
 void AUTPlayer::accelerateTeleport(float dt) {
-    floorTarget = shadowActions->targetNormal.dot(btVector3(0, 1, 0)) > floorNormalY;
+    floorTarget = ShadowActionsComponent::landsOnAFloor(shadowActions->targetNormal);
     if (auto* character = EntityManager::getInstance().getComponent<CharacterControllerComponent>(owner))
         character->removeFromWorld();
     shadowActions->visibility = ShadowActionsComponent::Teleporting;

@@ -10,6 +10,7 @@
 #include "gameplay/player/ShadowActionsComponent.h"
 #include "gameplay/player/ShadowComponent.h"
 #include "gameplay/player/ShadowSystem.h"
+#include "gameplay/player/StandingFeet.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraController3rd.h"
 #include "graphics/fx/LightComponent.h"
@@ -89,10 +90,16 @@ void ShadowActionsComponent::pickTarget() {
     aimPoint.setW(0.0f);
     const btBroadphaseProxy* entry = closest.m_collisionObject->getBroadphaseHandle();
     const bool forbidden = entry && entry->m_collisionFilterGroup == PhysicsSystem::forbiddenGroup;
-    if (!forbidden && !LightManager::getInstance().isLitByPointLight(aimPoint, 0.0f)) {
+    LightManager& lights = LightManager::getInstance();
+    btVector3 normal = closest.m_hitNormalWorld;
+    normal.setW(0.0f);
+    // Landing on a floor, the player stands there: its feet must be out of the lights' reach too.
+    btVector3 feet;
+    const bool standsLit =
+        landsOnAFloor(normal) && feetStandingOn(aimPoint, normal, feet) && lights.isLitByPointLight(feet, 0.0f);
+    if (!forbidden && !lights.isLitByPointLight(aimPoint, 0.0f) && !standsLit) {
         target = aimPoint;
-        targetNormal = closest.m_hitNormalWorld;
-        targetNormal.setW(0.0f);
+        targetNormal = normal;
         targetFound = true;
     } else {
         target.setValue(0, 0, 0);
@@ -105,7 +112,11 @@ void ShadowActionsComponent::validateTarget() {
         targetValid = false;
         return;
     }
-    targetValid = ShadowSystem::getInstance().isHidden(target + targetNormal * 0.05f) && probeTarget();
+    ShadowSystem& shadows = ShadowSystem::getInstance();
+    btVector3 feet;
+    const bool feetHidden =
+        !landsOnAFloor(targetNormal) || !feetStandingOn(target, targetNormal, feet) || shadows.isHidden(feet);
+    targetValid = shadows.isHidden(target + targetNormal * 0.05f) && feetHidden && probeTarget();
 }
 
 bool ShadowActionsComponent::probeTarget() {

@@ -26,6 +26,9 @@ public:
     enum Visibility { Blended = 0, OnShadow = 1, Visible = 2, Illuminated = 3, Teleporting = 4 };
     // The player's feet, where the lights and the volumes are asked: this far below its position.
     static constexpr float feetBelowPosition = 0.6f;
+    // Whether a teleport onto a surface facing `normal` lands the player standing on it, a floor
+    // (the normal's y above 0.8); onto a steeper one it blends into it, a wall.
+    static bool landsOnAFloor(const btVector3& normal) { return normal.dot(btVector3(0, 1, 0)) > 0.8f; }
 
     // For the World's player, which must already carry its model: measures the player from its
     // mesh and makes the aim light's entity.
@@ -49,7 +52,11 @@ public:
     // One step of aiming: unless frozen, a new target along the camera's view and the player
     // turned toward it; then the reticle's spin and the aim light's place.
     void updateAim(float dt, bool frozen);
+    // The surface along the camera's view as target, unless it is forbidden or lit by a point
+    // light, or a player landing on it as on a floor would stand there lit by one.
     void pickTarget();
+    // Valid when the target is hidden from the moon (or in a volume), and so are the feet of a
+    // player landing on it as on a floor, and a landing point is found.
     void validateTarget();
     // Searches a landing point (destination) beside the target; false when none is found.
     bool probeTarget();

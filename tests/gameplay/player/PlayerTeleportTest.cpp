@@ -96,6 +96,69 @@ TEST_F(PlayerTeleport, TheAimRayAcceptsNeitherForbiddenNorTorchLitSurfaces) {
     EXPECT_FALSE(shadow()->aimLight->enabled);
 }
 
+// A player landing on a floor stands there, and is counted lit at its feet; blended into a wall
+// it is counted at the wall's point. Two torches: one over the stone whose reach ends between the
+// stone and the feet of a player standing on it, one by the wall whose reach ends between the
+// wall's point and a point as far above it.
+TEST_F(PlayerTeleport, TheAimRefusesAFloorWhereAPlayerStandingThereWouldBeTorchLit) {
+    Camera* camera = CameraSystem::getCamera(CameraSystem::getInstance().getGameplayCamera());
+    shadow()->enableAiming();
+    EntityFactory::getInstance().createPointLight(Vector4(2, 1.2f, -5, 1), Vector4(1, 1, 1, 1), 1, 1.0f, true);
+    EntityFactory::getInstance().createPointLight(Vector4(-3, 2.9f, 4, 1), Vector4(1, 1, 1, 1), 1, 1.3f, true);
+    const struct {
+        const char* surface;
+        Vector4 eye, at;
+        bool found;
+    } cases[] = {
+        {"the stone under the torch, its feet within reach", {2, 4, -3, 0}, {2, 0, -5.01f, 0}, false},
+        {"the stone aside, its feet out of reach", {2, 4, -3, 0}, {2, 0, -5.71f, 0}, true},
+        {"the wall by the other torch, out of its reach", {0, 1.5f, 4, 0}, {-3.5f, 1.5f, 4, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.surface);
+        camera->lookAt(c.eye, c.at, Vector4(0, 1, 0, 0));
+        shadow()->pickTarget();
+        EXPECT_EQ(shadow()->targetFound, c.found);
+        EXPECT_EQ(shadow()->target.isZero(), !c.found);
+        EXPECT_TRUE(shadow()->aimLight->enabled) << "the aim light marks the point either way";
+    }
+    // A player standing on the stone under the torch is illuminated there, and aside it is not.
+    btKinematicCharacterController* character = component<CharacterControllerComponent>()->controller;
+    for (const auto& c : {cases[0], cases[1]}) {
+        SCOPED_TRACE(c.surface);
+        character->warp(btVector3(c.at.x, 1.0f, c.at.z));
+        run(30);
+        EXPECT_EQ(shadow()->visibility == ShadowActionsComponent::Illuminated, !c.found);
+    }
+}
+
+// The moon low in the west: the wall (4 high, its east face at x = -3.3) shades the grass east of
+// it, the less far the higher the point. At x = 0.5 the grass is in its shadow 0.05 over the
+// surface, but the feet of a player standing there are in the moonlight.
+TEST_F(PlayerTeleport, AFloorTargetIsValidOnlyWhereAPlayerStandingThereWouldBeOnShadow) {
+    EntityFactory::getInstance().createDirectionalLight(Vector3(0.7071f, -0.7071f, 0), Vector4(1, 1, 1, 1), 1.0f);
+    const struct {
+        const char* where;
+        float x;
+        bool valid;
+    } cases[] = {
+        {"deep in the wall's shadow", 0.2f, true},
+        {"in its shadow at the surface, the feet in the moonlight", 0.5f, false},
+        {"in the moonlight", 0.8f, false},
+    };
+    btKinematicCharacterController* character = component<CharacterControllerComponent>()->controller;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        aimAt(btVector3(c.x, 0, 4), btVector3(0, 1, 0));
+        EXPECT_EQ(shadow()->targetValid, c.valid);
+        // A player standing there.
+        character->warp(btVector3(c.x, 1.0f, 4));
+        run(30);
+        EXPECT_NEAR(position().x(), c.x, 0.01f);
+        EXPECT_EQ(shadow()->visibility, c.valid ? ShadowActionsComponent::OnShadow : ShadowActionsComponent::Visible);
+    }
+}
+
 TEST_F(PlayerTeleport, TheFlightEndsOnTheFloorBackInTheWorldOnce) {
     aimAt(btVector3(0, 0, -3), btVector3(0, 1, 0));
     ASSERT_TRUE(shadow()->targetValid);

@@ -18,21 +18,24 @@ using LightPass = LightPassFixture;
 
 TEST_F(LightPass, APointLightBrightensTheSurfacesWithinItsRadiusAndNothingBeyond) {
     const size_t near = pixelOf(Vector3(-6, 0, 0)), beside = pixelOf(Vector3(-5, 0, 0));
-    const size_t pastTheRadius = pixelOf(Vector3(-4.2f, 0, 0)), far = pixelOf(Vector3(6, 0, 0));
+    const size_t pastTheRadius = pixelOf(Vector3(-3.9f, 0, 0)), far = pixelOf(Vector3(6, 0, 0));
     const std::vector<uint32_t> unlit = frame();
     EXPECT_EQ(lightTarget()[near], glowColour) << "no lights: the glow alone";
 
     makeLight(LightComponent::Point, btVector3(-6, 1, 0), 2.0f, Vector4(0.5f, 0.5f, 0.5f, 1));
     const std::vector<uint32_t> lit = frame();
     const std::vector<uint32_t> light = lightTarget();
-    // One unit under a light of radius 2, half its radius away: 1 - 0.5 x 0.5^2 of its grey
-    // added to the glow (the pixel sees a point a little off the one under the light).
-    EXPECT_GT(channel(light[near], 16), 0x30 + 0.38 * 255) << std::hex << light[near];
-    EXPECT_LT(channel(light[near], 16), 0x30 + 0.45 * 255);
+    // One unit under a light of radius 2, whose reach is measured from the feet of a player
+    // standing there (0.3 over the plate), 0.35 of its radius away: 1 - 0.5 x 0.35^2 of half
+    // its grey added to the glow, a little less at the point off the one under the light that
+    // the pixel sees, which the light reaches aslant.
+    EXPECT_GT(channel(light[near], 16), 0x30 + 0.40 * 255) << std::hex << light[near];
+    EXPECT_LT(channel(light[near], 16), 0x30 + 0.47 * 255);
     EXPECT_EQ(channel(light[near], 16) - 0x30, channel(light[near], 0) - 0x10) << "grey light";
     EXPECT_GT(channel(light[near], 16), channel(light[beside], 16)) << "dimmer further away";
     EXPECT_GT(channel(light[beside], 16), 0x30 + 0x20);
-    // The surface 2.06 from the light lies just past its radius, and the far one well past it.
+    // Feet standing 2.1 aside would be 2.2 from the light, past its radius; the far surface
+    // lies well past it.
     EXPECT_EQ(light[pastTheRadius], glowColour) << "past its radius";
     EXPECT_EQ(light[far], glowColour) << "out of its reach";
     EXPECT_GT(channel(lit[near], 16), channel(unlit[near], 16) + 40) << "the picture shows it";

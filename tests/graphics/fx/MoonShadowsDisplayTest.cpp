@@ -5,8 +5,16 @@
 // a point it counts in the moonlight shows it clearly, so the shadowed ground is drawn darker
 // than the moonlit ground beside it. A player put on either side is on shadow or visible as the
 // ground there shows. The forward draw mode shows the same shadows on ground that keeps its colour.
+// What a player stands on over the ground (the tops of walls, roofs, slabs, steps, the fountain)
+// shows the moonlight in the same way where the game counts a player standing there in it, and
+// a player put there is visible or on shadow as it shows. Across a shadow's edge the aim takes
+// a teleport's target exactly where a player standing there is counted on shadow.
 #include <gtest/gtest.h>
 
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Character/btKinematicCharacterController.h>
+
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,15 +23,24 @@
 #include "core/debug/DebugFlags.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "core/physics/CharacterControllerComponent.h"
+#include "core/physics/PhysicsSystem.h"
+#include "core/physics/RigidbodyComponent.h"
 #include "gameplay/player/AUTPlayer.h"
 #include "gameplay/player/AutomatComponent.h"
 #include "gameplay/player/ShadowActionsComponent.h"
+#include "gameplay/player/StandingFeet.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
 #include "graphics/fx/LightManager.h"
+#include "graphics/render/Material.h"
+#include "graphics/render/ModelComponent.h"
+#include "graphics/render/RendererSystem.h"
+#include "platform/math/VectorTransforms.h"
 #include "support/GameFrames.h"
 #include "support/MoonlitGround.h"
 #include "support/ScreenPoints.h"
+#include "support/WalkableGround.h"
 
 namespace {
 
@@ -143,6 +160,254 @@ protected:
         }
         EXPECT_TRUE(sawLit && sawDark);
     }
+
+    // The player's body, as the physics world holds it.
+    static const btConvexShape& bodyOfThePlayer() {
+        Entity* player = World::getInstance()->player;
+        auto* character = EntityManager::getInstance().getComponent<CharacterControllerComponent>(player);
+        return *static_cast<const btConvexShape*>(character->controller->getGhostObject()->getCollisionShape());
+    }
+
+    // --- the aim across a shadow's edge ---
+
+    // Along the row, a tenth of a metre apart: the real aim, from a little way off, takes the
+    // point as a teleport's target exactly where the game counts a player standing there on
+    // shadow, and a player put there is on shadow exactly there. The picture shows no moonlight
+    // at the points dark by the count and shows it at those moonlit, wherever the count changes
+    // no nearer than a texel and a half of the lightmap (a quarter of a metre).
+    void theAimTakesThePointsWhereTheShadowIsDrawnAndCounted(const Row& row, bool playerInPlay) {
+        AUTPlayer* player = automaton();
+        ASSERT_NE(player, nullptr);
+        const Vector3 along = row.to - row.from;
+        const float length = std::sqrt(along.x * along.x + along.z * along.z);
+        const Vector3 side = Vector3(-along.z, 0, along.x) * (1.0f / length);
+        auto pointAt = [&](float d) { return row.from + along * (d / length); };
+        // Where the count changes along the row, to the centimetre.
+        std::vector<float> changes;
+        for (float d = 0.01f; d <= length; d += 0.01f)
+            if (countedInTheMoonlight(pointAt(d)) != countedInTheMoonlight(pointAt(d - 0.01f))) changes.push_back(d);
+        ASSERT_FALSE(changes.empty()) << "the row crosses a shadow's edge";
+
+        std::vector<uint32_t> baked, withoutBakedLight;
+        spotsAcross(row);  // the view of the row
+        frames(baked, withoutBakedLight);
+        CameraSystem& cameras = CameraSystem::getInstance();
+        Camera* aim = CameraSystem::getCamera(cameras.getGameplayCamera());
+        btCollisionWorld& world = *PhysicsSystem::getInstance().getWorld();
+        const btConvexShape& playerBody = bodyOfThePlayer();
+        int taken = 0, refused = 0, compared = 0;
+        for (float d = 0.0f; d <= length; d += 0.1f) {
+            const Vector3 ground = pointAt(d);
+            SCOPED_TRACE("at " + std::to_string(d) + " m along the row (" + std::to_string(ground.x) + ", " +
+                         std::to_string(ground.z) + ")");
+            if (LightManager::getInstance().isLitByPointLight(feetStandingAt(ground.x, ground.y, ground.z), 0.0f)) continue;
+            // The aim, from above one side of the row, down onto the point.
+            aim->lookAt(Vector4(ground + side * 1.5f + Vector3(0, 3, 0), 0), Vector4(ground, 0), Vector4(0, 1, 0, 0));
+            player->shadowActions->pickTarget();
+            player->shadowActions->validateTarget();
+            const btVector3 target = player->shadowActions->aimPoint;
+            ASSERT_LT((target - btVector3(ground.x, ground.y, ground.z)).length(), 0.02f) << "the aim falls on the point";
+            ASSERT_TRUE(player->shadowActions->targetFound);
+            const bool takes = player->shadowActions->targetValid;
+            const bool moonlit = countedInTheMoonlight(Vector3(target.x(), target.y(), target.z()));
+            EXPECT_EQ(takes, !moonlit) << "the aim takes the point where a player standing there is on shadow";
+            (takes ? taken : refused) += 1;
+
+            float nearestChange = 1e9f;
+            for (float change : changes) nearestChange = std::min(nearestChange, std::abs(change - d));
+            const long pixel = pixelShowing(ground, W, H);
+            if (nearestChange >= 0.25f && pixel >= 0) {
+                ++compared;
+                const long moonlight =
+                    brightnessAround(baked, W, H, pixel, 1) - brightnessAround(withoutBakedLight, W, H, pixel, 1);
+                if (takes)
+                    EXPECT_EQ(moonlight, 0) << "the point taken shows no moonlight";
+                else
+                    EXPECT_GT(moonlight, 9 * 12) << "the point refused shows the moonlight";
+            }
+
+            // A player standing there, where its body has room.
+            if (!playerInPlay || bodyTouchesTheLevel(world, playerBody, target + btVector3(0, standingHeight + 0.05f, 0)))
+                continue;
+            player->transform->setPosition(btVector3(target.x(), target.y() + standingHeight + 0.1f, target.z()));
+            for (int i = 0; i < 3; ++i) pass();
+            const btVector3 stands = *player->transform->getPosition();
+            ASSERT_LT(btVector3(stands.x() - target.x(), 0, stands.z() - target.z()).length(), 0.01f)
+                << "the player stands there";
+            EXPECT_EQ(player->shadowActions->visibility,
+                      takes ? ShadowActionsComponent::OnShadow : ShadowActionsComponent::Visible);
+        }
+        EXPECT_GE(taken, 5) << "the aim takes the shadow";
+        EXPECT_GE(refused, 5) << "and refuses the moonlight";
+        EXPECT_GE(compared, 6) << "points well off the edge shown";
+    }
+
+    // --- the surfaces a player stands on above the ground ---
+
+    // A point of a face turned up where a player stands on the object's body, and whether the
+    // game counts the feet of a player standing there in the moonlight.
+    struct Perch {
+        btVector3 drawn, floor;
+        bool moonlit;
+    };
+    // For a face of the object drawn over (x, z), where a player stands on the body and whether
+    // the game counts it in the moonlight; false where nothing is drawn to stand on or a point
+    // light reaches the feet.
+    static bool countedOver(const FloorFaces& faces, btCollisionObject& body, float x, float z, Perch& perch) {
+        float y = 0;
+        int group = 0;
+        btVector3 normal, feet;
+        if (!faces.highestOver(x, z, y, group)) return false;
+        perch.drawn = btVector3(x, y, z);
+        if (!floorOnTheBody(body, perch.drawn, perch.floor, normal) || !feetStandingOn(perch.floor, normal, feet))
+            return false;
+        perch.moonlit = LightManager::getInstance().isLitByDirectionalLight(feet);
+        return !LightManager::getInstance().isLitByPointLight(feet, 0.0f);
+    }
+    // The points of the faces of the object's material, a quarter of a metre apart, that lie a
+    // tenth of a metre inside the faces' outline (where the picture outlines them), and where the
+    // count is the same wherever the faces lie within a third of a metre along both axes.
+    static std::vector<Perch> perchesOn(Entity* entity, int group, btCollisionObject& body) {
+        const FloorFaces faces(entity, group);
+        btVector3 lo, hi;
+        body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+        std::vector<Perch> perches;
+        const btVector3 ways[4] = {btVector3(1, 0, 0), btVector3(-1, 0, 0), btVector3(0, 0, 1), btVector3(0, 0, -1)};
+        for (float x = lo.x() + 0.1f; x < hi.x(); x += 0.25f)
+            for (float z = lo.z() + 0.1f; z < hi.z(); z += 0.25f) {
+                Perch perch;
+                if (!countedOver(faces, body, x, z, perch)) continue;
+                bool clear = true;
+                for (const btVector3& way : ways) {
+                    float y = 0;
+                    int besideGroup = 0;
+                    const btVector3 inside = perch.drawn + way * 0.1f;
+                    clear = clear && faces.highestOver(inside.x(), inside.z(), y, besideGroup) &&
+                            std::abs(y - perch.drawn.y()) < 0.1f;
+                    for (float d : {0.11f, 0.22f, 0.33f}) {
+                        const btVector3 at = perch.drawn + way * d;
+                        Perch beside;
+                        if (!faces.highestOver(at.x(), at.z(), y, besideGroup)) continue;
+                        clear = clear && countedOver(faces, body, at.x(), at.z(), beside) && beside.moonlit == perch.moonlit;
+                    }
+                }
+                if (clear) perches.push_back(perch);
+            }
+        return perches;
+    }
+    // The world point drawn at a pixel, from the depth target of the last frame.
+    btVector3 drawnAt(const std::vector<float>& depth, long pixel) {
+        Camera* camera = CameraSystem::getCamera(CameraSystem::getInstance().getActiveCamera());
+        Matrix inverse;
+        matrixInverse(&inverse, nullptr, &camera->viewProjection);
+        const float column = float(pixel % W) + 0.5f, row = float(pixel / W) + 0.5f;
+        const Vector4 clip(column / float(W) * 2.0f - 1.0f, 1.0f - row / float(H) * 2.0f, depth[size_t(pixel)], 1.0f);
+        Vector4 world;
+        vec4Transform(&world, &clip, &inverse);
+        return btVector3(world.x / world.w, world.y / world.w, world.z / world.w);
+    }
+    // The objects standing above the ground that the aim reaches: what a player may be
+    // teleported onto over it.
+    std::vector<Entity*> surfacesAboveTheGround() {
+        std::vector<Entity*> found;
+        EntityManager& entities = EntityManager::getInstance();
+        for (auto [entity, model] : entities.getComponents<ModelComponent>()) {
+            auto* rigidbody = entities.getComponent<RigidbodyComponent>(entity);
+            const btBroadphaseProxy* entry = rigidbody && rigidbody->body ? rigidbody->body->getBroadphaseHandle() : nullptr;
+            if (!entry || entry->m_collisionFilterGroup != PhysicsSystem::visibleGeometryGroup) continue;
+            btVector3 lo, hi;
+            rigidbody->body->getCollisionShape()->getAabb(rigidbody->body->getWorldTransform(), lo, hi);
+            if (hi.y() > 0.1f) found.push_back(entity);
+        }
+        return found;
+    }
+
+    // Each such surface seen from above: at each point of its faces turned up the moonlight shows
+    // where the game counts a player standing there in it, and none where it counts it on shadow. A player put
+    // on the first few of each kind stands there visible or on shadow. Returns the points seen
+    // moonlit and in shadow.
+    void theSurfacesShowTheMoonlightWhereItCounts(bool playerInPlay, int& moonlit, int& shadowed) {
+        moonlit = shadowed = 0;
+        AUTPlayer* player = automaton();
+        ASSERT_NE(player, nullptr);
+        std::vector<std::pair<btVector3, bool>> toStandOn;
+        int litToStandOn = 0, darkToStandOn = 0;
+        EntityManager& entities = EntityManager::getInstance();
+        btCollisionWorld& world = *PhysicsSystem::getInstance().getWorld();
+        const btConvexShape& playerBody = bodyOfThePlayer();
+        // The fires, smoke and fireflies, which move between two frames, are left out.
+        DebugFlags::getInstance().particlesOn = false;
+        for (Entity* entity : surfacesAboveTheGround()) {
+            SCOPED_TRACE(entity->name);
+            btCollisionObject& body = *entities.getComponent<RigidbodyComponent>(entity)->body;
+            std::vector<Perch> perches;
+            const size_t materials = entities.getComponent<ModelComponent>(entity)->getMaterials().size();
+            for (size_t group = 0; group < materials; ++group) {
+                const std::vector<Perch> found = perchesOn(entity, int(group), body);
+                perches.insert(perches.end(), found.begin(), found.end());
+            }
+            if (perches.empty()) continue;
+            btVector3 lo, hi;
+            body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+            const btVector3 centre = (lo + hi) * 0.5f;
+            const float size = std::max(hi.x() - lo.x(), hi.z() - lo.z());
+            CameraSystem& cameras = CameraSystem::getInstance();
+            cameras.setActiveCamera(cameras.getRailCamera());
+            Camera* camera = CameraSystem::getCamera(cameras.getRailCamera());
+            const Vector3 above(centre.x(), hi.y(), centre.z());
+            camera->lookAt(Vector4(above + Vector3(0.5f, 1.5f + 0.6f * size, 1.0f), 0), Vector4(above, 0),
+                           Vector4(0, 1, 0, 0));
+            camera->update(1.0f / 60.0f);
+            std::vector<uint32_t> baked, withoutBakedLight;
+            baked = frame();
+            const std::vector<float> depth = readDepth(RendererSystem::getInstance().depthRT);
+            {
+                BakedLightTakenAway taken;
+                withoutBakedLight = frame();
+            }
+            for (const Perch& perch : perches) {
+                const Vector3 point(perch.drawn.x(), perch.drawn.y(), perch.drawn.z());
+                const long pixel = pixelShowing(point, W, H);
+                // Only where the pixel shows this face (another face, a water's, another body or a
+                // character may lie over it).
+                if (pixel < 0 || depth.empty() || drawnAt(depth, pixel).distance(perch.drawn) > 0.1f) continue;
+                SCOPED_TRACE("at " + std::to_string(point.x) + ", " + std::to_string(point.y) + ", " +
+                             std::to_string(point.z) + (perch.moonlit ? ", counted moonlit" : ", counted in shadow"));
+                const long moonlight =
+                    brightnessAround(baked, W, H, pixel, 1) - brightnessAround(withoutBakedLight, W, H, pixel, 1);
+                if (perch.moonlit) {
+                    EXPECT_GT(moonlight, 9 * 12) << "the moonlight shows";
+                    ++moonlit;
+                } else {
+                    EXPECT_EQ(moonlight, 0) << "no moonlight in the shadow";
+                    ++shadowed;
+                }
+                // A few of each kind, where a player has room to stand, to stand on.
+                int& kind = perch.moonlit ? litToStandOn : darkToStandOn;
+                btVector3 feet;
+                const btVector3 lift(0, ShadowActionsComponent::feetBelowPosition + 0.05f, 0);
+                if (kind < 3 && feetStandingOn(perch.floor, btVector3(0, 1, 0), feet) &&
+                    !bodyTouchesTheLevel(world, playerBody, feet + lift)) {
+                    toStandOn.push_back({perch.floor, perch.moonlit});
+                    ++kind;
+                }
+            }
+        }
+        DebugFlags::getInstance().particlesOn = true;
+        if (!playerInPlay) return;
+        for (const auto& [floor, lit] : toStandOn) {
+            SCOPED_TRACE("standing at " + std::to_string(floor.x()) + ", " + std::to_string(floor.y()) + ", " +
+                         std::to_string(floor.z()));
+            player->transform->setPosition(btVector3(floor.x(), floor.y() + standingHeight + 0.3f, floor.z()));
+            for (int i = 0; i < 3; ++i) pass();
+            const btVector3 stands = *player->transform->getPosition();
+            ASSERT_LT(btVector3(stands.x() - floor.x(), 0, stands.z() - floor.z()).length(), 0.05f)
+                << "the player stands there";
+            ASSERT_GT(stands.y(), floor.y() + 0.5f) << "on the surface";
+            EXPECT_EQ(player->shadowActions->visibility,
+                      lit ? ShadowActionsComponent::Visible : ShadowActionsComponent::OnShadow);
+        }
+    }
 };
 
 TEST_F(MoonShadows, TheMausoleumsShadowLiesOverThePlaceOfTheBirth) {
@@ -179,6 +444,46 @@ TEST_F(MoonShadows, TheForwardDrawModeShowsTheShadowsOnGroundThatKeepsItsColour)
         if (spot.moonlit) continue;
         EXPECT_GT(brightnessAround(picture, W, H, spot.pixel, 1), 9 * 60) << spot.ground.x;
     }
+}
+
+TEST_F(MoonShadows, TheCemeterysWallsSlabsStonesAndTheMausoleumShowTheMoonlightWhereItCounts) {
+    // Before its birth the player is not in the level; the moon's count is asked all the same.
+    ASSERT_TRUE(start("cementerio"));
+    int moonlit = 0, shadowed = 0;
+    theSurfacesShowTheMoonlightWhereItCounts(false, moonlit, shadowed);
+    EXPECT_GT(moonlit, 200) << "the tops of the walls, the slabs and the mausoleum's roof in the moonlight";
+}
+
+TEST_F(MoonShadows, TheVillagesRoofsWallsAndWellShowTheMoonlightWhereItCounts) {
+    ASSERT_TRUE(start("aldea"));
+    int moonlit = 0, shadowed = 0;
+    theSurfacesShowTheMoonlightWhereItCounts(true, moonlit, shadowed);
+    EXPECT_GT(moonlit, 200) << "the roofs and the tops of the walls in the moonlight";
+}
+
+TEST_F(MoonShadows, TheCourtyardsWallsArcadesAndFountainShowTheMoonlightWhereItCounts) {
+    ASSERT_TRUE(start("patio"));
+    int moonlit = 0, shadowed = 0;
+    theSurfacesShowTheMoonlightWhereItCounts(true, moonlit, shadowed);
+    EXPECT_GT(moonlit, 200) << "the tops of the walls and the arcades and the fountain's rim in the moonlight";
+}
+
+TEST_F(MoonShadows, TheAimTakesThePointsAcrossTheMausoleumsShadowWhereItIsDrawnAndCounted) {
+    // Before its birth the player is not in the level; the aim is asked all the same.
+    ASSERT_TRUE(start("cementerio"));
+    theAimTakesThePointsWhereTheShadowIsDrawnAndCounted({Vector3(0, 0, 18), Vector3(0, 0, 9)}, false);
+}
+
+TEST_F(MoonShadows, TheAimTakesThePointsAcrossTheVillagesShadowsWhereTheyAreDrawnAndCounted) {
+    ASSERT_TRUE(start("aldea"));
+    theAimTakesThePointsWhereTheShadowIsDrawnAndCounted({Vector3(1, 0, -24), Vector3(8, 0, -24)}, true);
+    theAimTakesThePointsWhereTheShadowIsDrawnAndCounted({Vector3(-1.5f, 0, -30), Vector3(-1.5f, 0, -37)}, true);
+}
+
+TEST_F(MoonShadows, TheAimTakesThePointsAcrossTheCourtyardsShadowsWhereTheyAreDrawnAndCounted) {
+    ASSERT_TRUE(start("patio"));
+    theAimTakesThePointsWhereTheShadowIsDrawnAndCounted({Vector3(-14, 0, -5), Vector3(-8.75f, 0, -5)}, true);
+    theAimTakesThePointsWhereTheShadowIsDrawnAndCounted({Vector3(3, 0, 18), Vector3(3, 0, 11)}, true);
 }
 
 }  // namespace
