@@ -1,7 +1,5 @@
 #include "support/MoonlitGround.h"
 
-#include <btBulletDynamicsCommon.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -76,29 +74,6 @@ bool FloorFaces::highestOver(float x, float z, float& y, int& group) const {
         if (found && height <= y) continue;
         y = height;
         group = t.group;
-        found = true;
-    }
-    return found;
-}
-
-bool floorOnTheBody(btCollisionObject& body, const btVector3& drawn, btVector3& floor, btVector3& normal) {
-    btVector3 lo, hi;
-    body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
-    const btVector3 from(drawn.x(), std::max(hi.y(), drawn.y()) + 1.0f, drawn.z());
-    const btVector3 to(drawn.x(), drawn.y() - 1.0f, drawn.z());
-    btCollisionWorld::AllHitsRayResultCallback down(from, to);
-    btTransform start, end;
-    start.setIdentity();
-    end.setIdentity();
-    start.setOrigin(from);
-    end.setOrigin(to);
-    btCollisionWorld::rayTestSingle(start, end, &body, body.getCollisionShape(), body.getWorldTransform(), down);
-    bool found = false;
-    for (int i = 0; i < down.m_hitPointWorld.size(); ++i) {
-        const btVector3& point = down.m_hitPointWorld[i];
-        if (point.y() > drawn.y() + 2.0f * standingHeight || (found && point.y() <= floor.y())) continue;
-        floor = point;
-        normal = down.m_hitNormalWorld[i].normalized();
         found = true;
     }
     return found;

@@ -1,8 +1,8 @@
 #pragma once
 // The moon's light on the ground and on what a player stands on over it, as the game counts it
 // and as it draws it: the point at which the game asks the lights about a player standing on a
-// ground point (its feet), the faces of a model a lightmap's light falls on, the point of an
-// object's body a player standing on such a face stands on, and the level drawn without the
+// ground point (its feet), the faces of a model a lightmap's light falls on, and the level drawn
+// without the
 // light baked into its surfaces, for a frame to set against one drawn with it.
 #include <LinearMath/btVector3.h>
 
@@ -12,7 +12,6 @@
 namespace platform::gfx {
 class Texture;
 }
-class btCollisionObject;
 class Entity;
 class Material;
 
@@ -40,11 +39,6 @@ private:
     };
     std::vector<Triangle> triangles;
 };
-
-// Where a player standing on the face point `drawn` stands on the object's body: the highest
-// point of the body straight under it that lies no more than a player's height over it, with
-// the body's normal there; false when there is none.
-bool floorOnTheBody(btCollisionObject& body, const btVector3& drawn, btVector3& floor, btVector3& normal);
 
 // While it lives, every material of the level draws without its lightmap (so without baked
 // light); the lightmaps are given back when it goes.

@@ -102,30 +102,6 @@ uint32_t argbOf(const Vector3& light) {
     return 0xFF000000u | byte(light.x) << 16 | byte(light.y) << 8 | byte(light.z);
 }
 
-// Where a player standing on the face's point `drawn` stands on the body: the highest point of
-// the body straight under it that lies no more than `reach` over it, with the body's normal there.
-bool floorUnder(btCollisionObject& body, const Vector3& drawn, float reach, btVector3& floor, btVector3& normal) {
-    btVector3 lo, hi;
-    body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
-    const btVector3 from(drawn.x, std::max(hi.y(), drawn.y) + 1.0f, drawn.z), to(drawn.x, drawn.y - 1.0f, drawn.z);
-    btCollisionWorld::AllHitsRayResultCallback hits(from, to);
-    btTransform start, end;
-    start.setIdentity();
-    end.setIdentity();
-    start.setOrigin(from);
-    end.setOrigin(to);
-    btCollisionWorld::rayTestSingle(start, end, &body, body.getCollisionShape(), body.getWorldTransform(), hits);
-    bool found = false;
-    for (int i = 0; i < hits.m_hitPointWorld.size(); ++i) {
-        const btVector3& point = hits.m_hitPointWorld[i];
-        if (point.y() > drawn.y + reach || (found && point.y() <= floor.y())) continue;
-        floor = point;
-        normal = hits.m_hitNormalWorld[i].normalized();
-        found = true;
-    }
-    return found;
-}
-
 // Every texel not marked gets the value of the nearest marked one, spreading out a texel a
 // round in the order of the texels; nothing changes when none is marked.
 void spreadIntoTheUnmarked(std::vector<uint32_t>& texels, std::vector<bool>& marked, unsigned width, unsigned height) {
@@ -249,7 +225,9 @@ bool bakeMoonlight(Entity* entity, int group, const MoonlightBakeSettings& setti
     LightManager& lights = LightManager::getInstance();
     for (size_t at = 0; at < drawn.size(); ++at) {
         btVector3 floor, normal;
-        if (!onAFace[at] || !floorUnder(*rigidbody->body, drawn[at], playerHeight, floor, normal) ||
+        if (!onAFace[at] ||
+            !floorOnTheBody(*rigidbody->body, btVector3(drawn[at].x, drawn[at].y, drawn[at].z), playerHeight, floor,
+                            normal) ||
             !feetStandingOn(floor, normal, feet))
             continue;
         standsThere[at] = true;

@@ -131,7 +131,7 @@ TEST_P(SampleLevelLightmaps, TheSurfacesHoldTheMoonlightWhereTheGameCountsAPlaye
                     btVector3 floor, normal;
                     bool lit = false;
                     if (!faces.highestOver(plan.x, plan.z, y, drawnGroup) ||
-                        !floorOnTheBody(*rigidbody->body, btVector3(plan.x, y, plan.z), floor, normal) ||
+                        !floorOnTheBody(*rigidbody->body, btVector3(plan.x, y, plan.z), 2 * standingHeight, floor, normal) ||
                         !standingThereIsMoonlit(floor, normal, lit))
                         continue;
                     expected[size_t(row) * w + column] = lit ? Expected::Moonlit : Expected::Dark;
@@ -202,7 +202,7 @@ TEST_P(SampleLevelLightmaps, EverySurfaceATeleportLandsAPlayerStandingOnIsDrawnW
                 int group = 0;
                 btVector3 floor, normal, feet;
                 if (!faces.highestOver(x, z, y, group) ||
-                    !floorOnTheBody(*rigidbody->body, btVector3(x, y, z), floor, normal) ||
+                    !floorOnTheBody(*rigidbody->body, btVector3(x, y, z), 2 * standingHeight, floor, normal) ||
                     !ShadowActionsComponent::landsOnAFloor(normal) || !feetStandingOn(floor, normal, feet) ||
                     lights.isLitByPointLight(feet, 0.0f))
                     continue;

@@ -259,7 +259,8 @@ protected:
         btVector3 normal, feet;
         if (!faces.highestOver(x, z, y, group)) return false;
         perch.drawn = btVector3(x, y, z);
-        if (!floorOnTheBody(body, perch.drawn, perch.floor, normal) || !feetStandingOn(perch.floor, normal, feet))
+        if (!floorOnTheBody(body, perch.drawn, 2 * standingHeight, perch.floor, normal) ||
+            !feetStandingOn(perch.floor, normal, feet))
             return false;
         perch.moonlit = LightManager::getInstance().isLitByDirectionalLight(feet);
         return !LightManager::getInstance().isLitByPointLight(feet, 0.0f);
