@@ -1,7 +1,6 @@
 // The meshes of a character: read from ".mesh", converted once from the library's ".cmf".
 #include <cal3d/coremesh.h>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -99,17 +98,12 @@ bool CCoreModel::convertCoreMeshToMeshFile(int coreMeshId, const std::string& fi
         lastFailedFile_ = coreMesh->getFilename().empty() ? fileName : coreMesh->getFilename();
         return false;
     }
-    // Written under a passing name and then renamed, so that no start ever reads a half-written
-    // mesh (one that was cut short would be read as the mesh at every later start).
-    const std::string partial = fileName + ".part" + std::to_string(getpid());
-    bool written;
-    {
-        CFileDataSaver out(partial);
-        written = out.isValid() && out.write(bytes.getData().data(), bytes.getData().size()) == bytes.getData().size();
-    }
-    written = written && std::rename(partial.c_str(), fileName.c_str()) == 0;
+    // The file appears whole or not at all, so that no start ever reads a half-written mesh (one
+    // that was cut short would be read as the mesh at every later start).
+    CFileDataSaver out(fileName);
+    bool written = out.isValid() && out.write(bytes.getData().data(), bytes.getData().size()) == bytes.getData().size();
+    written = out.close() && written;
     if (!written) {
-        std::remove(partial.c_str());
         debugPrintf("Character %s: %s cannot be written\n", getName().c_str(), fileName.c_str());
         lastFailedFile_ = fileName;
     }

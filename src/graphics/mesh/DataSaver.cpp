@@ -7,17 +7,13 @@ size_t CDataSaver::writeWord(unsigned value) {
     return write(bytes, 4);
 }
 
-CFileDataSaver::CFileDataSaver(const std::string& fileName) : fileName(fileName) {
-    file = std::fopen(fileName.c_str(), "wb");
-}
+CFileDataSaver::CFileDataSaver(const std::string& fileName) : file(fileName) {}
 
-CFileDataSaver::~CFileDataSaver() {
-    if (file) std::fclose(file);
-}
+CFileDataSaver::~CFileDataSaver() { file.finish(); }
 
 size_t CFileDataSaver::write(const void* data, size_t size) {
-    if (!file || size == 0) return 0;
-    return std::fwrite(data, 1, size, file);
+    if (!file.isOpen() || size == 0) return 0;
+    return file.write(data, size) ? size : 0;
 }
 
 size_t CMemoryDataSaver::write(const void* data, size_t size) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/WholeFileWriter.h"
+
 class CDataSaver {
 public:
     virtual ~CDataSaver() = default;
@@ -17,20 +19,25 @@ public:
     size_t writeWord(unsigned value);
 };
 
+// A file that appears under its name whole, when the saver closes, and only when every write
+// reached it: a reader never finds it half-written, and a write that fails leaves what stood there.
 class CFileDataSaver : public CDataSaver {
 public:
     explicit CFileDataSaver(const std::string& fileName);
+    // Closes the file (see close()).
     ~CFileDataSaver() override;
     CFileDataSaver(const CFileDataSaver&) = delete;
     CFileDataSaver& operator=(const CFileDataSaver&) = delete;
 
     size_t write(const void* data, size_t size) override;
-    bool isValid() const override { return file != nullptr; }
-    const char* getName() const override { return fileName.c_str(); }
+    bool isValid() const override { return file.isOpen(); }
+    const char* getName() const override { return file.path().c_str(); }
+
+    // Puts the file in place; true when it was written whole. Later calls give the same answer.
+    bool close() { return file.finish(); }
 
 private:
-    std::FILE* file = nullptr;
-    std::string fileName;
+    WholeFileWriter file;
 };
 
 class CMemoryDataSaver : public CDataSaver {
