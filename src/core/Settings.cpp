@@ -1,11 +1,11 @@
 // "settings.cfg": the launcher's choices, twelve integers one per line.
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <string>
 
 #include "core/Application.h"
 #include "core/LauncherChoices.h"
+#include "core/WholeFileWriter.h"
 #include "platform/gfx/Direct3D.h"
 
 namespace gfx = platform::gfx;
@@ -94,9 +94,9 @@ void Application::loadSettings() {
 }
 
 void Application::saveSettings() {
-    errno = 0;
-    std::ofstream file(settingsFile, std::ios::trunc);
-    int failure = file ? 0 : errno;
+    // Written whole or not at all: another game started from this folder reads it as its launcher
+    // opens.
+    WholeFileWriter file(settingsFile);
 
     const int resolution = window::comboGetCurSel(lists[RowResolution]);
     if (resolution >= 0 && resolution < launcherResolutionCount) {
@@ -122,14 +122,10 @@ void Application::saveSettings() {
     const int values[12] = {width,      height,   backBufferFormat, depthFormat,
                             behaviourFlags, anisotropy, fullscreen, subtitles,
                             invertX,    invertY,  level,            debug};
-    if (!file) {
-        reportUnsavedSettings(failure);
-        return;
-    }
-    for (int value : values) file << value << '\n';
-    errno = 0;
-    file.close();
-    if (file.fail()) reportUnsavedSettings(errno);
+    std::string text;
+    for (int value : values) text += std::to_string(value) + '\n';
+    file.write(text.data(), text.size());
+    if (!file.finish()) reportUnsavedSettings(file.error());
 }
 
 void Application::reportUnsavedSettings(int error) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -148,15 +151,33 @@ TEST_F(Settings, BadValuesKeepTheirDefaults) {
 TEST_F(Settings, AFileThatCannotBeWrittenIsReportedAndTheChoicesStillTaken) {
     namespace fs = std::filesystem;
     const fs::path file = folder.path() / "settings.cfg";
-    // A folder of that name fails to open (as a read-only folder does); a full disk fails
-    // only once the values are written out.
+    // The choices are written beside the file and renamed into place: a folder of that name
+    // cannot be replaced; a file size limit (as a full disk does) fails only once the values are
+    // written out, and leaves the file that was there.
+    const std::string earlier = lines({1024, 768, 21, 75, 64, 0, 0, 0, 0, 0, 0, 0});
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
     const struct {
         const char* name;
         std::function<void()> make;
+        std::function<void()> undo;
         const char* reason;
     } cases[] = {
-        {"a folder", [&] { fs::create_directory(file); }, "(Is a directory)"},
-        {"a full disk", [&] { fs::create_symlink("/dev/full", file); }, "(No space left on device)"},
+        {"a folder", [&] { fs::create_directory(file); }, [] {}, "(Is a directory)"},
+        {"a file size limit",
+         [&] {
+             folder.write("settings.cfg", earlier);
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit none = unlimited;
+             none.rlim_cur = 0;
+             setrlimit(RLIMIT_FSIZE, &none);
+         },
+         [&] {
+             setrlimit(RLIMIT_FSIZE, &unlimited);
+             signal(SIGXFSZ, SIG_DFL);
+             EXPECT_EQ(folder.read("settings.cfg"), earlier) << "the file that was there stays";
+         },
+         "(File too large)"},
     };
     for (const auto& c : cases) {
         fs::remove_all(file);
@@ -168,6 +189,7 @@ TEST_F(Settings, AFileThatCannotBeWrittenIsReportedAndTheChoicesStillTaken) {
         application.width = 800;
         application.subtitles = 0;
         application.saveSettings();
+        c.undo();
         window::setMessageBoxHook(nullptr);
         ASSERT_EQ(boxes.size(), 1u) << c.name;
         EXPECT_NE(boxes[0].find(std::string("could not be saved in settings.cfg ") + c.reason), std::string::npos)
@@ -185,6 +207,11 @@ TEST_F(Settings, AFileThatCannotBeWrittenIsReportedAndTheChoicesStillTaken) {
     window::setMessageBoxHook(nullptr);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(folder.read("settings.cfg"), lines({1280, 720, 21, 75, 64, 0, 0, 2, 0, 0, 0, 0}));
+    // No passing file of a failed or a good write stays beside it.
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"settings.cfg"});
 }
 
 }  // namespace
