@@ -120,9 +120,13 @@ void DeveloperConsole::closeConsole() {
 }
 
 void DeveloperConsole::erase() {
+    // The answer is no text of the player's to edit: erasing after it leaves an empty line.
+    if (answerShown) {
+        clearEditLine();
+        return;
+    }
     if (lines[0].empty()) return;
     lines[0].pop_back();
-    answerShown = false;
 }
 
 void DeveloperConsole::clearEditLine() {

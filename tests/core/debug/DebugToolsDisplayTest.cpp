@@ -239,6 +239,50 @@ TEST_F(DebugTools, EachLineTypedAfterAnAnswerRunsAsTyped) {
     EXPECT_FALSE(console.open);
 }
 
+// Backspace or Alt right after an answer leaves an empty line, not what is left of the answer,
+// so the next line typed runs as typed.
+TEST_F(DebugTools, AnEditingKeyRightAfterAnAnswerLeavesAnEmptyLine) {
+    DeveloperConsole& console = DeveloperConsole::getInstance();
+    press(key::Oem5);
+    ASSERT_TRUE(console.open);
+    const struct {
+        const char* line;
+        const char* answer;
+        int editingKey;
+    } cases[] = {
+        {"a = 1", "OK", key::Back},
+        {"a = = 1", "NOT OK", key::Back},
+        {"a = 2", "OK", key::Menu},
+        {"a = = 2", "NOT OK", key::Menu},
+    };
+    int typedAfter = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + ", then key " + std::to_string(c.editingKey));
+        type(c.line);
+        press(key::Return);
+        ASSERT_EQ(console.lines[0], c.answer);
+        press(c.editingKey);
+        EXPECT_EQ(console.lines[0], "");
+        // A second Backspace on the empty line changes nothing.
+        press(key::Back);
+        EXPECT_EQ(console.lines[0], "");
+        ++typedAfter;
+        const std::string line = "after = " + std::to_string(typedAfter);
+        type(line);
+        EXPECT_EQ(console.lines[0], line);
+        press(key::Return);
+        EXPECT_EQ(console.lines[0], "OK") << console.lines[1];
+        EXPECT_EQ(console.lines[1], line);
+        EXPECT_TRUE(LuaManager::getInstance()->runString(("assert(after == " + std::to_string(typedAfter) + ")").c_str()));
+    }
+    // Backspace still erases one letter of a line being typed.
+    type("abc");
+    press(key::Back);
+    EXPECT_EQ(console.lines[0], "ab");
+    press(key::Oem5);
+    EXPECT_FALSE(console.open);
+}
+
 // A line that would never end is stopped by the script host: the console says "NOT OK", the
 // debug output names the line, and the game runs on.
 TEST_F(DebugTools, ALineThatNeverEndsIsStoppedAndTheGameGoesOn) {
