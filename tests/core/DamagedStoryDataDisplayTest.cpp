@@ -40,12 +40,18 @@ void replaceLinkedFile(const LevelFolder& folder, const std::string& file, const
     std::ofstream(replaced, std::ios::binary) << contents;
 }
 
-// The built story script with `line` put in as its line `number` (from 1).
-std::string functionsWithLine(int number, const std::string& line) {
+// The built story script's lines.
+std::vector<std::string> functionsLines() {
     std::istringstream in(bytesOf(builtData / "lua/functions.lua"));
     std::vector<std::string> lines;
     for (std::string text; std::getline(in, text);) lines.push_back(text);
-    lines.insert(lines.begin() + (number - 1), line);
+    return lines;
+}
+
+// The built story script with `line` put in as its line `number` (from 1).
+std::string functionsWithLine(size_t number, const std::string& line) {
+    std::vector<std::string> lines = functionsLines();
+    lines.insert(lines.begin() + std::ptrdiff_t(number - 1), line);
     std::string text;
     for (const std::string& each : lines) text += each + "\n";
     return text;
@@ -76,19 +82,30 @@ struct StartedGame {
 TEST(DamagedStoryData, AGroundOrAStoryScriptThatCannotBeLoadedEndsTheGameWithTheBoxNamingIt) {
     const std::string ground = bytesOf(builtData / "meshes/cementerio/suelo.mesh");
     ASSERT_FALSE(ground.empty());
+    // A line with a character that Lua takes nowhere outside a string or a comment, put in before
+    // the first line and after the last, where no string or comment of the script can hold it.
+    const size_t lastLine = functionsLines().size() + 1;
+    ASSERT_GT(lastLine, 2u) << "the story script is there";
+    const std::string damage = "@";
+    auto damagedAt = [&](size_t line) { return "functions.lua:" + std::to_string(line) + ": unexpected symbol near '@'"; };
+    auto boxNaming = [&](size_t line) {
+        return "[Error  :-(] No se ha encontrado el archivo data/lua/functions.lua:" + std::to_string(line) +
+               " o bien contiene errores";
+    };
     const struct {
-        const char* name;
+        std::string name;
         const char* file;
         std::string contents;
-        const char* why;  // on the debugger output
-        const char* box;
+        std::string why;  // on the debugger output
+        std::string box;
     } cases[] = {
         {"the ground cut to half its size", "data/meshes/cementerio/suelo.mesh", ground.substr(0, ground.size() / 2),
          "counts exceed the file size",
          "[Error  :-(] No se ha encontrado el archivo data/meshes/cementerio/suelo.mesh o bien contiene errores"},
-        {"the story's functions with an end too many", "data/lua/functions.lua", functionsWithLine(17, "end"),
-         "functions.lua:17: <eof> expected near 'end'",
-         "[Error  :-(] No se ha encontrado el archivo data/lua/functions.lua:17 o bien contiene errores"},
+        {"the story's functions damaged on their first line", "data/lua/functions.lua", functionsWithLine(1, damage),
+         damagedAt(1), boxNaming(1)},
+        {"the story's functions damaged after their last line", "data/lua/functions.lua",
+         functionsWithLine(lastLine, damage), damagedAt(lastLine), boxNaming(lastLine)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
