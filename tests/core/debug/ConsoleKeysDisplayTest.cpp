@@ -59,7 +59,10 @@ TEST_F(ConsoleKeys, BackslashOpensTheConsoleReturnRunsTheTypedLineAndBackslashCl
     EXPECT_TRUE(LuaManager::getInstance()->runString("assert(tapped == 42)"));
 
     tap("BackSpace");
-    EXPECT_EQ(console.lines[0], "O") << "Backspace erases the last character";
+    EXPECT_EQ(console.lines[0], "") << "Backspace right after the answer leaves an empty line";
+    tap("o k");
+    tap("BackSpace");
+    EXPECT_EQ(console.lines[0], "o") << "Backspace erases the last character";
     tap("backslash");
     EXPECT_FALSE(console.open) << "the backslash key closes it again";
     EXPECT_EQ(console.lines[0], "");
@@ -97,7 +100,8 @@ TEST_F(ConsoleKeys, EveryCharacterTypedBetweenTwoUpdatesReachesTheEditLineInOrde
 
 // The keys and the characters typed between two updates are taken in the order they came: Return
 // runs exactly what was typed before it and what follows starts a new line in place of the
-// answer, Backspace, Alt and the backslash act where they were pressed, and a character typed
+// answer (as after Backspace there), Backspace, Alt and the backslash act where they were pressed,
+// and a character typed
 // after Up edits the recalled line.
 TEST_F(ConsoleKeys, TheKeysAndCharactersOfOneUpdateAreTakenInTheOrderTheyCame) {
     DeveloperConsole& console = DeveloperConsole::getInstance();
@@ -121,6 +125,9 @@ TEST_F(ConsoleKeys, TheKeysAndCharactersOfOneUpdateAreTakenInTheOrderTheyCame) {
         // The backslash types no backslash; what follows it goes where the console then is.
         {{{false, "gone"}, {true, "backslash"}, {false, "w = 3"}}, "", nullptr, false},
         {{{true, "backslash"}, {false, "w = 3"}}, "w = 3", nullptr, true},
+        // Backspace right after the answer leaves an empty line for what is typed next.
+        {{{false, "b = 2"}, {true, "Return"}, {true, "BackSpace"}, {false, "c = b + 1"}, {true, "Return"}},
+         "OK", "c = b + 1", true},
     };
     for (const auto& burst : bursts) {
         if (console.open) {
@@ -143,7 +150,7 @@ TEST_F(ConsoleKeys, TheKeysAndCharactersOfOneUpdateAreTakenInTheOrderTheyCame) {
             EXPECT_EQ(console.lines[1], burst.line1) << described;
         }
     }
-    EXPECT_TRUE(LuaManager::getInstance()->runString("assert(ran == 10)"));
+    EXPECT_TRUE(LuaManager::getInstance()->runString("assert(ran == 10 and c == 3)"));
 }
 
 // Return held down acts again each time its repeat guard lets it, as after a level change that
