@@ -2,6 +2,7 @@
 
 #include "graphics/camera/CameraSystemFixture.h"
 #include "platform/math/MathExpect.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -165,6 +166,7 @@ TEST_F(CameraSystemRails, TheDebugCameraTogglesFromAndBackToTheGameplayCamera) {
 }
 
 TEST_F(CameraSystemRails, RailsReadFromALevelFile) {
+    TemporaryFolder folder;
     const char* level = "camera_rails_test_level.xml";
     {
         std::FILE* file = std::fopen(level, "w");
@@ -180,7 +182,6 @@ TEST_F(CameraSystemRails, RailsReadFromALevelFile) {
         std::fclose(file);
     }
     ASSERT_TRUE(system.loadRails(level));
-    std::remove(level);
     const CameraRails& rails = system.getRails();
     ASSERT_EQ(rails.railPositions.at(12).size(), 4u);
     expectNear(rails.railPositions.at(12)[0], Vector4(1, 2, 3, 0));

@@ -95,6 +95,8 @@ TEST_F(MeshDrawing, MeshesWithAndWithoutIndicesDrawWholeAndByGroup) {
 }
 
 TEST_F(MeshDrawing, AResetReleasesTheMeshBuffersAndGivesThemBackWithTheirContents) {
+    // The test's own meshes and textures go into a folder of its own, beside the build's data.
+    LevelFolder folder;
     application.effect = nullptr;
     std::vector<unsigned char> bytes = halfScreenMesh(true);
     writeFile("data/meshes/test_reset_half.mesh", bytes);
@@ -151,6 +153,8 @@ TEST_F(MeshDrawing, AResetWithADefaultPoolResourceStillAliveFailsAndEndsTheGame)
 }
 
 TEST_F(MeshDrawing, AMissingMeshIsTriedAgainAndAMissingTextureIsNot) {
+    // The test's own meshes and textures go into a folder of its own, beside the build's data.
+    LevelFolder folder;
     fs::remove("data/meshes/test_late.mesh");
     EXPECT_EQ(MeshCache::getInstance().getMesh("test_late"), nullptr);
     writeFile("data/meshes/test_late.mesh", halfScreenMesh(true));
@@ -191,6 +195,8 @@ TEST_F(MeshDrawing, TheRendererWritesTheParticleQuadAtStart) {
 }
 
 TEST_F(MeshDrawing, ATextureUnderSeveralExtensionsLoadsFromTheFirstInOrder) {
+    // The test's own meshes and textures go into a folder of its own, beside the build's data.
+    LevelFolder folder;
     fs::create_directories("data/textures");
     fs::copy_file(DUSKWEND_SOURCE_DIR "/tests/graphics/render/green.tga", "data/textures/test_order.tga",
                   fs::copy_options::overwrite_existing);
