@@ -49,7 +49,7 @@ FloorFaces::FloorFaces(Entity* entity, int wanted) {
             }
             if (vec3LengthSq(&sum) <= 0.0f) continue;
             vec3Normalize(&sum, &sum);
-            if (sum.y <= 0.7f) continue;
+            if (sum.y <= ShadowActionsComponent::floorNormalY) continue;
             t.lo[0] = std::min({t.corner[0].x(), t.corner[1].x(), t.corner[2].x()});
             t.hi[0] = std::max({t.corner[0].x(), t.corner[1].x(), t.corner[2].x()});
             t.lo[1] = std::min({t.corner[0].z(), t.corner[1].z(), t.corner[2].z()});

@@ -21,8 +21,9 @@ constexpr float standingHeight = 0.9f;
 // The feet of a player standing on the ground point (x, groundY, z).
 btVector3 feetStandingAt(float x, float groundY, float z);
 
-// The faces of a model's mesh turned up as a floor is (their normal's y above 0.7), placed in the
-// world as the model is drawn: the faces a lightmap's light falls on.
+// The faces of a model's mesh the game takes as floors (their normal's y above
+// `ShadowActionsComponent::floorNormalY`), placed in the world as the model is drawn: the faces a
+// lightmap's light falls on.
 class FloorFaces {
 public:
     // Those of the mesh group, or of every group when `group` is negative.
