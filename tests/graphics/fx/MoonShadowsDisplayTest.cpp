@@ -7,8 +7,9 @@
 // ground there shows. The forward draw mode shows the same shadows on ground that keeps its colour.
 // What a player stands on over the ground (the tops of walls, roofs, slabs, steps, the fountain)
 // shows the moonlight in the same way where the game counts a player standing there in it, and
-// a player put there is visible or on shadow as it shows. Across a shadow's edge the aim takes
-// a teleport's target exactly where a player standing there is counted on shadow.
+// a player put there is visible or on shadow as it shows; their sides, turned toward the moon or
+// away from it, show none of the moonlight of the tops over them. Across a shadow's edge the aim
+// takes a teleport's target exactly where a player standing there is counted on shadow.
 #include <gtest/gtest.h>
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -32,6 +33,7 @@
 #include "gameplay/player/StandingFeet.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
+#include "graphics/fx/LightComponent.h"
 #include "graphics/fx/LightManager.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ModelComponent.h"
@@ -409,6 +411,126 @@ protected:
                       lit ? ShadowActionsComponent::Visible : ShadowActionsComponent::OnShadow);
         }
     }
+
+    // --- the sides under what a player stands on ---
+
+    // The middle of a side face (a wall's side, a step's riser) drawn with a lightmap, under a
+    // top the game counts in the moonlight all round, so that the lightmap over it holds the
+    // moon's light; and the point of the top drawn over it.
+    struct Side {
+        btVector3 middle, normal, top, eye;
+    };
+    // Whether the level's solid bodies leave the way from the eye open to the point, or to
+    // within a few centimetres of it (a body may stand a little proud of what is drawn).
+    static bool openFrom(const btVector3& eye, const btVector3& point) {
+        btCollisionWorld::ClosestRayResultCallback closest(eye, point);
+        closest.m_collisionFilterGroup = PhysicsSystem::rayGroup;
+        closest.m_collisionFilterMask = PhysicsSystem::sightRayMask;
+        PhysicsSystem::getInstance().getWorld()->rayTest(eye, point, closest);
+        return !closest.hasHit() || closest.m_hitPointWorld.distance(point) < 0.15f;
+    }
+    // Up to `wanted` such sides turned toward the moon and as many turned away from it, in their
+    // own shadow, each with an eye outside and above it from which it and its top are in view;
+    // no more than two of each on one object.
+    std::vector<Side> sidesUnderMoonlitTops(int wanted) {
+        EntityManager& entities = EntityManager::getInstance();
+        Entity* moon = LightManager::getInstance().directionalLights.at(0);
+        const Vector3& d = entities.getComponent<LightComponent>(moon)->direction;
+        const btVector3 towardTheMoon = -btVector3(d.x, d.y, d.z).normalized();
+        std::vector<Side> sides;
+        int found[2] = {0, 0};
+        for (Entity* entity : surfacesAboveTheGround()) {
+            btCollisionObject& body = *entities.getComponent<RigidbodyComponent>(entity)->body;
+            const std::vector<Material*>& materials = entities.getComponent<ModelComponent>(entity)->getMaterials();
+            int onThisOne[2] = {0, 0};
+            for (size_t group = 0; group < materials.size(); ++group) {
+                if (!materials[group]->lightmap) continue;
+                const FloorFaces faces(entity, int(group));
+                for (const SideFace& side : sideFacesOf(entity, int(group))) {
+                    const float facing = side.normal.dot(towardTheMoon);
+                    const int kind = facing > 0 ? 0 : 1;
+                    if (std::abs(facing) < 0.1f || found[kind] >= wanted || onThisOne[kind] >= 2) continue;
+                    // The top just inside the side, and a third of a metre round it along the
+                    // side and inward, all counted in the moonlight.
+                    const btVector3 inside = side.middle - side.normal * 0.05f;
+                    Perch top;
+                    if (!countedOver(faces, body, inside.x(), inside.z(), top) || !top.moonlit ||
+                        top.drawn.y() < side.middle.y() + 0.1f)
+                        continue;
+                    const btVector3 along = side.normal.cross(btVector3(0, 1, 0)).normalized();
+                    bool clear = true;
+                    for (const btVector3& way : {along, -along, -side.normal})
+                        for (float distance : {0.11f, 0.22f, 0.33f}) {
+                            const btVector3 at = inside + way * distance;
+                            float y = 0;
+                            int besideGroup = 0;
+                            Perch beside;
+                            if (!faces.highestOver(at.x(), at.z(), y, besideGroup)) continue;
+                            clear = clear && countedOver(faces, body, at.x(), at.z(), beside) && beside.moonlit;
+                        }
+                    const btVector3 eye =
+                        side.middle + side.normal * 3.0f + btVector3(0, top.drawn.y() - side.middle.y() + 1.5f, 0);
+                    if (!clear || !openFrom(eye, side.middle) || !openFrom(eye, top.drawn)) continue;
+                    sides.push_back({side.middle, side.normal, top.drawn, eye});
+                    ++found[kind];
+                    ++onThisOne[kind];
+                }
+            }
+        }
+        EXPECT_EQ(found[0], wanted) << "sides turned toward the moon";
+        EXPECT_EQ(found[1], wanted) << "sides turned away from it";
+        return sides;
+    }
+
+    // Each such side seen from outside and above it: the picture shows none of the moon's light
+    // on the side, in the deferred and the forward draw modes, where it shows it on the top.
+    void theSidesShowNoneOfTheMoonlightOfTheirTops() {
+        DebugFlags& flags = DebugFlags::getInstance();
+        // The fires, smoke and fireflies, which move between two frames, are left out.
+        flags.particlesOn = false;
+        CameraSystem& cameras = CameraSystem::getInstance();
+        cameras.setActiveCamera(cameras.getRailCamera());
+        Camera* camera = CameraSystem::getCamera(cameras.getRailCamera());
+        int seen = 0, topsSeen = 0;
+        const std::vector<Side> sides = sidesUnderMoonlitTops(6);
+        for (const Side& side : sides) {
+            SCOPED_TRACE("the side at " + std::to_string(side.middle.x()) + ", " + std::to_string(side.middle.y()) + ", " +
+                         std::to_string(side.middle.z()));
+            const btVector3& eye = side.eye;
+            camera->lookAt(Vector4(eye.x(), eye.y(), eye.z(), 0), Vector4(side.middle.x(), side.middle.y(), side.middle.z(), 0),
+                           Vector4(0, 1, 0, 0));
+            camera->update(1.0f / 60.0f);
+            const long pixel = pixelShowing(Vector3(side.middle.x(), side.middle.y(), side.middle.z()), W, H);
+            const long topPixel = pixelShowing(Vector3(side.top.x(), side.top.y(), side.top.z()), W, H);
+            std::vector<uint32_t> baked[2], withoutBakedLight[2];
+            std::vector<float> depth;
+            for (int mode = 0; mode < 2; ++mode) {
+                flags.drawMode = mode;
+                baked[mode] = frame();
+                if (mode == 0) depth = readDepth(RendererSystem::getInstance().depthRT);
+                BakedLightTakenAway taken;
+                withoutBakedLight[mode] = frame();
+            }
+            flags.drawMode = 0;
+            // Only where the pixel shows this side (another body may lie before it).
+            if (pixel < 0 || depth.empty() || drawnAt(depth, pixel).distance(side.middle) > 0.1f) continue;
+            ++seen;
+            for (int mode = 0; mode < 2; ++mode) {
+                const long moonlight = brightnessAround(baked[mode], W, H, pixel, 1) -
+                                       brightnessAround(withoutBakedLight[mode], W, H, pixel, 1);
+                EXPECT_EQ(moonlight, 0) << (mode == 0 ? "deferred" : "forward") << ": no moonlight on the side";
+            }
+            if (topPixel >= 0 && drawnAt(depth, topPixel).distance(side.top) < 0.1f) {
+                ++topsSeen;
+                EXPECT_GT(brightnessAround(baked[0], W, H, topPixel, 1) - brightnessAround(withoutBakedLight[0], W, H, topPixel, 1),
+                          9 * 12)
+                    << "the moonlight shows on the top";
+            }
+        }
+        flags.particlesOn = true;
+        EXPECT_GE(seen, int(sides.size()) - 2) << "the sides are seen";
+        EXPECT_GE(topsSeen, int(sides.size()) / 2) << "and their tops";
+    }
 };
 
 TEST_F(MoonShadows, TheMausoleumsShadowLiesOverThePlaceOfTheBirth) {
@@ -467,6 +589,22 @@ TEST_F(MoonShadows, TheCourtyardsWallsArcadesAndFountainShowTheMoonlightWhereItC
     int moonlit = 0, shadowed = 0;
     theSurfacesShowTheMoonlightWhereItCounts(true, moonlit, shadowed);
     EXPECT_GT(moonlit, 200) << "the tops of the walls and the arcades and the fountain's rim in the moonlight";
+}
+
+TEST_F(MoonShadows, TheSidesOfTheCemeterysWallsShowNoneOfTheMoonlightOnTheirTops) {
+    // Before its birth the player is not in the level; the moon's count is asked all the same.
+    ASSERT_TRUE(start("cementerio"));
+    theSidesShowNoneOfTheMoonlightOfTheirTops();
+}
+
+TEST_F(MoonShadows, TheSidesOfTheVillagesWallsShowNoneOfTheMoonlightOnTheirTops) {
+    ASSERT_TRUE(start("aldea"));
+    theSidesShowNoneOfTheMoonlightOfTheirTops();
+}
+
+TEST_F(MoonShadows, TheSidesOfTheCourtyardsWallsShowNoneOfTheMoonlightOnTheirTops) {
+    ASSERT_TRUE(start("patio"));
+    theSidesShowNoneOfTheMoonlightOfTheirTops();
 }
 
 TEST_F(MoonShadows, TheAimTakesThePointsAcrossTheMausoleumsShadowWhereItIsDrawnAndCounted) {
