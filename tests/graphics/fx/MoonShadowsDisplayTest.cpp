@@ -9,7 +9,10 @@
 // shows the moonlight in the same way where the game counts a player standing there in it, and
 // a player put there is visible or on shadow as it shows; their sides, turned toward the moon or
 // away from it, show none of the moonlight of the tops over them. Across a shadow's edge the aim
-// takes a teleport's target exactly where a player standing there is counted on shadow.
+// takes a teleport's target exactly where a player standing there is counted on shadow. On a
+// sloped roof, where a body standing on the slope stands higher than on level ground, the real
+// player let down onto it stands with its feet where the lightmaps were baked and the aim asks,
+// and is seen there exactly where they count it in the moonlight.
 #include <gtest/gtest.h>
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -531,6 +534,51 @@ protected:
         EXPECT_GE(seen, int(sides.size()) - 2) << "the sides are seen";
         EXPECT_GE(topsSeen, int(sides.size()) / 2) << "and their tops";
     }
+
+    // --- a player standing on a sloped roof ---
+
+    // Points of the sloped faces of the objects over the ground, a tenth of a metre apart, out of
+    // the lights, with room for a player, where the moon's count at the feet of a player standing
+    // there as on level ground (its middle `standingHeight` over the point) turns within ten
+    // centimetres over them: there how high a body stands on the slope decides whether it is
+    // seen. A dozen of them, spread over those found, each with the body it lies on.
+    struct SlopedPoint {
+        btVector3 floor;
+        btCollisionObject* body;
+    };
+    std::vector<SlopedPoint> slopedPointsWhereTheHeightDecides() {
+        EntityManager& entities = EntityManager::getInstance();
+        LightManager& lights = LightManager::getInstance();
+        btCollisionWorld& world = *PhysicsSystem::getInstance().getWorld();
+        const btConvexShape& playerBody = bodyOfThePlayer();
+        std::vector<SlopedPoint> found;
+        for (Entity* entity : surfacesAboveTheGround()) {
+            btCollisionObject& body = *entities.getComponent<RigidbodyComponent>(entity)->body;
+            const FloorFaces faces(entity, -1);
+            btVector3 lo, hi;
+            body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+            for (float x = lo.x() + 0.05f; x < hi.x(); x += 0.1f)
+                for (float z = lo.z() + 0.05f; z < hi.z(); z += 0.1f) {
+                    float y = 0;
+                    int group = 0;
+                    btVector3 floor, normal;
+                    if (!faces.highestOver(x, z, y, group) ||
+                        !floorOnTheBody(body, btVector3(x, y, z), 2 * standingHeight, floor, normal) ||
+                        normal.y() > 0.95f || !ShadowActionsComponent::landsOnAFloor(normal))
+                        continue;
+                    const btVector3 feet = feetStandingAt(floor.x(), floor.y(), floor.z());
+                    if (lights.isLitByPointLight(feet + btVector3(0, 0.1f, 0), 0.0f) ||
+                        lights.isLitByDirectionalLight(feet) == lights.isLitByDirectionalLight(feet + btVector3(0, 0.1f, 0)) ||
+                        bodyTouchesTheLevel(world, playerBody, feet + btVector3(0, ShadowActionsComponent::feetBelowPosition + 0.15f, 0)))
+                        continue;
+                    found.push_back({floor, &body});
+                }
+        }
+        std::vector<SlopedPoint> spread;
+        for (size_t i = 0; i < found.size() && spread.size() < 12; i += std::max<size_t>(1, found.size() / 12))
+            spread.push_back(found[i]);
+        return spread;
+    }
 };
 
 TEST_F(MoonShadows, TheMausoleumsShadowLiesOverThePlaceOfTheBirth) {
@@ -605,6 +653,65 @@ TEST_F(MoonShadows, TheSidesOfTheVillagesWallsShowNoneOfTheMoonlightOnTheirTops)
 TEST_F(MoonShadows, TheSidesOfTheCourtyardsWallsShowNoneOfTheMoonlightOnTheirTops) {
     ASSERT_TRUE(start("patio"));
     theSidesShowNoneOfTheMoonlightOfTheirTops();
+}
+
+TEST_F(MoonShadows, APlayerOnTheVillagesSlopedRoofsIsSeenWhereTheLightmapsAndTheAimCountIt) {
+    ASSERT_TRUE(start("aldea"));
+    AUTPlayer* player = automaton();
+    ASSERT_NE(player, nullptr);
+    LightManager& lights = LightManager::getInstance();
+    Camera* aim = CameraSystem::getCamera(CameraSystem::getInstance().getGameplayCamera());
+    const btVector3 away = *player->transform->getPosition();
+    const std::vector<SlopedPoint> points = slopedPointsWhereTheHeightDecides();
+    ASSERT_GE(points.size(), 6u) << "the roofs' shadows' edges";
+    int compared = 0, decidedByTheSlope = 0;
+    for (const SlopedPoint& point : points) {
+        SCOPED_TRACE("put over " + std::to_string(point.floor.x()) + ", " + std::to_string(point.floor.y()) + ", " +
+                     std::to_string(point.floor.z()));
+        // The player let down onto the roof a little over the point: the character controller
+        // settles its body on the slope.
+        player->transform->setPosition(point.floor + btVector3(0, standingHeight + 0.3f, 0));
+        btVector3 stands = *player->transform->getPosition(), before;
+        int passes = 0;
+        do {
+            before = stands;
+            pass();
+            stands = *player->transform->getPosition();
+        } while (++passes < 3 || ((stands - before).length() > 1e-4f && passes < 30));
+        ASSERT_LT((stands - before).length(), 1e-4f) << "the player comes to rest";
+        ASSERT_LT(btVector3(stands.x() - point.floor.x(), 0, stands.z() - point.floor.z()).length(), 0.15f)
+            << "on the roof, by the point";
+        const btVector3 feet = stands - btVector3(0, ShadowActionsComponent::feetBelowPosition, 0);
+        // Where the lightmaps are baked and the aim asks for a player standing on the roof there.
+        btVector3 floor, normal, counted;
+        ASSERT_TRUE(floorOnTheBody(*point.body, btVector3(stands.x(), point.floor.y(), stands.z()), 2 * standingHeight,
+                                   floor, normal));
+        ASSERT_TRUE(feetStandingOn(floor, normal, counted));
+        EXPECT_NEAR(counted.y(), feet.y(), 0.01f) << "the feet counted are the player's own, where its body stands";
+        const bool seen = lights.isLitByDirectionalLight(feet);
+        const bool asOnLevelGround = lights.isLitByDirectionalLight(feetStandingAt(floor.x(), floor.y(), floor.z()));
+        // Where the moon's edge passes within a centimetre of the feet, the count there is left out.
+        if (lights.isLitByDirectionalLight(feet + btVector3(0, 0.01f, 0)) != seen ||
+            lights.isLitByDirectionalLight(feet - btVector3(0, 0.01f, 0)) != seen)
+            continue;
+        ++compared;
+        decidedByTheSlope += seen != asOnLevelGround;
+        EXPECT_EQ(player->shadowActions->visibility, seen ? ShadowActionsComponent::Visible : ShadowActionsComponent::OnShadow);
+        EXPECT_EQ(lights.isLitByDirectionalLight(counted), seen) << "the lightmap is baked with what the player meets there";
+
+        // The aim at the point the player stood on, the player taken away: a teleport there is
+        // refused where a player standing there is seen.
+        player->transform->setPosition(away);
+        for (int i = 0; i < 3; ++i) pass();
+        const btVector3 eye = floor + normal * 3.0f;
+        aim->lookAt(Vector4(eye.x(), eye.y(), eye.z(), 0), Vector4(floor.x(), floor.y(), floor.z(), 0), Vector4(0, 1, 0, 0));
+        player->shadowActions->pickTarget();
+        player->shadowActions->validateTarget();
+        ASSERT_LT((player->shadowActions->aimPoint - floor).length(), 0.02f) << "the aim falls on the point";
+        EXPECT_EQ(player->shadowActions->targetValid, !seen) << "the aim takes the point where a player there is not seen";
+    }
+    EXPECT_GE(compared, 6);
+    EXPECT_GE(decidedByTheSlope, 3) << "points where a body standing as on level ground would be counted otherwise";
 }
 
 TEST_F(MoonShadows, TheAimTakesThePointsAcrossTheMausoleumsShadowWhereItIsDrawnAndCounted) {
