@@ -40,6 +40,10 @@ texture LightRT;
 float3 AmbientLight = {0.55, 0.55, 0.6};
 float AmbientReductionFactor = 1.0;
 
+// The normal's y above which a face is a floor, set by the renderer every frame from the game's
+// own rule, the one a teleport lands a player standing by: only floors take the lightmaps' light.
+float FloorNormalY;
+
 // A model's material textures.
 texture Diffuse2;
 texture Lightmap;
@@ -173,11 +177,11 @@ glsl {
         return AmbientLight / max(AmbientReductionFactor, 1e-3);
     }
     // Whether a face turned the way of the (world) normal takes the light baked into the
-    // lightmap: it holds the light of the surfaces a player stands on, so only faces turned up as
-    // a floor is (no steeper than 45 degrees) take it; the faces turned aside or down, which lie
-    // over the same plan, take none.
+    // lightmap: it holds the light of the surfaces a player stands on, so only the faces the game
+    // takes as floors take it; the steeper faces and those turned aside or down, which lie over
+    // the same plan, take none.
     bool takesBakedLight(vec3 normal) {
-        return normalize(normal).y > 0.7;
+        return normalize(normal).y > FloorNormalY;
     }
     // The light baked into the lightmap at a point of the ground plan, for a face so turned.
     vec3 bakedLight(vec2 planUv, vec3 normal) {

@@ -16,7 +16,13 @@ btVector3 feetStandingAt(float x, float groundY, float z) {
     return btVector3(x, groundY + standingHeight - ShadowActionsComponent::feetBelowPosition, z);
 }
 
-FloorFaces::FloorFaces(Entity* entity, int wanted) {
+namespace {
+
+// Calls `each` with the corners of every triangle of the mesh group (every group when `wanted`
+// is negative), its group and its normal (the mean of its corners' normals, of unit length),
+// placed in the world as the model is drawn; triangles without a normal are left out.
+template <typename Each>
+void forEachTriangle(Entity* entity, int wanted, Each each) {
     auto* model = entity ? EntityManager::getInstance().getComponent<ModelComponent>(entity) : nullptr;
     ModelPlacement placement;
     if (!model || !placeModel(entity, *model, placement)) return;
@@ -38,25 +44,43 @@ FloorFaces::FloorFaces(Entity* entity, int wanted) {
         if (wanted >= 0 && size_t(wanted) != g) continue;
         const MeshGroup& group = mesh.getGroups()[g];
         for (uint32_t i = 0; i + 3 <= group.indexCount; i += 3) {
-            Triangle t;
-            t.group = int(g);
+            btVector3 corner[3];
             Vector3 sum(0, 0, 0);
             for (int k = 0; k < 3; ++k) {
                 Vector3 position, normal;
                 vertex(group.firstIndex + i + uint32_t(k), position, normal);
-                t.corner[k] = btVector3(position.x, position.y, position.z);
+                corner[k] = btVector3(position.x, position.y, position.z);
                 sum += normal;
             }
             if (vec3LengthSq(&sum) <= 0.0f) continue;
             vec3Normalize(&sum, &sum);
-            if (sum.y <= 0.7f) continue;
-            t.lo[0] = std::min({t.corner[0].x(), t.corner[1].x(), t.corner[2].x()});
-            t.hi[0] = std::max({t.corner[0].x(), t.corner[1].x(), t.corner[2].x()});
-            t.lo[1] = std::min({t.corner[0].z(), t.corner[1].z(), t.corner[2].z()});
-            t.hi[1] = std::max({t.corner[0].z(), t.corner[1].z(), t.corner[2].z()});
-            triangles.push_back(t);
+            each(corner, int(g), btVector3(sum.x, sum.y, sum.z));
         }
     }
+}
+
+}  // namespace
+
+FloorFaces::FloorFaces(Entity* entity, int wanted) {
+    forEachTriangle(entity, wanted, [&](const btVector3* corner, int group, const btVector3& normal) {
+        if (normal.y() <= ShadowActionsComponent::floorNormalY) return;
+        Triangle t;
+        t.group = group;
+        for (int k = 0; k < 3; ++k) t.corner[k] = corner[k];
+        t.lo[0] = std::min({t.corner[0].x(), t.corner[1].x(), t.corner[2].x()});
+        t.hi[0] = std::max({t.corner[0].x(), t.corner[1].x(), t.corner[2].x()});
+        t.lo[1] = std::min({t.corner[0].z(), t.corner[1].z(), t.corner[2].z()});
+        t.hi[1] = std::max({t.corner[0].z(), t.corner[1].z(), t.corner[2].z()});
+        triangles.push_back(t);
+    });
+}
+
+std::vector<SideFace> sideFacesOf(Entity* entity, int group) {
+    std::vector<SideFace> faces;
+    forEachTriangle(entity, group, [&](const btVector3* corner, int, const btVector3& normal) {
+        if (std::abs(normal.y()) < 0.1f) faces.push_back({(corner[0] + corner[1] + corner[2]) / 3.0f, normal});
+    });
+    return faces;
 }
 
 bool FloorFaces::highestOver(float x, float z, float& y, int& group) const {

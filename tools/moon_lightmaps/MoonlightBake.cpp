@@ -78,9 +78,6 @@ Plan planOf(const CMesh& mesh) {
     return plan;
 }
 
-// The faces that take a lightmap's light: turned up as a floor is, as the effect tells them.
-constexpr float floorNormalY = 0.7f;
-
 // The light of the level's directional lights on level ground: each light's colour and
 // intensity by the cosine of its angle to the vertical.
 Vector3 moonlightOnLevelGround() {
@@ -180,8 +177,9 @@ bool bakeMoonlight(Entity* entity, int group, const MoonlightBakeSettings& setti
     const unsigned width = std::max(1u, unsigned(std::ceil(metresAcross * settings.texelsPerUnit)));
     const unsigned height = std::max(1u, unsigned(std::ceil(metresDown * settings.texelsPerUnit)));
 
-    // Each texel centre inside a face turned up takes that face's point; where faces lie over
-    // one another, the highest is the one seen and walked on.
+    // Each texel centre inside a floor's face (as the game takes floors, and the effect draws
+    // them) takes that face's point; where faces lie over one another, the highest is the one
+    // seen and walked on.
     std::vector<Vector3> drawn(size_t(width) * height);
     std::vector<bool> onAFace(drawn.size(), false);
     for (size_t t = 0; t < corners.size(); t += 3) {
@@ -212,7 +210,8 @@ bool bakeMoonlight(Entity* entity, int group, const MoonlightBakeSettings& setti
                 if (vec3LengthSq(&normal) <= 0.0f) continue;
                 vec3Normalize(&normal, &normal);
                 const size_t at = size_t(y) * width + size_t(x);
-                if (normal.y <= floorNormalY || (onAFace[at] && point.y <= drawn[at].y)) continue;
+                if (normal.y <= ShadowActionsComponent::floorNormalY || (onAFace[at] && point.y <= drawn[at].y))
+                    continue;
                 drawn[at] = point;
                 onAFace[at] = true;
             }

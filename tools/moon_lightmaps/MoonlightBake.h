@@ -7,10 +7,10 @@
 // ambient light is left there when the picture is composed.
 //
 // The lightmap is spread over the mesh's ground plan as the mesh's second texture coordinates
-// are (texel rows top first, as textures are read), so it serves the faces of the group turned up
-// as a floor is, no steeper than 45 degrees: floors, streets, paths, grass, wall tops, roofs,
-// steps. The faces turned aside or down take none of it (the effect's lightmap techniques leave
-// it off them). Where such faces of the group lie over one another, the highest is the one seen
+// are (texel rows top first, as textures are read), so it serves the faces of the group the game
+// takes as floors (`ShadowActionsComponent::floorNormalY`): streets, paths, grass, wall tops,
+// roofs, steps. The steeper faces and those turned aside or down take none of it (the effect's
+// lightmap techniques leave it off them, by the same rule). Where such faces of the group lie over one another, the highest is the one seen
 // and walked on. A player standing on a face stands on the object's body: the highest point of
 // the body straight under the texel that lies no more than a player's height over the face (the
 // body may be the mesh itself, its box, or its hull, which stands a little proud of it or spans

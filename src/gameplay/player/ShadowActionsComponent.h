@@ -26,9 +26,13 @@ public:
     enum Visibility { Blended = 0, OnShadow = 1, Visible = 2, Illuminated = 3, Teleporting = 4 };
     // The player's feet, where the lights and the volumes are asked: this far below its position.
     static constexpr float feetBelowPosition = 0.6f;
-    // Whether a teleport onto a surface facing `normal` lands the player standing on it, a floor
-    // (the normal's y above 0.8); onto a steeper one it blends into it, a wall.
-    static bool landsOnAFloor(const btVector3& normal) { return normal.dot(btVector3(0, 1, 0)) > 0.8f; }
+    // A surface is a floor when its normal's y is above this (no steeper than about 37 degrees):
+    // a teleport onto it lands the player standing on it, and the moon's light baked for a player
+    // standing there is drawn on it. A steeper one is a wall.
+    static constexpr float floorNormalY = 0.8f;
+    // Whether a teleport onto a surface facing `normal` lands the player standing on it, a floor;
+    // onto a steeper one it blends into it, a wall.
+    static bool landsOnAFloor(const btVector3& normal) { return normal.dot(btVector3(0, 1, 0)) > floorNormalY; }
 
     // For the World's player, which must already carry its model: measures the player from its
     // mesh and makes the aim light's entity.

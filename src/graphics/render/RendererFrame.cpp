@@ -9,6 +9,7 @@
 #include "graphics/camera/CameraSystem.h"
 #include "graphics/fx/ParticleEffectComponent.h"
 #include "graphics/fx/PlayerShadowState.h"
+#include "gameplay/player/ShadowActionsComponent.h"
 #include "graphics/render/RendererSystem.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
@@ -139,6 +140,8 @@ void RendererSystem::setFrameConstants() {
     if (queryPlayerShadowState(player)) effect->setFloat("PlayerLife", player.life);
     if (stereoActive()) effect->setTexture("Stereo", stereoTexture);
     effect->setFloat("BloomIntensity", world->specialVision ? 3.0f : 1.2f);
+    // The lightmaps' light is drawn on the faces the game takes as floors.
+    effect->setFloat("FloorNormalY", ShadowActionsComponent::floorNormalY);
 }
 
 void RendererSystem::renderGBuffer() {

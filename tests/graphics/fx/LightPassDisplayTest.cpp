@@ -1,6 +1,7 @@
 // The light pass of a real frame: point lights brighten the light target within their radius,
-// whether the camera stands outside their volume or inside it; blob lights leave the blend as
-// they found it; directional lights hand over their direction.
+// measured from the feet of a player standing on the surface, whether the camera stands outside
+// their volume or inside it; blob lights leave the blend as they found it; directional lights
+// hand over their direction.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "graphics/fx/LightPassFixture.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
+#include "support/MoonlitGround.h"
 
 namespace gfx = platform::gfx;
 
@@ -25,17 +27,16 @@ TEST_F(LightPass, APointLightBrightensTheSurfacesWithinItsRadiusAndNothingBeyond
     makeLight(LightComponent::Point, btVector3(-6, 1, 0), 2.0f, Vector4(0.5f, 0.5f, 0.5f, 1));
     const std::vector<uint32_t> lit = frame();
     const std::vector<uint32_t> light = lightTarget();
-    // One unit under a light of radius 2, whose reach is measured from the feet of a player
-    // standing there (0.3 over the plate), 0.35 of its radius away: 1 - 0.5 x 0.35^2 of half
-    // its grey added to the glow, a little less at the point off the one under the light that
-    // the pixel sees, which the light reaches aslant.
+    // One unit under a light of radius 2: most of half its grey added to the glow (the light
+    // falls off mildly toward its rim, and reaches the point the pixel sees a little aslant).
+    // How far it reaches, and from where, is measured below.
     EXPECT_GT(channel(light[near], 16), 0x30 + 0.40 * 255) << std::hex << light[near];
     EXPECT_LT(channel(light[near], 16), 0x30 + 0.47 * 255);
     EXPECT_EQ(channel(light[near], 16) - 0x30, channel(light[near], 0) - 0x10) << "grey light";
     EXPECT_GT(channel(light[near], 16), channel(light[beside], 16)) << "dimmer further away";
     EXPECT_GT(channel(light[beside], 16), 0x30 + 0x20);
-    // Feet standing 2.1 aside would be 2.2 from the light, past its radius; the far surface
-    // lies well past it.
+    // 2.1 aside lies past its radius from wherever over the plate it is measured; the far
+    // surface lies well past it.
     EXPECT_EQ(light[pastTheRadius], glowColour) << "past its radius";
     EXPECT_EQ(light[far], glowColour) << "out of its reach";
     EXPECT_GT(channel(lit[near], 16), channel(unlit[near], 16) + 40) << "the picture shows it";
@@ -46,6 +47,42 @@ TEST_F(LightPass, APointLightBrightensTheSurfacesWithinItsRadiusAndNothingBeyond
     DebugFlags::getInstance().lightsOn = false;
     frame();
     EXPECT_EQ(lightTarget()[near], glowColour);
+}
+
+TEST_F(LightPass, APointLightReachesAsFarAsItsRadiusFromTheFeetOfAPlayerStandingOnTheSurface) {
+    // A light of radius 4, 3 over the plate. Its reach is measured from the feet of a player
+    // standing on the surface (0.3 over it): neither from the surface itself, which lies past
+    // the radius at a spot the light reaches, nor from higher up the body, 0.6 over it, which
+    // lies within the radius at a spot it does not reach.
+    const btVector3 lamp(-5, 3, 0);
+    const float radius = 4.0f, margin = 0.05f;
+    makeLight(LightComponent::Point, lamp, radius, Vector4(0.5f, 0.5f, 0.5f, 1));
+    frame();
+    const std::vector<uint32_t> light = lightTarget();
+    struct Spot {
+        const char* name;
+        float fromTheFoot;  // along x from the point under the light
+        bool reached;
+    };
+    for (const Spot& spot : {Spot{"within the radius from the feet, past it from the surface", 2.8f, true},
+                             Spot{"past the radius from the feet, within it from higher up", 3.08f, false}}) {
+        SCOPED_TRACE(spot.name);
+        const size_t pixel = pixelOf(Vector3(lamp.x() + spot.fromTheFoot, 0, 0));
+        // The surface the pass shades at the pixel, as it finds it from the depth target.
+        const Vector3 seen = surfaceSeenAt(pixel);
+        ASSERT_NEAR(seen.y, 0.0f, 0.15f) << "the pixel shows the plate";
+        const btVector3 surface(seen.x, seen.y, seen.z);
+        const float fromTheFeet = (feetStandingAt(seen.x, seen.y, seen.z) - lamp).length();
+        if (spot.reached) {
+            ASSERT_LT(fromTheFeet, radius - margin);
+            ASSERT_GT((surface - lamp).length(), radius + margin) << "the surface itself lies past the radius";
+            EXPECT_GT(channel(light[pixel], 16), 0x30 + 0x10) << std::hex << light[pixel];
+        } else {
+            ASSERT_GT(fromTheFeet, radius + margin);
+            ASSERT_LT((surface + btVector3(0, 0.6f, 0) - lamp).length(), radius - margin) << "higher up lies within it";
+            EXPECT_EQ(light[pixel], glowColour) << std::hex << light[pixel];
+        }
+    }
 }
 
 TEST_F(LightPass, APointLightLightsTheGroundWhetherTheCameraIsOutsideOrInsideItsVolume) {

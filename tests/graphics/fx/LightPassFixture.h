@@ -14,6 +14,7 @@
 #include "graphics/camera/CameraSystem.h"
 #include "graphics/fx/LightComponent.h"
 #include "graphics/render/RendererSystem.h"
+#include "platform/math/VectorTransforms.h"
 #include "support/GameFrames.h"
 #include "support/LevelFolder.h"
 
@@ -71,6 +72,17 @@ protected:
         return size_t(row) * W + size_t(column);
     }
     std::vector<uint32_t> lightTarget() { return readTarget(RendererSystem::getInstance().lightRT); }
+    // The world point of the surface the last frame drew at the pixel's centre, from its depth.
+    Vector3 surfaceSeenAt(size_t pixel) {
+        const std::vector<float> depth = readDepth(RendererSystem::getInstance().depthRT);
+        Matrix inverse;
+        matrixInverse(&inverse, nullptr, &camera()->viewProjection);
+        const float column = float(pixel % W) + 0.5f, row = float(pixel / W) + 0.5f;
+        const Vector4 clip(column / float(W) * 2.0f - 1.0f, 1.0f - row / float(H) * 2.0f, depth.at(pixel), 1.0f);
+        Vector4 world;
+        vec4Transform(&world, &clip, &inverse);
+        return Vector3(world.x / world.w, world.y / world.w, world.z / world.w);
+    }
     // The brightest of a pixel's three colour channels.
     static int brightness(uint32_t colour) {
         return std::max(channel(colour, 16), std::max(channel(colour, 8), channel(colour, 0)));

@@ -7,8 +7,12 @@
 // ground there shows. The forward draw mode shows the same shadows on ground that keeps its colour.
 // What a player stands on over the ground (the tops of walls, roofs, slabs, steps, the fountain)
 // shows the moonlight in the same way where the game counts a player standing there in it, and
-// a player put there is visible or on shadow as it shows. Across a shadow's edge the aim takes
-// a teleport's target exactly where a player standing there is counted on shadow.
+// a player put there is visible or on shadow as it shows; their sides, turned toward the moon or
+// away from it, show none of the moonlight of the tops over them. Across a shadow's edge the aim
+// takes a teleport's target exactly where a player standing there is counted on shadow. On a
+// sloped roof, where a body standing on the slope stands higher than on level ground, the real
+// player let down onto it stands with its feet where the lightmaps were baked and the aim asks,
+// and is seen there exactly where they count it in the moonlight.
 #include <gtest/gtest.h>
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -32,6 +36,7 @@
 #include "gameplay/player/StandingFeet.h"
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
+#include "graphics/fx/LightComponent.h"
 #include "graphics/fx/LightManager.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ModelComponent.h"
@@ -409,6 +414,171 @@ protected:
                       lit ? ShadowActionsComponent::Visible : ShadowActionsComponent::OnShadow);
         }
     }
+
+    // --- the sides under what a player stands on ---
+
+    // The middle of a side face (a wall's side, a step's riser) drawn with a lightmap, under a
+    // top the game counts in the moonlight all round, so that the lightmap over it holds the
+    // moon's light; and the point of the top drawn over it.
+    struct Side {
+        btVector3 middle, normal, top, eye;
+    };
+    // Whether the level's solid bodies leave the way from the eye open to the point, or to
+    // within a few centimetres of it (a body may stand a little proud of what is drawn).
+    static bool openFrom(const btVector3& eye, const btVector3& point) {
+        btCollisionWorld::ClosestRayResultCallback closest(eye, point);
+        closest.m_collisionFilterGroup = PhysicsSystem::rayGroup;
+        closest.m_collisionFilterMask = PhysicsSystem::sightRayMask;
+        PhysicsSystem::getInstance().getWorld()->rayTest(eye, point, closest);
+        return !closest.hasHit() || closest.m_hitPointWorld.distance(point) < 0.15f;
+    }
+    // Up to `wanted` such sides turned toward the moon and as many turned away from it, in their
+    // own shadow, each with an eye outside and above it from which it and its top are in view;
+    // no more than two of each on one object.
+    std::vector<Side> sidesUnderMoonlitTops(int wanted) {
+        EntityManager& entities = EntityManager::getInstance();
+        Entity* moon = LightManager::getInstance().directionalLights.at(0);
+        const Vector3& d = entities.getComponent<LightComponent>(moon)->direction;
+        const btVector3 towardTheMoon = -btVector3(d.x, d.y, d.z).normalized();
+        std::vector<Side> sides;
+        int found[2] = {0, 0};
+        for (Entity* entity : surfacesAboveTheGround()) {
+            btCollisionObject& body = *entities.getComponent<RigidbodyComponent>(entity)->body;
+            const std::vector<Material*>& materials = entities.getComponent<ModelComponent>(entity)->getMaterials();
+            int onThisOne[2] = {0, 0};
+            for (size_t group = 0; group < materials.size(); ++group) {
+                if (!materials[group]->lightmap) continue;
+                const FloorFaces faces(entity, int(group));
+                for (const SideFace& side : sideFacesOf(entity, int(group))) {
+                    const float facing = side.normal.dot(towardTheMoon);
+                    const int kind = facing > 0 ? 0 : 1;
+                    if (std::abs(facing) < 0.1f || found[kind] >= wanted || onThisOne[kind] >= 2) continue;
+                    // The top just inside the side, and a third of a metre round it along the
+                    // side and inward, all counted in the moonlight.
+                    const btVector3 inside = side.middle - side.normal * 0.05f;
+                    Perch top;
+                    if (!countedOver(faces, body, inside.x(), inside.z(), top) || !top.moonlit ||
+                        top.drawn.y() < side.middle.y() + 0.1f)
+                        continue;
+                    const btVector3 along = side.normal.cross(btVector3(0, 1, 0)).normalized();
+                    bool clear = true;
+                    for (const btVector3& way : {along, -along, -side.normal})
+                        for (float distance : {0.11f, 0.22f, 0.33f}) {
+                            const btVector3 at = inside + way * distance;
+                            float y = 0;
+                            int besideGroup = 0;
+                            Perch beside;
+                            if (!faces.highestOver(at.x(), at.z(), y, besideGroup)) continue;
+                            clear = clear && countedOver(faces, body, at.x(), at.z(), beside) && beside.moonlit;
+                        }
+                    const btVector3 eye =
+                        side.middle + side.normal * 3.0f + btVector3(0, top.drawn.y() - side.middle.y() + 1.5f, 0);
+                    if (!clear || !openFrom(eye, side.middle) || !openFrom(eye, top.drawn)) continue;
+                    sides.push_back({side.middle, side.normal, top.drawn, eye});
+                    ++found[kind];
+                    ++onThisOne[kind];
+                }
+            }
+        }
+        EXPECT_EQ(found[0], wanted) << "sides turned toward the moon";
+        EXPECT_EQ(found[1], wanted) << "sides turned away from it";
+        return sides;
+    }
+
+    // Each such side seen from outside and above it: the picture shows none of the moon's light
+    // on the side, in the deferred and the forward draw modes, where it shows it on the top.
+    void theSidesShowNoneOfTheMoonlightOfTheirTops() {
+        DebugFlags& flags = DebugFlags::getInstance();
+        // The fires, smoke and fireflies, which move between two frames, are left out.
+        flags.particlesOn = false;
+        CameraSystem& cameras = CameraSystem::getInstance();
+        cameras.setActiveCamera(cameras.getRailCamera());
+        Camera* camera = CameraSystem::getCamera(cameras.getRailCamera());
+        int seen = 0, topsSeen = 0;
+        const std::vector<Side> sides = sidesUnderMoonlitTops(6);
+        for (const Side& side : sides) {
+            SCOPED_TRACE("the side at " + std::to_string(side.middle.x()) + ", " + std::to_string(side.middle.y()) + ", " +
+                         std::to_string(side.middle.z()));
+            const btVector3& eye = side.eye;
+            camera->lookAt(Vector4(eye.x(), eye.y(), eye.z(), 0), Vector4(side.middle.x(), side.middle.y(), side.middle.z(), 0),
+                           Vector4(0, 1, 0, 0));
+            camera->update(1.0f / 60.0f);
+            const long pixel = pixelShowing(Vector3(side.middle.x(), side.middle.y(), side.middle.z()), W, H);
+            const long topPixel = pixelShowing(Vector3(side.top.x(), side.top.y(), side.top.z()), W, H);
+            std::vector<uint32_t> baked[2], withoutBakedLight[2];
+            std::vector<float> depth;
+            for (int mode = 0; mode < 2; ++mode) {
+                flags.drawMode = mode;
+                baked[mode] = frame();
+                if (mode == 0) depth = readDepth(RendererSystem::getInstance().depthRT);
+                BakedLightTakenAway taken;
+                withoutBakedLight[mode] = frame();
+            }
+            flags.drawMode = 0;
+            // Only where the pixel shows this side (another body may lie before it).
+            if (pixel < 0 || depth.empty() || drawnAt(depth, pixel).distance(side.middle) > 0.1f) continue;
+            ++seen;
+            for (int mode = 0; mode < 2; ++mode) {
+                const long moonlight = brightnessAround(baked[mode], W, H, pixel, 1) -
+                                       brightnessAround(withoutBakedLight[mode], W, H, pixel, 1);
+                EXPECT_EQ(moonlight, 0) << (mode == 0 ? "deferred" : "forward") << ": no moonlight on the side";
+            }
+            if (topPixel >= 0 && drawnAt(depth, topPixel).distance(side.top) < 0.1f) {
+                ++topsSeen;
+                EXPECT_GT(brightnessAround(baked[0], W, H, topPixel, 1) - brightnessAround(withoutBakedLight[0], W, H, topPixel, 1),
+                          9 * 12)
+                    << "the moonlight shows on the top";
+            }
+        }
+        flags.particlesOn = true;
+        EXPECT_GE(seen, int(sides.size()) - 2) << "the sides are seen";
+        EXPECT_GE(topsSeen, int(sides.size()) / 2) << "and their tops";
+    }
+
+    // --- a player standing on a sloped roof ---
+
+    // Points of the sloped faces of the objects over the ground, a tenth of a metre apart, out of
+    // the lights, with room for a player, where the moon's count at the feet of a player standing
+    // there as on level ground (its middle `standingHeight` over the point) turns within ten
+    // centimetres over them: there how high a body stands on the slope decides whether it is
+    // seen. A dozen of them, spread over those found, each with the body it lies on.
+    struct SlopedPoint {
+        btVector3 floor;
+        btCollisionObject* body;
+    };
+    std::vector<SlopedPoint> slopedPointsWhereTheHeightDecides() {
+        EntityManager& entities = EntityManager::getInstance();
+        LightManager& lights = LightManager::getInstance();
+        btCollisionWorld& world = *PhysicsSystem::getInstance().getWorld();
+        const btConvexShape& playerBody = bodyOfThePlayer();
+        std::vector<SlopedPoint> found;
+        for (Entity* entity : surfacesAboveTheGround()) {
+            btCollisionObject& body = *entities.getComponent<RigidbodyComponent>(entity)->body;
+            const FloorFaces faces(entity, -1);
+            btVector3 lo, hi;
+            body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+            for (float x = lo.x() + 0.05f; x < hi.x(); x += 0.1f)
+                for (float z = lo.z() + 0.05f; z < hi.z(); z += 0.1f) {
+                    float y = 0;
+                    int group = 0;
+                    btVector3 floor, normal;
+                    if (!faces.highestOver(x, z, y, group) ||
+                        !floorOnTheBody(body, btVector3(x, y, z), 2 * standingHeight, floor, normal) ||
+                        normal.y() > 0.95f || !ShadowActionsComponent::landsOnAFloor(normal))
+                        continue;
+                    const btVector3 feet = feetStandingAt(floor.x(), floor.y(), floor.z());
+                    if (lights.isLitByPointLight(feet + btVector3(0, 0.1f, 0), 0.0f) ||
+                        lights.isLitByDirectionalLight(feet) == lights.isLitByDirectionalLight(feet + btVector3(0, 0.1f, 0)) ||
+                        bodyTouchesTheLevel(world, playerBody, feet + btVector3(0, ShadowActionsComponent::feetBelowPosition + 0.15f, 0)))
+                        continue;
+                    found.push_back({floor, &body});
+                }
+        }
+        std::vector<SlopedPoint> spread;
+        for (size_t i = 0; i < found.size() && spread.size() < 12; i += std::max<size_t>(1, found.size() / 12))
+            spread.push_back(found[i]);
+        return spread;
+    }
 };
 
 TEST_F(MoonShadows, TheMausoleumsShadowLiesOverThePlaceOfTheBirth) {
@@ -467,6 +637,81 @@ TEST_F(MoonShadows, TheCourtyardsWallsArcadesAndFountainShowTheMoonlightWhereItC
     int moonlit = 0, shadowed = 0;
     theSurfacesShowTheMoonlightWhereItCounts(true, moonlit, shadowed);
     EXPECT_GT(moonlit, 200) << "the tops of the walls and the arcades and the fountain's rim in the moonlight";
+}
+
+TEST_F(MoonShadows, TheSidesOfTheCemeterysWallsShowNoneOfTheMoonlightOnTheirTops) {
+    // Before its birth the player is not in the level; the moon's count is asked all the same.
+    ASSERT_TRUE(start("cementerio"));
+    theSidesShowNoneOfTheMoonlightOfTheirTops();
+}
+
+TEST_F(MoonShadows, TheSidesOfTheVillagesWallsShowNoneOfTheMoonlightOnTheirTops) {
+    ASSERT_TRUE(start("aldea"));
+    theSidesShowNoneOfTheMoonlightOfTheirTops();
+}
+
+TEST_F(MoonShadows, TheSidesOfTheCourtyardsWallsShowNoneOfTheMoonlightOnTheirTops) {
+    ASSERT_TRUE(start("patio"));
+    theSidesShowNoneOfTheMoonlightOfTheirTops();
+}
+
+TEST_F(MoonShadows, APlayerOnTheVillagesSlopedRoofsIsSeenWhereTheLightmapsAndTheAimCountIt) {
+    ASSERT_TRUE(start("aldea"));
+    AUTPlayer* player = automaton();
+    ASSERT_NE(player, nullptr);
+    LightManager& lights = LightManager::getInstance();
+    Camera* aim = CameraSystem::getCamera(CameraSystem::getInstance().getGameplayCamera());
+    const btVector3 away = *player->transform->getPosition();
+    const std::vector<SlopedPoint> points = slopedPointsWhereTheHeightDecides();
+    ASSERT_GE(points.size(), 6u) << "the roofs' shadows' edges";
+    int compared = 0, decidedByTheSlope = 0;
+    for (const SlopedPoint& point : points) {
+        SCOPED_TRACE("put over " + std::to_string(point.floor.x()) + ", " + std::to_string(point.floor.y()) + ", " +
+                     std::to_string(point.floor.z()));
+        // The player let down onto the roof a little over the point: the character controller
+        // settles its body on the slope.
+        player->transform->setPosition(point.floor + btVector3(0, standingHeight + 0.3f, 0));
+        btVector3 stands = *player->transform->getPosition(), before;
+        int passes = 0;
+        do {
+            before = stands;
+            pass();
+            stands = *player->transform->getPosition();
+        } while (++passes < 3 || ((stands - before).length() > 1e-4f && passes < 30));
+        ASSERT_LT((stands - before).length(), 1e-4f) << "the player comes to rest";
+        ASSERT_LT(btVector3(stands.x() - point.floor.x(), 0, stands.z() - point.floor.z()).length(), 0.15f)
+            << "on the roof, by the point";
+        const btVector3 feet = stands - btVector3(0, ShadowActionsComponent::feetBelowPosition, 0);
+        // Where the lightmaps are baked and the aim asks for a player standing on the roof there.
+        btVector3 floor, normal, counted;
+        ASSERT_TRUE(floorOnTheBody(*point.body, btVector3(stands.x(), point.floor.y(), stands.z()), 2 * standingHeight,
+                                   floor, normal));
+        ASSERT_TRUE(feetStandingOn(floor, normal, counted));
+        EXPECT_NEAR(counted.y(), feet.y(), 0.01f) << "the feet counted are the player's own, where its body stands";
+        const bool seen = lights.isLitByDirectionalLight(feet);
+        const bool asOnLevelGround = lights.isLitByDirectionalLight(feetStandingAt(floor.x(), floor.y(), floor.z()));
+        // Where the moon's edge passes within a centimetre of the feet, the count there is left out.
+        if (lights.isLitByDirectionalLight(feet + btVector3(0, 0.01f, 0)) != seen ||
+            lights.isLitByDirectionalLight(feet - btVector3(0, 0.01f, 0)) != seen)
+            continue;
+        ++compared;
+        decidedByTheSlope += seen != asOnLevelGround;
+        EXPECT_EQ(player->shadowActions->visibility, seen ? ShadowActionsComponent::Visible : ShadowActionsComponent::OnShadow);
+        EXPECT_EQ(lights.isLitByDirectionalLight(counted), seen) << "the lightmap is baked with what the player meets there";
+
+        // The aim at the point the player stood on, the player taken away: a teleport there is
+        // refused where a player standing there is seen.
+        player->transform->setPosition(away);
+        for (int i = 0; i < 3; ++i) pass();
+        const btVector3 eye = floor + normal * 3.0f;
+        aim->lookAt(Vector4(eye.x(), eye.y(), eye.z(), 0), Vector4(floor.x(), floor.y(), floor.z(), 0), Vector4(0, 1, 0, 0));
+        player->shadowActions->pickTarget();
+        player->shadowActions->validateTarget();
+        ASSERT_LT((player->shadowActions->aimPoint - floor).length(), 0.02f) << "the aim falls on the point";
+        EXPECT_EQ(player->shadowActions->targetValid, !seen) << "the aim takes the point where a player there is not seen";
+    }
+    EXPECT_GE(compared, 6);
+    EXPECT_GE(decidedByTheSlope, 3) << "points where a body standing as on level ground would be counted otherwise";
 }
 
 TEST_F(MoonShadows, TheAimTakesThePointsAcrossTheMausoleumsShadowWhereItIsDrawnAndCounted) {
