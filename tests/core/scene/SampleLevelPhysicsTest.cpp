@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -57,6 +58,39 @@ std::string placesOf(const std::vector<btVector3>& places) {
 }
 
 class SampleLevelContents : public SampleLevelPhysics, public testing::WithParamInterface<LevelContents> {};
+
+// The ground a player walks to, on a grid of half a metre keyed by the steps from the start.
+using GridKey = std::pair<int, int>;
+using GroundGrid = std::map<GridKey, GroundCell>;
+constexpr float groundCell = 0.5f;
+
+GroundGrid groundAround(btCollisionWorld& world, const btConvexShape& body, const btVector3& start) {
+    world.updateAabbs();
+    GroundGrid ground;
+    for (const GroundCell& place : walkableGroundFrom(world, body, start, 0.95f, groundCell, 100.0f))
+        ground[{int(std::lround((place.x - start.x()) / groundCell)), int(std::lround((place.z - start.z()) / groundCell))}] =
+            place;
+    return ground;
+}
+
+// The ground reached from the start, step by step to the next cell, without setting foot on a
+// place where `stops` holds.
+std::set<GridKey> reachedWithout(const GroundGrid& ground, const std::function<bool(const GroundCell&)>& stops) {
+    std::set<GridKey> reached{{0, 0}};
+    std::vector<GridKey> open{{0, 0}};
+    while (!open.empty()) {
+        const auto [i, j] = open.back();
+        open.pop_back();
+        for (const GridKey& next : {GridKey{i + 1, j}, {i - 1, j}, {i, j + 1}, {i, j - 1}}) {
+            auto place = ground.find(next);
+            if (place == ground.end() || !place->second.onGround || reached.count(next)) continue;
+            if (stops(place->second)) continue;
+            reached.insert(next);
+            open.push_back(next);
+        }
+    }
+    return reached;
+}
 
 }  // namespace
 
@@ -227,28 +261,12 @@ TEST_F(SampleLevelPhysics, EveryWayFromTheBirthToALaterLessonPassesTheGoddesssCo
     };
     ASSERT_FALSE(inside(goddess, birth.x(), birth.z())) << "the player is born outside it";
 
-    const float cell = 0.5f;
     const auto& body = *static_cast<const btConvexShape*>(controller->getGhostObject()->getCollisionShape());
-    btCollisionWorld& world = *physics.getWorld();
-    world.updateAabbs();
-    std::map<std::pair<int, int>, GroundCell> ground;
-    for (const GroundCell& place : walkableGroundFrom(world, body, birth, 0.95f, cell, 100.0f))
-        ground[{int(std::lround((place.x - birth.x()) / cell)), int(std::lround((place.z - birth.z()) / cell))}] = place;
+    const GroundGrid ground = groundAround(*physics.getWorld(), body, birth);
     ASSERT_GT(ground.size(), 1000u);
     // The ground reached from the birth without stepping into her trigger.
-    std::set<std::pair<int, int>> reached{{0, 0}};
-    std::vector<std::pair<int, int>> open{{0, 0}};
-    while (!open.empty()) {
-        const auto [i, j] = open.back();
-        open.pop_back();
-        for (const std::pair<int, int>& next : {std::pair{i + 1, j}, {i - 1, j}, {i, j + 1}, {i, j - 1}}) {
-            auto place = ground.find(next);
-            if (place == ground.end() || !place->second.onGround || reached.count(next)) continue;
-            if (inside(goddess, place->second.x, place->second.z)) continue;
-            reached.insert(next);
-            open.push_back(next);
-        }
-    }
+    const std::set<GridKey> reached =
+        reachedWithout(ground, [&](const GroundCell& place) { return inside(goddess, place.x, place.z); });
     EXPECT_LT(reached.size(), ground.size() / 2) << "her trigger stands across the way from the birth";
     for (const auto& [name, trigger] : later) {
         std::vector<btVector3> round;
