@@ -6,6 +6,9 @@ function startSequence(kind) lh:execCineSeq(kind) end
 function showSign(sign) lh:enableTutorial(sign) end
 function hideSign(sign) lh:disableTutorial(sign) end
 function checkpoint(point) lh:updatePlayerRespawn(point) end
+-- A trigger put away for the rest of the level's visit: it fires no more (the level's next
+-- load brings it back).
+function putAway(trigger) lh:disableEntity(trigger) end
 
 -- The cemetery ("cementerio").
 
@@ -42,8 +45,16 @@ function trigger010()
     showSign("t007")
 end
 
--- The second camera move and its sign, which takes the hint's place.
-function trigger011() startSequence(7) end
+-- The second camera move and its sign, which takes the hint's place. Two triggers start it, one
+-- on the street past the square's house and one before the courtyard's wall for a player who
+-- comes by the back yards; the first to fire puts both away, so the move comes once.
+function secondCameraMove()
+    putAway("trigger011")
+    putAway("trigger013")
+    startSequence(7)
+end
+function trigger011() secondCameraMove() end
+function trigger013() secondCameraMove() end
 
 -- The door to the courtyard.
 function trigger012() startSequence(8) end

@@ -78,9 +78,7 @@ TEST_P(GuardPosts, TheVillagesGateThroughTheBackYardsWestOfTheStreet) {
     if (HasFatalFailure()) return;
     theVillagesBackYards();
     if (HasFatalFailure()) return;
-    std::vector<btVector3> route = intoTheVillagesDoor();
-    for (btVector3& point : route) point.setX(-point.x());
-    throughTheDoor(route, "CineSeq08");
+    throughTheDoor(intoTheVillagesDoorFromTheWest(), "CineSeq08");
 }
 
 TEST_P(GuardPosts, TheCourtyardsDoorUpTheWesternArcade) {

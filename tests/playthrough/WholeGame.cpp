@@ -14,6 +14,7 @@
 #include "core/debug/DeveloperConsole.h"
 #include "core/entity/EntityManager.h"
 #include "core/entity/TransformComponent.h"
+#include "core/script/FadeManager.h"
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BehaviourTree.h"
 #include "gameplay/ai/EnemyDataComponent.h"
@@ -27,7 +28,9 @@
 #include "platform/clock/Clock.h"
 #include "platform/window/Window.h"
 #include "support/GameProcess.h"
+#include "support/PixelDifference.h"
 #include "support/ScreenPoints.h"
+#include "support/SignReading.h"
 #include "support/XWindows.h"
 
 namespace window = platform::window;
@@ -519,3 +522,57 @@ void WholeGame::noGuardSawThePlayer() {
     for (const auto& [guard, alert] : highestAlert) EXPECT_EQ(alert, EnemyDataComponent::Calm) << guard;
     EXPECT_EQ(inSight.size(), 0u) << "in a guard's sight first: " << (inSight.empty() ? "" : inSight.front());
 }
+
+bool WholeGame::seeLetterbox(int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (CameraSystem::getInstance().isRailCameraActive() && letterboxShown(frame())) return true;
+        advance();
+    }
+    return false;
+}
+
+bool WholeGame::signShown(const std::string& sign) {
+    Entity* entity = named(sign + "_k");
+    if (!entity) return false;
+    const auto& signs = FadeManager::getInstance().signs;
+    auto entry = signs.find(entity->id);
+    return entry != signs.end() && entry->second;
+}
+
+void WholeGame::readTheSign(Entity* sign, const std::vector<std::string>& lines, int smallestLetter) {
+    const std::vector<uint32_t> picture = frame();
+    Camera* camera = CameraSystem::getCamera(CameraSystem::getInstance().getActiveCamera());
+    float boardHeight = 0;
+    const PixelArea area = boardInsideFrame(sign, camera->viewProjection, width(), height(), boardHeight);
+    EXPECT_TRUE(area.left > 0 && area.top > 0 && area.right < width() && area.bottom < height())
+        << sign->name << " on the screen";
+    EXPECT_TRUE(signSays(readSign(picture, width(), area), lines, smallestLetter)) << sign->name;
+}
+
+void WholeGame::theSignIsDrawn(const std::string& name) {
+    Entity* sign = named(name + "_k");
+    if (!sign) {
+        ADD_FAILURE() << "the level has the sign " << name;
+        return;
+    }
+    EXPECT_TRUE(signShown(name));
+    ASSERT_TRUE(passUntil([&] { return sign->active; }, 20));
+    Camera* camera = CameraSystem::getCamera(CameraSystem::getInstance().getActiveCamera());
+    float boardHeight = 0;
+    const PixelArea area = boardInsideFrame(sign, camera->viewProjection, width(), height(), boardHeight);
+    EXPECT_TRUE(area.left > 0 && area.top > 0 && area.right < width() && area.bottom < height())
+        << sign->name << " on the screen";
+    const std::vector<uint32_t> withSign = frame();
+    sign->active = false;
+    const std::vector<uint32_t> withoutSign = frame();
+    sign->active = true;
+    EXPECT_GT(changedPixels(withSign, withoutSign, 16), 40) << "the sign is drawn in the game window";
+}
+
+void WholeGame::theSignShows(const std::string& name, const std::vector<std::string>& lines) {
+    theSignIsDrawn(name);
+    if (HasFatalFailure()) return;
+    readTheSign(named(name + "_k"), lines, 7);
+}
+
+void WholeGame::theCrowsHintShows() { theSignShows("t007", {"C key", "call the crow"}); }

@@ -135,6 +135,21 @@ protected:
     // Near-white pixels in the middle half of the screen, where the credits scroll, with the
     // outer quarters dark.
     int creditsPixels(const std::vector<uint32_t>& picture) const;
+    // Passes, looking at a frame each time, until the rail camera shows with the letterbox's bars;
+    // false when that does not come within `limit` passes.
+    bool seeLetterbox(int limit = 100);
+    // A tutorial sign is faded in (the keyboard's sign: no gamepad is connected).
+    bool signShown(const std::string& sign);
+    // The sign as the player sees it now, read off the frame: the whole board on the screen, every
+    // line and word of it, in letters large enough to read.
+    void readTheSign(Entity* sign, const std::vector<std::string>& lines, int smallestLetter);
+    // The tutorial sign (its keyboard board), shown by the story and drawn in the game window,
+    // the whole board on the screen.
+    void theSignIsDrawn(const std::string& sign);
+    // ... and read off the frame as the lines.
+    void theSignShows(const std::string& sign, const std::vector<std::string>& lines);
+    // The hint to call the crow, so shown and read.
+    void theCrowsHintShows();
 
     std::unique_ptr<TemporaryFolder> folder;
     std::string window;

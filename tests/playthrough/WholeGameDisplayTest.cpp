@@ -29,7 +29,6 @@
 #include "core/entity/TransformComponent.h"
 #include "core/physics/CharacterControllerComponent.h"
 #include "core/physics/PhysicsSystem.h"
-#include "core/script/FadeManager.h"
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BTDeadEnemy.h"
 #include "gameplay/ai/EnemyDataComponent.h"
@@ -53,7 +52,6 @@
 #include "support/MoonlitGround.h"
 #include "support/PixelDifference.h"
 #include "support/ScreenPoints.h"
-#include "support/SignReading.h"
 #include "support/XWindows.h"
 
 namespace {
@@ -84,13 +82,6 @@ public:
         }
         return false;
     }
-    bool seeLetterbox(int limit = 100) {
-        for (int i = 0; i < limit; ++i) {
-            if (cameras().isRailCameraActive() && letterboxShown(frame())) return true;
-            advance();
-        }
-        return false;
-    }
     bool sequenceEnds(const std::string& root, int limit) {
         return passUntil([&] { return sequenceName() != root; }, limit);
     }
@@ -100,27 +91,6 @@ public:
             if (entity->tag == "CINE_SEQ" && behaviour->tree && behaviour->tree->root && behaviour->tree->root->name == root)
                 return true;
         return false;
-    }
-
-    // A tutorial sign is faded in (the keyboard's sign: no gamepad is connected).
-    bool signShown(const std::string& sign) {
-        Entity* entity = named(sign + "_k");
-        if (!entity) return false;
-        const auto& signs = FadeManager::getInstance().signs;
-        auto entry = signs.find(entity->id);
-        return entry != signs.end() && entry->second;
-    }
-
-    // The sign as the player sees it now, read off the frame: the whole board on the screen, every
-    // line and word of it, in letters large enough to read.
-    void readTheSign(Entity* sign, const std::vector<std::string>& lines, int smallestLetter) {
-        const std::vector<uint32_t> picture = frame();
-        Camera* camera = CameraSystem::getCamera(cameras().getActiveCamera());
-        float boardHeight = 0;
-        const PixelArea area = boardInsideFrame(sign, camera->viewProjection, width(), height(), boardHeight);
-        EXPECT_TRUE(area.left > 0 && area.top > 0 && area.right < width() && area.bottom < height())
-            << sign->name << " on the screen";
-        EXPECT_TRUE(signSays(readSign(picture, width(), area), lines, smallestLetter)) << sign->name;
     }
 
     void theLauncherStartsTheGame() {
@@ -446,32 +416,13 @@ public:
         note("the village is loaded");
     }
 
-    // The hint to call the crow, shown by the story, drawn on the screen and read off it.
-    void theCrowsHintShows() {
-        Entity* sign = named("t007_k");
-        if (!sign) {
-            ADD_FAILURE() << "the village has the sign";
-            return;
-        }
-        EXPECT_TRUE(signShown("t007"));
-        ASSERT_TRUE(passUntil([&] { return sign->active; }, 20));
-        const std::vector<uint32_t> withSign = frame();
-        sign->active = false;
-        const std::vector<uint32_t> withoutSign = frame();
-        sign->active = true;
-        EXPECT_GT(changedPixels(withSign, withoutSign, 16), 40) << "the sign is drawn in the game window";
-        readTheSign(sign, {"C key", "call the crow"}, 7);
-    }
-
     // Past the checkpoint, up the street's middle to the square's house, which hides the way on
     // to the courtyard: before it the player reads the hint on its south face, and C brings the
     // crow, which shows the way round the house.
     void theCrowsLesson() {
         upTheStreetToTheSquaresHouse();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(walk({{0.5f, 1, 3.0f}}, nullptr, 100, 0.3f)) << "up to the house's face";
-        ASSERT_TRUE(faceToward(btVector3(1.8f, 1, 0))) << "up the house's face, the hint on the left";
-        theCrowsHintShows();
+        theCrowsHintOnTheSquaresHouse();
         if (HasFatalFailure()) return;
         theCrowShowsTheWay();
     }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -28,6 +29,7 @@
 #include "core/script/TriggerSystem.h"
 #include "core/sound/SoundSystem.h"
 #include "graphics/GraphicsTestDevice.h"
+#include "graphics/mesh/Mesh.h"
 #include "graphics/render/ModelComponent.h"
 #include "support/SteppedMixClock.h"
 #include "support/TapCapture.h"
@@ -57,6 +59,39 @@ std::string placesOf(const std::vector<btVector3>& places) {
 }
 
 class SampleLevelContents : public SampleLevelPhysics, public testing::WithParamInterface<LevelContents> {};
+
+// The ground a player walks to, on a grid of half a metre keyed by the steps from the start.
+using GridKey = std::pair<int, int>;
+using GroundGrid = std::map<GridKey, GroundCell>;
+constexpr float groundCell = 0.5f;
+
+GroundGrid groundAround(btCollisionWorld& world, const btConvexShape& body, const btVector3& start) {
+    world.updateAabbs();
+    GroundGrid ground;
+    for (const GroundCell& place : walkableGroundFrom(world, body, start, 0.95f, groundCell, 100.0f))
+        ground[{int(std::lround((place.x - start.x()) / groundCell)), int(std::lround((place.z - start.z()) / groundCell))}] =
+            place;
+    return ground;
+}
+
+// The ground reached from the start, step by step to the next cell, without setting foot on a
+// place where `stops` holds.
+std::set<GridKey> reachedWithout(const GroundGrid& ground, const std::function<bool(const GroundCell&)>& stops) {
+    std::set<GridKey> reached{{0, 0}};
+    std::vector<GridKey> open{{0, 0}};
+    while (!open.empty()) {
+        const auto [i, j] = open.back();
+        open.pop_back();
+        for (const GridKey& next : {GridKey{i + 1, j}, {i - 1, j}, {i, j + 1}, {i, j - 1}}) {
+            auto place = ground.find(next);
+            if (place == ground.end() || !place->second.onGround || reached.count(next)) continue;
+            if (stops(place->second)) continue;
+            reached.insert(next);
+            open.push_back(next);
+        }
+    }
+    return reached;
+}
 
 }  // namespace
 
@@ -111,7 +146,8 @@ TEST_P(SampleLevelContents, SolidSceneryAPlayerOnTheGroundTriggersSignsAndSounds
         TriggerComponent* trigger = entities.getComponent<TriggerComponent>(named(name));
         ASSERT_NE(trigger, nullptr);
         EXPECT_GT(trigger->radiusSquared, 4.0f);
-        EXPECT_EQ(trigger->kind, TriggerComponent::OnFirstEnter);
+        EXPECT_TRUE(trigger->kind == TriggerComponent::OnFirstEnter || trigger->kind == TriggerComponent::OnFirstExit)
+            << "fires once";
         EXPECT_EQ(trigger->command, std::string(name) + "()");
         EXPECT_TRUE(lua->runString(("assert(type(" + std::string(name) + ") == 'function')").c_str()));
     }
@@ -153,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"brasero_02", "data/sfx/antorcha.wav"}}},
         LevelContents{"aldea",
                       {"valla_paso", "door"},
-                      {"trigger010", "trigger011", "trigger012"},
+                      {"trigger010", "trigger011", "trigger012", "trigger013"},
                       {"t007", "t013"},
                       {{"pozo", "data/sfx/water.ogg"},
                        {"grillos_01", "data/sfx/grillos.wav"},
@@ -227,28 +263,12 @@ TEST_F(SampleLevelPhysics, EveryWayFromTheBirthToALaterLessonPassesTheGoddesssCo
     };
     ASSERT_FALSE(inside(goddess, birth.x(), birth.z())) << "the player is born outside it";
 
-    const float cell = 0.5f;
     const auto& body = *static_cast<const btConvexShape*>(controller->getGhostObject()->getCollisionShape());
-    btCollisionWorld& world = *physics.getWorld();
-    world.updateAabbs();
-    std::map<std::pair<int, int>, GroundCell> ground;
-    for (const GroundCell& place : walkableGroundFrom(world, body, birth, 0.95f, cell, 100.0f))
-        ground[{int(std::lround((place.x - birth.x()) / cell)), int(std::lround((place.z - birth.z()) / cell))}] = place;
+    const GroundGrid ground = groundAround(*physics.getWorld(), body, birth);
     ASSERT_GT(ground.size(), 1000u);
     // The ground reached from the birth without stepping into her trigger.
-    std::set<std::pair<int, int>> reached{{0, 0}};
-    std::vector<std::pair<int, int>> open{{0, 0}};
-    while (!open.empty()) {
-        const auto [i, j] = open.back();
-        open.pop_back();
-        for (const std::pair<int, int>& next : {std::pair{i + 1, j}, {i - 1, j}, {i, j + 1}, {i, j - 1}}) {
-            auto place = ground.find(next);
-            if (place == ground.end() || !place->second.onGround || reached.count(next)) continue;
-            if (inside(goddess, place->second.x, place->second.z)) continue;
-            reached.insert(next);
-            open.push_back(next);
-        }
-    }
+    const std::set<GridKey> reached =
+        reachedWithout(ground, [&](const GroundCell& place) { return inside(goddess, place.x, place.z); });
     EXPECT_LT(reached.size(), ground.size() / 2) << "her trigger stands across the way from the birth";
     for (const auto& [name, trigger] : later) {
         std::vector<btVector3> round;
@@ -259,6 +279,156 @@ TEST_F(SampleLevelPhysics, EveryWayFromTheBirthToALaterLessonPassesTheGoddesssCo
         EXPECT_TRUE(round.empty()) << name << " is reached round the goddess's coming at " << placesOf(round);
     }
 }
+
+// The village's story comes step by step, whichever way the player walks from the level's
+// start: the checkpoint with the first camera move, the second camera move, the courtyard's
+// door. Over all the ground a player walks to, the ways that keep clear of every trigger of one
+// step lead to no trigger of a later step, nor to the door itself; and the second camera move
+// starts only north of the square's house, whose rail shows the way on from there (each place
+// tried with the level's own triggers, the player standing there).
+TEST_F(SampleLevelPhysics, EveryWayThroughTheVillageMeetsItsStoryInOrder) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    load("aldea");
+    LuaManager* lua = LuaManager::getInstance();
+    // The sequences themselves are another part of the game; here the one a command starts is
+    // only recorded.
+    ASSERT_TRUE(lua->runString("started = 0 function startSequence(kind) started = kind end"));
+    // The story's steps by the sequence their triggers start.
+    const int checkpoint = 6, secondMove = 7, door = 8;
+    std::map<int, std::vector<std::pair<std::string, TriggerComponent*>>> steps;
+    for (auto [entity, trigger] : entities.getComponents<TriggerComponent>()) {
+        ASSERT_TRUE(lua->runString(("started = 0 " + trigger->command).c_str())) << lua->lastError;
+        int kind = 1;
+        while (kind <= 10 && !lua->runString(("assert(started == " + std::to_string(kind) + ")").c_str())) ++kind;
+        steps[kind].push_back({entity->name, trigger});
+    }
+    // A step's command may put the step's other triggers away: all of them are tried below.
+    for (auto [entity, trigger] : entities.getComponents<TriggerComponent>()) entity->active = true;
+    ASSERT_EQ(steps.size(), 3u);
+    for (int kind : {checkpoint, secondMove, door}) ASSERT_FALSE(steps[kind].empty()) << "sequence " << kind;
+
+    btKinematicCharacterController* controller = playerController();
+    const btVector3 start = playerPosition();
+    // The trigger's own check with the player standing at the place, come from where the trigger
+    // has not fired (outside a trigger that fires on entering, inside one that fires on leaving):
+    // whether it fires there.
+    auto fires = [&](TriggerComponent* trigger, float x, float z) {
+        controller->warp(btVector3(x, start.y(), z));
+        const bool before = trigger->kind == TriggerComponent::OnExit || trigger->kind == TriggerComponent::OnFirstExit;
+        trigger->inside = before;
+        trigger->update(step);
+        return trigger->inside != before;
+    };
+    auto stepFires = [&](int kind, const GroundCell& place) {
+        for (const auto& [name, trigger] : steps[kind])
+            if (fires(trigger, place.x, place.z)) return true;
+        return false;
+    };
+    for (const auto& [name, trigger] : steps[checkpoint])
+        EXPECT_FALSE(fires(trigger, start.x(), start.z())) << name << " waits until the player sets off";
+
+    const auto& body = *static_cast<const btConvexShape*>(controller->getGhostObject()->getCollisionShape());
+    const GroundGrid ground = groundAround(*physics.getWorld(), body, start);
+    ASSERT_GT(ground.size(), 1000u);
+
+    // The door: the places before the courtyard's gate, across its frame's width, within a step
+    // of its face.
+    const btVector3 gate = *entities.getComponent<TransformComponent>(named("puerta_patio"))->getPosition();
+    const Vector3 gateHalf = entities.getComponent<ModelComponent>(named("puerta_patio"))->getMesh()->boundsHalfExtents;
+    auto atTheDoor = [&](const GroundCell& place) {
+        return std::fabs(place.x - gate.x()) <= gateHalf.x && place.z > gate.z() &&
+               place.z - gate.z() <= gateHalf.z + 1.5f;
+    };
+    // The square's house: its north face.
+    btVector3 houseLo, houseHi;
+    entities.getComponent<RigidbodyComponent>(named("casa_plaza"))->body->getAabb(houseLo, houseHi);
+
+    std::vector<btVector3> southOfTheHouse;
+    for (const auto& [key, place] : ground)
+        if (place.onGround && place.z > houseLo.z() && stepFires(secondMove, place))
+            southOfTheHouse.push_back(btVector3(place.x, 0, place.z));
+    EXPECT_TRUE(southOfTheHouse.empty()) << "the second camera move starts south of the square's house at "
+                                         << placesOf(southOfTheHouse);
+
+    for (int kind : {checkpoint, secondMove, door}) {
+        SCOPED_TRACE("before sequence " + std::to_string(kind));
+        const std::set<GridKey> reached =
+            reachedWithout(ground, [&](const GroundCell& place) { return stepFires(kind, place); });
+        std::vector<btVector3> doorReached;
+        std::map<int, std::vector<btVector3>> laterReached;
+        for (const GridKey& key : reached) {
+            const GroundCell& place = ground.at(key);
+            if (atTheDoor(place)) doorReached.push_back(btVector3(place.x, 0, place.z));
+            for (int later = kind + 1; later <= door; ++later)
+                if (stepFires(later, place)) laterReached[later].push_back(btVector3(place.x, 0, place.z));
+        }
+        EXPECT_TRUE(doorReached.empty()) << "the door is reached at " << placesOf(doorReached);
+        for (const auto& [later, places] : laterReached)
+            EXPECT_TRUE(places.empty()) << "sequence " << later << " starts at " << placesOf(places);
+    }
+}
+
+namespace {
+
+// A way through the village, walked from the level's start, and the sequences its triggers
+// start on it, in order.
+struct VillageWay {
+    const char* name;
+    std::vector<btVector3> route;  // (x, z) points
+    const char* started;
+};
+
+class SampleLevelVillageWays : public SampleLevelPhysics, public testing::WithParamInterface<VillageWay> {};
+
+void PrintTo(const VillageWay& way, std::ostream* out) { *out << way.name; }
+
+}  // namespace
+
+// Each step of the village's story comes once, whichever of its triggers the player meets first:
+// the player walks each way at a walker's pace with the level's trigger checks running.
+TEST_P(SampleLevelVillageWays, EachStepOfTheStoryComesOnce) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    load("aldea");
+    LuaManager* lua = LuaManager::getInstance();
+    ASSERT_TRUE(lua->runString("started = '' function startSequence(kind) started = started .. kind .. ' ' end"));
+    btKinematicCharacterController* controller = playerController();
+    for (const btVector3& point : GetParam().route) {
+        int steps = 0;
+        for (btVector3 to = point - playerPosition(); btVector3(to.x(), 0, to.z()).length() > 0.3f;
+             to = point - playerPosition()) {
+            ASSERT_LT(++steps, 60 * 60) << "the walk to (" << point.x() << ", " << point.z() << ") is blocked at ("
+                                        << playerPosition().x() << ", " << playerPosition().z() << ")";
+            controller->setWalkDirection(btVector3(to.x(), 0, to.z()).normalized() * 0.05f);
+            update(1);
+        }
+    }
+    controller->setWalkDirection(btVector3(0, 0, 0));
+    update(60);
+    EXPECT_TRUE(lua->runString(("assert(started == '" + std::string(GetParam().started) + "', started)").c_str()))
+        << lua->lastError;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Village, SampleLevelVillageWays,
+    testing::Values(
+        // Up the street's west edge, round the square's house on its west side and up the street
+        // past the watcher's post to the door: the street's second move, and not again before
+        // the courtyard's wall.
+        VillageWay{"UpTheStreetsWestEdge",
+                   {{-5.4f, 0, 28}, {-5.4f, 0, 12}, {-5.6f, 0, 2.5f}, {-6, 0, -4}, {-5.3f, 0, -21}, {-1.5f, 0, -34},
+                    {-1.5f, 0, -38.6f}},
+                   "6 7 8 "},
+        // Off east from the start behind the first houses, up the eastern back yards and
+        // through the gap at the eastern garden wall's foot, along the wall to the door.
+        VillageWay{"RoundByTheEasternBackYards",
+                   {{14.8f, 0, 34}, {14.8f, 0, -38.2f}, {1.5f, 0, -38.6f}},
+                   "6 7 8 "},
+        // Up the street's middle to the checkpoint, back out and round by the western back yards
+        // to the gap at the western garden wall's foot, along the wall to the door.
+        VillageWay{"BackOutAndRoundByTheWesternBackYards",
+                   {{0, 0, 19}, {0, 0, 34}, {-14.3f, 0, 34}, {-14.3f, 0, -38.2f}, {-1.5f, 0, -38.6f}},
+                   "6 7 8 "}),
+    [](const testing::TestParamInfo<VillageWay>& info) { return std::string(info.param.name); });
 
 TEST_F(SampleLevelPhysics, TheCemeterysFiresAreHeardWhereTheyBurn) {
     TapCapture capture;
