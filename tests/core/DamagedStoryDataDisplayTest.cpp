@@ -66,10 +66,9 @@ std::string functionsWithText(const std::string& from, const std::string& to) {
 }
 
 // The game on the folder, started with the launcher's "Start" (the cemetery, as the launcher
-// offers it first); its debugger output and console message boxes go to `errors`.
+// offers it first); its debugger output and console message boxes come to the game's errors().
 struct StartedGame {
-    StartedGame(const LevelFolder& folder, const std::string& errors)
-        : game(folder.path().string(), GameOptions{{}, errors, {}}) {
+    explicit StartedGame(const LevelFolder& folder) : game(folder.path().string(), GameOptions{{}, true, {}}) {
         launcher = game.waitForWindow("Duskwend", 20);
         if (!launcher.empty()) game.pressKeys(launcher, "Return");
     }
@@ -111,11 +110,10 @@ TEST(DamagedStoryData, AGroundOrAStoryScriptThatCannotBeLoadedEndsTheGameWithThe
         SCOPED_TRACE(c.name);
         LevelFolder folder;
         replaceLinkedFile(folder, c.file, c.contents);
-        const std::string errors = (folder.path() / "errors.txt").string();
-        StartedGame started(folder, errors);
+        StartedGame started(folder);
         ASSERT_FALSE(started.launcher.empty()) << "the launcher did not appear";
-        EXPECT_EQ(started.game.waitForExit(60), 1) << fileText(errors);
-        const std::string output = fileText(errors);
+        EXPECT_EQ(started.game.waitForExit(60), 1) << started.game.errors();
+        const std::string output = started.game.errors();
         EXPECT_NE(output.find(c.why), std::string::npos) << output;
         EXPECT_NE(output.find(c.box), std::string::npos) << output;
     }
@@ -129,15 +127,14 @@ TEST(DamagedStoryData, AStoryFunctionThatNeverReturnsIsStoppedAndTheGameGoesOn) 
         functionsWithText("function trigger001() startSequence(1) end", "function trigger001() while true do end end");
     ASSERT_FALSE(functions.empty()) << "the story script defines trigger001";
     replaceLinkedFile(folder, "data/lua/functions.lua", functions);
-    const std::string errors = (folder.path() / "errors.txt").string();
-    StartedGame started(folder, errors);
+    StartedGame started(folder);
     ASSERT_FALSE(started.launcher.empty()) << "the launcher did not appear";
-    ASSERT_TRUE(waitForText(errors, "stopped after 50000000 instructions", 60)) << fileText(errors);
-    const std::string output = fileText(errors);
+    ASSERT_TRUE(started.game.waitForErrors("stopped after 50000000 instructions", 60)) << started.game.errors();
+    const std::string output = started.game.errors();
     EXPECT_NE(output.find("Trigger trigger001: the command \"trigger001()\" failed: "), std::string::npos) << output;
     EXPECT_EQ(output.find("[Error  :-(]"), std::string::npos) << output;
     const std::string window = started.game.waitForWindow("Duskwend", 20, started.launcher);
     ASSERT_FALSE(window.empty()) << "the game window is gone: " << output;
     started.game.pressKeys(window, "Escape");
-    EXPECT_EQ(started.game.waitForExit(20), 0) << fileText(errors);
+    EXPECT_EQ(started.game.waitForExit(20), 0) << started.game.errors();
 }

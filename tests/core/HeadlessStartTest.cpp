@@ -28,12 +28,11 @@ TEST(NoDisplay, TheGameSaysSoAndEndsWithOne) {
     };
     for (const auto& c : cases) {
         TemporaryFolder folder;
-        const std::string errors = (folder.path() / "errors.txt").string();
         // Boxes as a player's desktop shows them: the game itself must find that none can show.
         GameProcess game(folder.path().string(),
-                         GameOptions{{c.display, "DUSKWEND_MESSAGE_BOX", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, errors, {}});
-        EXPECT_EQ(game.waitForExit(20), 1) << c.name << ": " << fileText(errors);
-        const std::string output = fileText(errors);
+                         GameOptions{{c.display, "DUSKWEND_MESSAGE_BOX", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, true, {}});
+        EXPECT_EQ(game.waitForExit(20), 1) << c.name << ": " << game.errors();
+        const std::string output = game.errors();
         EXPECT_NE(output.find("The launcher window could not be opened: there is no display"), std::string::npos)
             << c.name << ": " << output;
         EXPECT_NE(output.find(c.told), std::string::npos) << c.name << ": " << output;

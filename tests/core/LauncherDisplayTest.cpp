@@ -144,15 +144,14 @@ TEST(Launcher, TheListOpensAndClosesWhenTheServerServesTheWindowlessConnectionsL
     HoldingXDisplay display;
     ASSERT_FALSE(display.name().empty()) << "no free display number for the holding display";
     TemporaryFolder folder;
-    const std::string errors = (folder.path() / "errors.txt").string();
-    GameProcess game(folder.path().string(), GameOptions{{"DISPLAY=" + display.name()}, errors, {}});
+    GameProcess game(folder.path().string(), GameOptions{{"DISPLAY=" + display.name()}, true, {}});
     const std::string launcher = game.waitForWindow("Duskwend", 10);
-    ASSERT_FALSE(launcher.empty()) << "the launcher did not appear: " << fileText(errors);
+    ASSERT_FALSE(launcher.empty()) << "the launcher did not appear: " << game.errors();
     int x = 0, y = 0;
     ASSERT_TRUE(game.windowPosition(launcher, x, y));
     const auto ended = [&] {
         return (game.running() ? std::string() : "; the game ended with status " + std::to_string(game.waitForExit(0))) +
-               "; " + std::to_string(display.heldRequests()) + " requests were served late; " + fileText(errors);
+               "; " + std::to_string(display.heldRequests()) + " requests were served late; " + game.errors();
     };
     // Each round opens the resolution list and chooses the next item, "640 x 480" first.
     const int rounds = 5;
@@ -179,8 +178,7 @@ TEST(Launcher, ChoicesThatCannotBeSavedAreReportedAndTheGameStillStarts) {
     TemporaryFolder folder;
     linkGameData(folder);
     std::filesystem::create_directory(folder.path() / "settings.cfg");
-    const std::string errors = (folder.path() / "errors.txt").string();
-    GameProcess game(folder.path().string(), GameOptions{{}, errors, {}});
+    GameProcess game(folder.path().string(), GameOptions{{}, true, {}});
     const std::string launcher = game.waitForWindow("Duskwend", 10);
     ASSERT_FALSE(launcher.empty());
     game.pressKeys(launcher, "Down Return");
@@ -188,8 +186,8 @@ TEST(Launcher, ChoicesThatCannotBeSavedAreReportedAndTheGameStillStarts) {
     ASSERT_FALSE(gameWindow.empty()) << "the game did not start";
     for (int i = 0; i < 50 && game.windowSize(gameWindow) != "1024x768"; ++i) usleep(100000);
     EXPECT_EQ(game.windowSize(gameWindow), "1024x768");
-    EXPECT_TRUE(waitForText(errors, "[Duskwend] Your choices could not be saved in settings.cfg (Is a directory)", 5))
-        << fileText(errors);
+    EXPECT_TRUE(game.waitForErrors("[Duskwend] Your choices could not be saved in settings.cfg (Is a directory)", 5))
+        << game.errors();
     game.pressKeys(gameWindow, "Escape");
     EXPECT_EQ(game.waitForExit(10), 0);
 }

@@ -78,23 +78,22 @@ TEST(LauncherFont, WithoutTheGamesFontsTheLauncherStillReadsAndTheGameSaysWhatIs
     linkGameData(folder);
     const std::string empty = (folder.path() / "no-fonts").string();
     std::filesystem::create_directory(empty);
-    const std::string errors = (folder.path() / "errors.txt").string();
     GameOptions options;
-    options.errorFile = errors;
+    options.collectErrors = true;
     options.wrapper = {"unshare", "-m", "sh", "-c", "mount --bind \"$1\" '" DUSKWEND_FONT_DIR "' && exec \"$2\"", "sh",
                        empty};
     GameProcess game(folder.path().string(), options);
     const std::string launcher = game.waitForWindow("Duskwend", 60);
-    ASSERT_FALSE(launcher.empty()) << fileText(errors);
+    ASSERT_FALSE(launcher.empty()) << game.errors();
     EXPECT_GT(labelTextPixelsOnceDrawn(launcher), 30) << "the label shows no text";
     // The message may come a moment after the window shows.
-    EXPECT_TRUE(waitForText(errors, "The dialog font " DUSKWEND_FONT_DIR "/LiberationSans-Regular.ttf could not be read", 60))
-        << fileText(errors);
+    EXPECT_TRUE(game.waitForErrors("The dialog font " DUSKWEND_FONT_DIR "/LiberationSans-Regular.ttf could not be read", 60))
+        << game.errors();
 
     game.pressKeys(launcher, "Return");
     const std::string gameWindow = game.waitForWindow("Duskwend", 60, launcher);
     ASSERT_FALSE(gameWindow.empty());
-    EXPECT_TRUE(waitForText(errors, "The game's font (Arial, 20 x 10) could not be loaded", 60)) << fileText(errors);
+    EXPECT_TRUE(game.waitForErrors("The game's font (Arial, 20 x 10) could not be loaded", 60)) << game.errors();
     game.pressKeys(gameWindow, "Escape");
     EXPECT_EQ(game.waitForExit(60), 0);
 }

@@ -35,13 +35,11 @@ TEST(Termination, SigtermEndsTheProgramWhileTheEffectBoxIsUp) {
 }
 
 TEST(Termination, CtrlCEndsTheRepeatedLoadWhereNoBoxCanShow) {
-    TemporaryFolder folder;
-    const std::string errors = (folder.path() / "errors.txt").string();
-    GameProcess game(loadAMissingEffect, GameOptions{{"DUSKWEND_MESSAGE_BOX=console"}, errors, {}});
-    ASSERT_TRUE(waitForText(errors, "[Error compiling FX] The effect file no/such/folder/shaders.fx cannot be read.", 20))
-        << fileText(errors);
+    GameProcess game(loadAMissingEffect, GameOptions{{"DUSKWEND_MESSAGE_BOX=console"}, true, {}});
+    ASSERT_TRUE(game.waitForErrors("[Error compiling FX] The effect file no/such/folder/shaders.fx cannot be read.", 20))
+        << game.errors();
     game.sendSignal(SIGINT);
-    EXPECT_EQ(game.waitForExit(5), 128 + SIGINT) << fileText(errors);
+    EXPECT_EQ(game.waitForExit(5), 128 + SIGINT) << game.errors();
 }
 
 TEST(Termination, ClosingTheEffectBoxInsteadOfAnsweringItEndsTheProgram) {

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -58,16 +60,62 @@ void GameProcess::applyInChild(const GameOptions& options) {
         if (equals == std::string::npos) unsetenv(entry.c_str());
         else setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
     }
-    if (!options.errorFile.empty()) {
-        const int file = open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (file >= 0) {
-            dup2(file, STDERR_FILENO);
-            close(file);
-        }
+    if (options.collectErrors && errorPipe_[1] >= 0) {
+        dup2(errorPipe_[1], STDERR_FILENO);
+        close(errorPipe_[0]);
+        close(errorPipe_[1]);
     }
 }
 
+// The pipe is made close-on-exec, so that only the child's standard error (which dup2 leaves
+// open) holds its writing end: the reader sees its end as soon as the game is gone.
+void GameProcess::startCollectingErrors() {
+    close(errorPipe_[1]);
+    errorPipe_[1] = -1;
+    if (pid_ <= 0) {
+        close(errorPipe_[0]);
+        errorPipe_[0] = -1;
+        errorsEnded_ = true;
+        return;
+    }
+    errorReader_ = std::thread([this] { collectErrors(); });
+}
+
+void GameProcess::collectErrors() {
+    std::array<char, 4096> buffer;
+    for (;;) {
+        const ssize_t got = read(errorPipe_[0], buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        if (got <= 0) {
+            errorsEnded_ = true;
+            errorsChanged_.notify_all();
+            break;
+        }
+        errorText_.append(buffer.data(), static_cast<size_t>(got));
+        errorsChanged_.notify_all();
+    }
+    close(errorPipe_[0]);
+    errorPipe_[0] = -1;
+}
+
+std::string GameProcess::errors() {
+    const bool ended = !running();
+    std::unique_lock<std::mutex> lock(errorMutex_);
+    // Once the game is gone, what it wrote last may still be in the pipe.
+    if (ended && errorReader_.joinable()) errorsChanged_.wait_until(lock, deadline(0), [this] { return errorsEnded_; });
+    return errorText_;
+}
+
+bool GameProcess::waitForErrors(const std::string& text, double seconds) {
+    std::unique_lock<std::mutex> lock(errorMutex_);
+    errorsChanged_.wait_until(lock, deadline(seconds),
+                              [&] { return errorsEnded_ || errorText_.find(text) != std::string::npos; });
+    return errorText_.find(text) != std::string::npos;
+}
+
 GameProcess::GameProcess(const std::string& folder, const GameOptions& options) {
+    if (options.collectErrors && pipe2(errorPipe_, O_CLOEXEC) != 0) errorPipe_[0] = errorPipe_[1] = -1;
     pid_ = fork();
     if (pid_ == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
@@ -80,10 +128,12 @@ GameProcess::GameProcess(const std::string& folder, const GameOptions& options) 
         execvp(arguments[0], arguments.data());
         _exit(127);
     }
+    if (errorPipe_[0] >= 0) startCollectingErrors();
 }
 
 GameProcess::GameProcess(const std::function<int()>& body, const GameOptions& options) {
     std::fflush(nullptr);
+    if (options.collectErrors && pipe2(errorPipe_, O_CLOEXEC) != 0) errorPipe_[0] = errorPipe_[1] = -1;
     pid_ = fork();
     if (pid_ == 0) {
         applyInChild(options);
@@ -91,6 +141,7 @@ GameProcess::GameProcess(const std::function<int()>& body, const GameOptions& op
         std::fflush(nullptr);
         _exit(status);
     }
+    if (errorPipe_[0] >= 0) startCollectingErrors();
 }
 
 GameProcess::~GameProcess() {
@@ -98,6 +149,7 @@ GameProcess::~GameProcess() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    if (errorReader_.joinable()) errorReader_.join();
 }
 
 bool GameProcess::running() {

@@ -1,8 +1,11 @@
 #pragma once
 // The game executable started in a folder of the test's, with the X tools that a person's
 // keyboard and eyes stand in for.
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/types.h>
@@ -10,8 +13,9 @@
 struct GameOptions {
     // "NAME=value" sets a variable for the game, a bare "NAME" removes it.
     std::vector<std::string> environment;
-    // Where the game's standard error goes; "" keeps the test's.
-    std::string errorFile;
+    // True: the game's standard error comes to the test through a pipe, for errors() and
+    // waitForErrors(); false: it is the test's.
+    bool collectErrors = false;
     // A command the game is started through: its words, then the game's path.
     std::vector<std::string> wrapper;
 };
@@ -43,16 +47,33 @@ public:
     int waitForExit(double seconds);
     bool running();
 
+    // What the game wrote on its standard error: once it has ended, all of it; before, what has
+    // come so far.
+    std::string errors();
+    // Waits until the standard error holds the text; false when the game ends or the timeout
+    // passes first.
+    bool waitForErrors(const std::string& text, double seconds);
+
 private:
     void applyInChild(const GameOptions& options);
+    void startCollectingErrors();
+    void collectErrors();
 
     pid_t pid_ = -1;
     int status_ = -1;
+    // The pipe's two ends while the child is made; the reading end then belongs to the thread.
+    int errorPipe_[2] = {-1, -1};
+    std::thread errorReader_;
+    std::mutex errorMutex_;
+    std::condition_variable errorsChanged_;
+    std::string errorText_;
+    bool errorsEnded_ = false;
 };
 
 // Runs a shell command and returns what it printed.
 std::string commandOutput(const std::string& command);
 
-// Waits until the file holds the text; false after the timeout.
+// Waits until the file holds the text; false after the timeout. Only for files the game replaces
+// whole (as settings.cfg), never for one it is writing into.
 bool waitForText(const std::string& file, const std::string& text, double seconds);
 std::string fileText(const std::string& file);

@@ -9,7 +9,6 @@
 #include "platform/window/Window.h"
 #include "support/DroppingXDisplay.h"
 #include "support/GameProcess.h"
-#include "support/TemporaryFolder.h"
 
 namespace window = platform::window;
 
@@ -42,20 +41,17 @@ struct Opening {
 
 // `driverSetting` is how SDL_VIDEODRIVER is left: "SDL_VIDEODRIVER" unsets it, "SDL_VIDEODRIVER="
 // leaves it empty (which asks for no driver either).
-Opening openOn(const std::string& displayName, const TemporaryFolder& folder,
-               const std::string& driverSetting = "SDL_VIDEODRIVER") {
-    const std::string errors = (folder.path() / "errors.txt").string();
-    GameProcess child(openWindow, GameOptions{{"DISPLAY=" + displayName, driverSetting, "WAYLAND_DISPLAY"}, errors, {}});
+Opening openOn(const std::string& displayName, const std::string& driverSetting = "SDL_VIDEODRIVER") {
+    GameProcess child(openWindow, GameOptions{{"DISPLAY=" + displayName, driverSetting, "WAYLAND_DISPLAY"}, true, {}});
     const int status = child.waitForExit(60);
-    return Opening{status, fileText(errors)};
+    return Opening{status, child.errors()};
 }
 
 TEST(DisplayOpening, AServerThatDropsTheFirstConnectionsIsTriedAgain) {
     for (const int dropped : {1, 3}) {
-        TemporaryFolder folder;
         DroppingXDisplay display(dropped);
         ASSERT_FALSE(display.name().empty()) << "no free display number for the dropping display";
-        const Opening opening = openOn(display.name(), folder);
+        const Opening opening = openOn(display.name());
         EXPECT_EQ(opening.status, 0) << dropped << " dropped: " << opening.errors;
         EXPECT_GT(display.connections(), dropped) << opening.errors;
         // The late answer is reported, so a slow display shows in a test run's output.
@@ -65,10 +61,9 @@ TEST(DisplayOpening, AServerThatDropsTheFirstConnectionsIsTriedAgain) {
 
 TEST(DisplayOpening, ADisplayThatNeverAnswersIsTriedSeveralTimesAndTheReasonIsGiven) {
     for (const char* driverSetting : {"SDL_VIDEODRIVER", "SDL_VIDEODRIVER="}) {
-        TemporaryFolder folder;
         DroppingXDisplay display(-1);
         ASSERT_FALSE(display.name().empty()) << "no free display number for the dropping display";
-        const Opening opening = openOn(display.name(), folder, driverSetting);
+        const Opening opening = openOn(display.name(), driverSetting);
         EXPECT_EQ(opening.status, 1) << driverSetting << ": " << opening.errors;
         EXPECT_GE(display.connections(), 5) << driverSetting << ": " << opening.errors;
         const std::string told =
@@ -83,8 +78,7 @@ TEST(DisplayOpening, ADisplayThatNeverAnswersIsTriedSeveralTimesAndTheReasonIsGi
 
 // An empty DISPLAY names no display: the start says so at once, with nothing tried again.
 TEST(DisplayOpening, AnEmptyDisplayNameIsNotWaitedFor) {
-    TemporaryFolder folder;
-    const Opening opening = openOn("", folder);
+    const Opening opening = openOn("");
     EXPECT_EQ(opening.status, 1) << opening.errors;
     EXPECT_NE(opening.errors.find("[window] there is no display: no X display could be opened (DISPLAY is \"\")\n"),
               std::string::npos)
