@@ -1,7 +1,7 @@
 // The footsteps as they are heard while the player walks from the grass onto the stone: the
 // grounds' files are tones of their own here, and the silent output's mix shows which one
-// sounds. Each pass of the loop mixes the real time since the one before, so the passes here
-// are spaced out to give the mix its length; what is compared is only which tone is in it.
+// sounds. The mix runs on the test's clock: each pass that listens mixes a tenth of a second,
+// as much as the game's own clock moves in a pass, however long the pass takes on this machine.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "core/sound/SoundInstance.h"
 #include "gameplay/player/PlayerGame.h"
 #include "platform/sound/SoundFileWriter.h"
+#include "support/SteppedMixClock.h"
 #include "support/TapCapture.h"
 #include "support/ToneFile.h"
 
@@ -28,9 +29,9 @@ protected:
         ASSERT_TRUE(platform::sound::writeSoundFile("data/sfx/stone_walk.ogg", platform::sound::SoundFileFormat::OggVorbis,
                                                     44100, 1, toneSamples(2.0f, stoneTone)));
     }
-    // A pass after a tenth of a second of real time: a tenth of a second of mix.
+    // A pass that mixes a tenth of a second.
     void listen() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        mixClock.advance(0.1);
         pass();
     }
     // The strength of one frequency in the mix between two times (both channels).
@@ -47,6 +48,7 @@ protected:
     }
 
     TapCapture capture;
+    SteppedMixClock mixClock;
 };
 
 TEST_F(PlayerFootstepSound, StepsOnGrassAndOnStoneSoundTheirOwnFiles) {
