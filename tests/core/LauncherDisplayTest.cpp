@@ -20,8 +20,7 @@ TEST(Launcher, KeyboardChoosesAListAndEnterStartsTheGameAtThatSize) {
     game.pressKeys(launcher, "Down Down Tab Down Down Tab Tab Down Return");
     const std::string gameWindow = game.waitForWindow("Duskwend", 10, launcher);
     ASSERT_FALSE(gameWindow.empty()) << "the game window did not appear";
-    for (int i = 0; i < 50 && game.windowSize(gameWindow) != "1152x864"; ++i) usleep(100000);
-    EXPECT_EQ(game.windowSize(gameWindow), "1152x864");
+    EXPECT_TRUE(game.waitForWindowSize(gameWindow, "1152x864", 5)) << game.windowSize(gameWindow);
     EXPECT_EQ(folder.read("settings.cfg"), "1152\n864\n21\n75\n64\n2\n0\n1\n0\n0\n0\n0\n");
 
     game.pressKeys(gameWindow, "Escape");
@@ -60,8 +59,7 @@ TEST(Launcher, StoredChoicesArePreselectedAndKeptByStart) {
     game.pressKeys(launcher, "Return");
     const std::string gameWindow = game.waitForWindow("Duskwend", 10, launcher);
     ASSERT_FALSE(gameWindow.empty());
-    for (int i = 0; i < 50 && game.windowSize(gameWindow) != "1280x720"; ++i) usleep(100000);
-    EXPECT_EQ(game.windowSize(gameWindow), "1280x720");
+    EXPECT_TRUE(game.waitForWindowSize(gameWindow, "1280x720", 5)) << game.windowSize(gameWindow);
     EXPECT_EQ(folder.read("settings.cfg"), "1280\n720\n21\n75\n64\n8\n0\n2\n1\n0\n1\n1\n");
     game.pressKeys(gameWindow, "Escape");
     EXPECT_EQ(game.waitForExit(10), 0);
@@ -88,8 +86,7 @@ TEST(Launcher, AStoredSizeNotInTheListIsKeptUnlessTheGameCannotOpenAtIt) {
         game.pressKeys(launcher, "Return");
         const std::string gameWindow = game.waitForWindow("Duskwend", 10, launcher);
         ASSERT_FALSE(gameWindow.empty()) << "the game did not start at " << c.opened;
-        for (int i = 0; i < 50 && game.windowSize(gameWindow) != c.opened; ++i) usleep(100000);
-        EXPECT_EQ(game.windowSize(gameWindow), c.opened);
+        EXPECT_TRUE(game.waitForWindowSize(gameWindow, c.opened, 5)) << c.opened << ": " << game.windowSize(gameWindow);
         std::string saved = c.opened;
         saved.replace(saved.find('x'), 1, "\n");
         EXPECT_EQ(folder.read("settings.cfg"), saved + "\n21\n75\n64\n8\n0\n2\n1\n0\n1\n1\n") << c.opened;
@@ -115,8 +112,11 @@ TEST(Launcher, TheMouseChoosesTheLargestResolutionFromTheWholeList) {
     const int lastItemY = y + 42 + 1 + 18 * 18 + 9;
     ASSERT_GT(lastItemY, y + 330) << "the last item lies beyond the launcher";
     game.clickAt(x + 240, lastItemY);
-    for (int i = 0; i < 50 && !commandOutput("xdotool search --onlyvisible --name '^Drop-down list$'").empty(); ++i)
+    bool listShown = true;
+    for (int i = 0; i < 600 && (listShown = !commandOutput("xdotool search --onlyvisible --name '^Drop-down list$'").empty());
+         ++i)
         usleep(100000);
+    ASSERT_FALSE(listShown) << "the list did not close on the click";
     // Sixteen items up from the last is "1024 x 768"; from the "800 x 600" that a click gone
     // astray leaves it would be the first, "640 x 480". (Starting at 8192 x 4608 is not needed.)
     game.pressKeys(launcher, "Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Return");
@@ -162,8 +162,7 @@ TEST(Launcher, TheListOpensAndClosesWhenTheServerServesTheWindowlessConnectionsL
         ASSERT_FALSE(list.empty()) << "round " << item << ": the list did not open" << ended();
         game.clickAt(x + 240, y + 42 + 1 + 18 * item + 9);
         // The popup is gone from the server, not only hidden, before the held requests go on.
-        for (int i = 0; i < 600 && !game.windowSize(list).empty(); ++i) usleep(100000);
-        ASSERT_TRUE(game.windowSize(list).empty()) << "round " << item << ": the list did not close" << ended();
+        ASSERT_TRUE(game.waitForWindowSize(list, "", 60)) << "round " << item << ": the list did not close" << ended();
         display.release();
     }
     game.pressKeys(launcher, "Return");
@@ -184,8 +183,7 @@ TEST(Launcher, ChoicesThatCannotBeSavedAreReportedAndTheGameStillStarts) {
     game.pressKeys(launcher, "Down Return");
     const std::string gameWindow = game.waitForWindow("Duskwend", 10, launcher);
     ASSERT_FALSE(gameWindow.empty()) << "the game did not start";
-    for (int i = 0; i < 50 && game.windowSize(gameWindow) != "1024x768"; ++i) usleep(100000);
-    EXPECT_EQ(game.windowSize(gameWindow), "1024x768");
+    EXPECT_TRUE(game.waitForWindowSize(gameWindow, "1024x768", 5)) << game.windowSize(gameWindow);
     EXPECT_TRUE(game.waitForErrors("[Duskwend] Your choices could not be saved in settings.cfg (Is a directory)", 5))
         << game.errors();
     game.pressKeys(gameWindow, "Escape");

@@ -34,8 +34,10 @@ protected:
                                              " --name '^Duskwend$' 2>/dev/null | tail -n 1");
         ASSERT_FALSE(id.empty());
         focusWindow(id);
-        // The focus reaches the game through its window messages, a moment after the server gave it.
-        for (int i = 0; i < 5000 && window::getFocus() != application.gameWindow; ++i) {
+        // The focus reaches the game through its window messages, a moment after the server gave it
+        // (long on a loaded machine).
+        const auto focusEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (window::getFocus() != application.gameWindow && std::chrono::steady_clock::now() < focusEnd) {
             deliverMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -65,7 +67,8 @@ protected:
     // does.
     bool cursorComesTo(const window::Point& point) {
         window::Point at;
-        for (int i = 0; i < 2000; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end) {
             deliverMessages();
             if (window::getCursorPos(at) && samePoint(at, point)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

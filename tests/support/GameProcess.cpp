@@ -195,6 +195,15 @@ std::string GameProcess::windowSize(const std::string& windowId) {
                          " 2>/dev/null | sed -n 's/ *Geometry: //p'");
 }
 
+bool GameProcess::waitForWindowSize(const std::string& windowId, const std::string& size, double seconds) {
+    const auto end = deadline(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (windowSize(windowId) == size) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return windowSize(windowId) == size;
+}
+
 bool GameProcess::windowPosition(const std::string& windowId, int& x, int& y) {
     const std::string position = commandOutput("xdotool getwindowgeometry " + windowId +
                                                " 2>/dev/null | sed -n 's/ *Position: \\([0-9-]*,[0-9-]*\\).*/\\1/p'");

@@ -37,6 +37,8 @@ public:
     void pressKeys(const std::string& windowId, const std::string& keys);
     // The window's size as "WIDTHxHEIGHT", or "" when it is gone.
     std::string windowSize(const std::string& windowId);
+    // Waits until the window has this size ("" once it is gone); false after the timeout.
+    bool waitForWindowSize(const std::string& windowId, const std::string& size, double seconds);
     // Where the window's top-left corner lies on the screen; false when it is gone.
     bool windowPosition(const std::string& windowId, int& x, int& y);
     // Moves the pointer to a point of the screen and clicks the left button there.
