@@ -9,25 +9,12 @@
 #include "core/World.h"
 #include "graphics/camera/CameraSystem.h"
 #include "playthrough/WholeGame.h"
-#include "support/InkShapes.h"
 
 namespace {
 
 CameraSystem& cameras() { return CameraSystem::getInstance(); }
 
-class LevelChangeDuringTheTitle : public WholeGame {
-protected:
-    // The title's name on the screen: its eight light letters, tall, within the logo's place
-    // (0.6 of the screen's height, centred at 0.35 of it).
-    bool titleOnScreen(const std::vector<uint32_t>& picture) const {
-        const int w = width(), h = height();
-        const PixelArea logo{0, h * 5 / 100, w, h * 65 / 100};
-        int letters = 0;
-        for (const InkShape& shape : inkShapes(picture, w, logo, [](uint32_t c) { return luminance(c) > 200; }))
-            letters += shape.height() > h / 12;
-        return letters >= 8;
-    }
-};
+class LevelChangeDuringTheTitle : public WholeGame {};
 
 }  // namespace
 

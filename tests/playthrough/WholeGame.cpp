@@ -28,6 +28,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/window/Window.h"
 #include "support/GameProcess.h"
+#include "support/InkShapes.h"
 #include "support/PixelDifference.h"
 #include "support/ScreenPoints.h"
 #include "support/SignReading.h"
@@ -427,6 +428,14 @@ int WholeGame::creditsPixels(const std::vector<uint32_t>& picture) const {
     return n;
 }
 
+bool WholeGame::titleOnScreen(const std::vector<uint32_t>& picture) const {
+    const int w = width(), h = height();
+    const PixelArea logo{0, h * 5 / 100, w, h * 65 / 100};
+    int letters = 0;
+    for (const InkShape& shape : inkShapes(picture, w, logo, [](uint32_t c) { return luminance(c) > 200; }))
+        letters += shape.height() > h / 12;
+    return letters >= 8;
+}
 
 bool WholeGame::sequenceRuns(const std::string& root, int limit) {
     return passUntil([&] { return sequenceName() == root; }, limit);

@@ -135,6 +135,9 @@ protected:
     // Near-white pixels in the middle half of the screen, where the credits scroll, with the
     // outer quarters dark.
     int creditsPixels(const std::vector<uint32_t>& picture) const;
+    // The title's name on the screen: its eight light letters, tall, within the logo's place
+    // (0.6 of the screen's height, centred at 0.35 of it).
+    bool titleOnScreen(const std::vector<uint32_t>& picture) const;
     // Passes, looking at a frame each time, until the rail camera shows with the letterbox's bars;
     // false when that does not come within `limit` passes.
     bool seeLetterbox(int limit = 100);

@@ -48,8 +48,9 @@ CineSeq01::CineSeq01(Entity* sequenceEntity) : CinematicSequence(sequenceEntity)
 
 int CineSeq01::cineCam1() {
     CameraSystem& cameras = CameraSystem::getInstance();
-    // The title comes up once the fade-in from black is over.
-    if (cameras.getFadeAlpha() == 0.0f && !logoShown) {
+    // The title comes up once the fade-in from black is over, unless the player has started the
+    // intro already: it would stay over the whole level, for nothing takes it down after the start.
+    if (cameras.getFadeAlpha() == 0.0f && !logoShown && !started) {
         cameras.setTitleLogoShown(true);
         logoShown = true;
     }
