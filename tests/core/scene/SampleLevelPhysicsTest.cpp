@@ -423,6 +423,13 @@ INSTANTIATE_TEST_SUITE_P(
         VillageWay{"RoundByTheEasternBackYards",
                    {{14.8f, 0, 34}, {14.8f, 0, -38.2f}, {1.5f, 0, -38.6f}},
                    "6 7 8 "},
+        // The same way to the wall's second move, then short of the door out into the street and
+        // back down it among the last houses, and up it again to the door: the move not again on
+        // the street.
+        VillageWay{"ByTheEasternBackYardsAndBackDownTheStreet",
+                   {{14.8f, 0, 34}, {14.8f, 0, -38.2f}, {4.5f, 0, -38.4f}, {3, 0, -33}, {0, 0, -20},
+                    {-1.5f, 0, -34}, {-1.5f, 0, -38.6f}},
+                   "6 7 8 "},
         // Up the street's middle to the checkpoint, back out and round by the western back yards
         // to the gap at the western garden wall's foot, along the wall to the door.
         VillageWay{"BackOutAndRoundByTheWesternBackYards",
