@@ -24,7 +24,9 @@ void AutomatSystem::setPlayerLocked(bool locked) {
     if (!component) return;
     auto* automaton = dynamic_cast<LockableAutomat*>(component->automat);
     if (!automaton) return;
-    if (locked) {
+    // A fall under way plays on to the respawn it asks for at its end, which brings the player to
+    // the same resting state; the lock holds from now on either way.
+    if (locked && automaton->getState() != "dying") {
         automaton->stopMovement();
         automaton->changeState("idleBasic");
     }

@@ -12,8 +12,9 @@ public:
     // flag does not count.
     void update(float dt);
     // Locking stops the player's movement and sends its automaton to "idleBasic" before the
-    // input lock is set; unlocking only clears the lock. Without a player, an automaton on it, or
-    // one that can be locked, nothing happens.
+    // input lock is set, unless it is "dying": that one only takes the lock, and its respawn
+    // brings it to "idleBasic". Unlocking only clears the lock. Without a player, an automaton
+    // on it, or one that can be locked, nothing happens.
     void setPlayerLocked(bool locked);
 
 private:

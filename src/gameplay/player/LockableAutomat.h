@@ -1,8 +1,9 @@
 #pragma once
 // An automaton that the cinematic sequences can take control from: locking stops its movement,
 // sends it to its resting state through its own state change (with whatever effects that
-// change plays) and sets the input lock its input-reading states obey. The player's automaton
-// is one; AutomatSystem::setPlayerLocked drives it.
+// change plays) and sets the input lock its input-reading states obey; a dying automaton only
+// takes the lock, its death going on to the respawn. The player's automaton is one;
+// AutomatSystem::setPlayerLocked drives it.
 #include <string>
 
 #include "gameplay/player/Automat.h"

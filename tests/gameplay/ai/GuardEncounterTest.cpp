@@ -1,12 +1,13 @@
 // Guards meeting the player in a small level, through the World's fixed updates: a lit,
 // careless player is noticed, chased and struck down, a player in a shadow volume at the same
-// place is not; a decoy's noise draws a guard to it; a body seen raises the alarm; a warned
-// ally joins the chase; a guard that loses the player searches, calms down and goes back to its
-// post.
+// place is not; a fall that a cinematic's lock meets still ends in the respawn; a decoy's noise
+// draws a guard to it; a body seen raises the alarm; a warned ally joins the chase; a guard that
+// loses the player searches, calms down and goes back to its post.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/debug/DebugFlags.h"
 #include "core/input/InputManager.h"
 #include "core/script/TriggerSystem.h"
 #include "gameplay/EntityFactory.h"
@@ -17,6 +18,7 @@
 #include "gameplay/player/PlayerLevel.h"
 #include "gameplay/player/ShadowComponent.h"
 #include "gameplay/player/ShadowSystem.h"
+#include "graphics/camera/CameraSystem.h"
 #include "graphics/fx/ParticleEffectComponent.h"
 
 using player_level::PlayerLevel;
@@ -136,6 +138,33 @@ TEST_F(GuardEncounter, ALitCarelessPlayerIsNoticedChasedAndStruckDown) {
     run(2);
     EXPECT_EQ(sentry->alertState, 0);
     EXPECT_FALSE(tree("sentry")->playerKilled);
+}
+
+TEST_F(GuardEncounter, ALockWhileThePlayerFallsLetsTheDeathRunToItsRespawnAndTheLockHoldsAfterIt) {
+    // A story trigger entered just before the guard's blow lands locks the player as it falls.
+    ASSERT_TRUE(start(guardObject("sentry", 0, -2, 5)));
+    CameraSystem& cameras = CameraSystem::getInstance();
+    ASSERT_TRUE(runUntil([&] { return automaton()->getState() == "dying"; }, 2100)) << "the guard never struck";
+    ASSERT_TRUE(cameras.isKillToggleOpen()) << "the blow opened the death camera's toggle";
+    ASSERT_TRUE(tree("sentry")->playerKilled);
+    World::getInstance()->setPlayerLocked(true);
+    EXPECT_EQ(automaton()->getState(), "dying") << "the lock does not cut the death short";
+    EXPECT_TRUE(animation()->isActionOn("dying"));
+
+    ASSERT_TRUE(runUntil([&] { return automaton()->getState() != "dying"; }, 1200)) << "the respawn never came";
+    EXPECT_FALSE(World::getInstance()->respawnRequested) << "the respawn ended the fall";
+    EXPECT_EQ(automaton()->getState(), "idleBasic");
+    EXPECT_FALSE(cameras.isKillToggleOpen()) << "the death camera's toggle closed";
+    EXPECT_EQ(cameras.getActiveCamera(), cameras.getGameplayCamera());
+    EXPECT_FALSE(tree("sentry")->playerKilled);
+    // The cinematic's lock still stands on the respawned player, until the cinematic lifts it.
+    EXPECT_TRUE(automaton()->inputLocked);
+    EXPECT_TRUE(DebugFlags::getInstance().playerLocked);
+    run(2);
+    EXPECT_EQ(automaton()->getState(), "idleBasic");
+    World::getInstance()->setPlayerLocked(false);
+    EXPECT_FALSE(automaton()->inputLocked);
+    EXPECT_FALSE(DebugFlags::getInstance().playerLocked);
 }
 
 TEST_F(GuardEncounter, APlayerInAShadowVolumeAtTheSamePlaceIsNotSeen) {

@@ -167,6 +167,24 @@ TEST_F(AutomatTest, LockingThePlayerStopsItAndSendsItToIdleUnlockingOnlyClearsTh
     world.setPlayer(nullptr);
 }
 
+TEST_F(AutomatTest, LockingADyingPlayerOnlySetsTheLockAndLeavesTheFallToItsRespawn) {
+    World& world = *World::getInstance();
+    Entity* player = nullptr;
+    ScriptedAutomat* automaton = automatOn("player", &player);
+    world.setPlayer(player);
+    automaton->setState("dying");
+    log.clear();
+    world.setPlayerLocked(true);
+    EXPECT_TRUE(log.empty()) << "neither stopped again nor sent to the idle";
+    EXPECT_EQ(automaton->getState(), "dying");
+    EXPECT_TRUE(automaton->inputLocked);
+    EXPECT_TRUE(DebugFlags::getInstance().playerLocked);
+    world.setPlayerLocked(false);
+    EXPECT_EQ(automaton->getState(), "dying");
+    EXPECT_FALSE(automaton->inputLocked);
+    world.setPlayer(nullptr);
+}
+
 TEST_F(AutomatTest, LockingWithoutALockablePlayerAutomatonDoesNothing) {
     World& world = *World::getInstance();
     ScriptedAutomat* bystander = automatOn("bystander");
