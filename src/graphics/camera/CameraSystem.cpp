@@ -192,6 +192,8 @@ void CameraSystem::clearRails() { rails.clear(); }
 void CameraSystem::endLevelSequences() {
     cameraQueue.clear();
     railPaused = false;
+    pauseAfterRail = false;
+    letterbox.locked = false;
     titleLogo.shown = false;
 }
 

@@ -76,8 +76,9 @@ public:
     // Forgets the level's rails and stops the running one; the queue, flags and slots stay.
     void clearRails();
     // A level's sequences end with the level, and so does what they hold here that only they
-    // would let go: the rail ids still queued (they name that level's rails), a rail pause and
-    // the title logo, which fades out. The World calls it as it unloads a level.
+    // would let go: the rail ids still queued (they name that level's rails), a rail pause, a
+    // pause asked for after the running rail, the letterbox's lock and the title logo, which
+    // fades out. The World calls it as it unloads a level.
     void endLevelSequences();
     const CameraRails& getRails() const { return rails; }
     bool isRailPaused() const { return railPaused; }

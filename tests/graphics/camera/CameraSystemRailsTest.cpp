@@ -124,6 +124,37 @@ TEST_F(CameraSystemRails, ClearRailsStopsTheRailButKeepsTheQueue) {
     EXPECT_EQ(system.getRails().currentRailId, 9);
 }
 
+TEST_F(CameraSystemRails, ALevelLeftDuringTheClosingScenesLastRailLeavesTheNextLevelsRailsFree) {
+    addRail(14, 1.0f);
+    system.addCamToQueue(14);
+    frames(2);
+    ASSERT_EQ(system.getRails().currentRailId, 14);
+    ASSERT_TRUE(system.getLetterbox().shown);
+    // The closing scene's last rail: the bars slide away and stay so, and the rail is to stop
+    // on its last pose.
+    system.toggleLetterbox();
+    system.setLetterboxLocked(true);
+    system.setPauseAfterRail(true);
+    // The level goes as the World unloads it.
+    system.clearRails();
+    system.endLevelSequences();
+    EXPECT_FALSE(system.getLetterbox().locked);
+
+    // The next level's first rail runs under the bars and hands back to the gameplay camera.
+    addRail(15, 1.0f);
+    system.addCamToQueue(15);
+    frames(1);
+    EXPECT_EQ(system.getRails().currentRailId, 15);
+    frames(1);
+    EXPECT_TRUE(system.getLetterbox().shown) << "the bars come in with the rail";
+    frames(5);
+    EXPECT_EQ(system.getCurrentRailId(), -1);
+    EXPECT_FALSE(system.isRailPaused());
+    EXPECT_EQ(system.getActiveCamera(), gameplay);
+    frames(1);
+    EXPECT_FALSE(system.getLetterbox().shown) << "and go with it";
+}
+
 TEST_F(CameraSystemRails, FromPlayerStartsAtTheGameplayCameraEveryTime) {
     for (int i = 0; i < 4; ++i) system.addRailPosition(10, Vector4(float(i), 5, 0, 0));
     for (int i = 0; i < 4; ++i) system.addRailLookAt(10, Vector4(float(i), 0, -5, 0));
