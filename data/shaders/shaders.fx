@@ -42,7 +42,8 @@ float AmbientReductionFactor = 1.0;
 
 // The normal's y above which a face is a floor, set by the renderer every frame from the game's
 // own rule, the one a teleport lands a player standing by: only floors take the lightmaps' light.
-float FloorNormalY;
+// A draw before the frame's parameters are set finds the same value here.
+float FloorNormalY = 0.8;
 
 // A model's material textures.
 texture Diffuse2;

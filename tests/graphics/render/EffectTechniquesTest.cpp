@@ -1,5 +1,6 @@
-// The game's effect file holds every technique the renderer and the sample levels name, and
-// its G-buffer techniques write their targets unblended, whatever blending the frame left on.
+// The game's effect file holds every technique the renderer and the sample levels name, its
+// G-buffer techniques write their targets unblended, whatever blending the frame left on, and
+// the floor's rule starts as the game's own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "gameplay/player/ShadowActionsComponent.h"
 #include "graphics/GraphicsTestDevice.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/EffectFile.h"
@@ -77,4 +79,15 @@ TEST(EffectFile, TheGBufferTechniquesTurnBlendingOffInEveryPass) {
             EXPECT_TRUE(blendingOff) << pass.name;
         }
     }
+}
+
+TEST(EffectFile, TheFloorsNormalRuleStartsAsTheGamesOwnBeforeAnyFrameSetsIt) {
+    gfx::EffectDescription description;
+    std::string errors;
+    ASSERT_TRUE(gfx::parseEffect(readFile("data/shaders/shaders.fx"), "shaders.fx", description, errors)) << errors;
+    const gfx::EffectParameterDesc* floorNormalY = nullptr;
+    for (const gfx::EffectParameterDesc& parameter : description.parameters)
+        if (parameter.name == "FloorNormalY") floorNormalY = &parameter;
+    ASSERT_NE(floorNormalY, nullptr);
+    EXPECT_EQ(floorNormalY->defaults, (std::vector<float>{ShadowActionsComponent::floorNormalY}));
 }
