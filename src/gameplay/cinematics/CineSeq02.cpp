@@ -5,6 +5,7 @@
 #include "core/input/InputManager.h"
 #include "core/script/LuaHelper.h"
 #include "core/sound/SoundSystem.h"
+#include "gameplay/cinematics/CineSeq03.h"
 #include "gameplay/cinematics/GoddessRequests.h"
 #include "gameplay/player/PlayerControllerComponent.h"
 #include "graphics/camera/CameraSystem.h"
@@ -107,13 +108,22 @@ int CineSeq02::audio3() {
 }
 
 int CineSeq02::tutorialTeleport() {
-    InputManager& input = *InputManager::getInstance();
-    if (input.wasPressed(aimAction)) {
+    if (CineSeq03::isRunning()) {
         hideSign("t002");
-        showSign("t003");
-    } else if (input.wasReleased(aimAction)) {
-        showSign("t002");
         hideSign("t003");
+        return DONE;
     }
-    return input.isDown(aimAction) && input.wasPressed(teleportAction) ? DONE : RUNNING;
+    InputManager& input = *InputManager::getInstance();
+    const bool aiming = input.isDown(aimAction);
+    if (aiming != teleportSignShown) {
+        if (aiming) {
+            hideSign("t002");
+            showSign("t003");
+        } else {
+            showSign("t002");
+            hideSign("t003");
+        }
+        teleportSignShown = aiming;
+    }
+    return aiming && input.wasPressed(teleportAction) ? DONE : RUNNING;
 }

@@ -5,6 +5,7 @@
 #include "core/entity/TransformComponent.h"
 #include "gameplay/ai/BTComponent.h"
 #include "gameplay/ai/BTGoddess.h"
+#include "gameplay/ai/EnemyDataComponent.h"
 #include "graphics/character/AnimationComponent.h"
 #include "gameplay/player/PlayerControllerComponent.h"
 #include "gameplay/player/ShadowComponent.h"
@@ -98,6 +99,65 @@ TEST_F(CinematicSequences, TheGoddessPutsOutTheLanternGivesThePowersAndTeachesTh
         {"gone", 41.25f},
     });
     EXPECT_TRUE(entities().getComponent<PlayerControllerComponent>(world().player)->regenerationEnabled);
+}
+
+// The aim's sign and the teleport's follow the aim as it is held, whenever it went down: held
+// already as the aim's sign comes up, say. The lesson ends
+// on the teleport from the aim, or once the goddess's next lesson has begun without it: then
+// neither sign stays up, and the aim brings none back.
+TEST_F(CinematicSequences, TheTeleportsSignsFollowTheHeldAimAndGoWhenTheLessonIsPassed) {
+    auto signEventsFromTheLesson = [this] {
+        std::vector<std::string> events;
+        bool inLesson = false;
+        for (const Event& e : log) {
+            inLesson = inLesson || e.text == "-> tutorialTeleport";
+            if (inLesson && (e.text.rfind("sign ", 0) == 0 || e.text == "-> die")) events.push_back(e.text);
+        }
+        return events;
+    };
+    auto toTheLesson = [this] {
+        enter("cementerio");
+        settle(1.0f);
+        start(2);
+        for (int i = 0; i < 600 && running() && !(tree() && tree()->current && tree()->current->name == "tutorialTeleport");
+             ++i)
+            runFor(tick);
+        ASSERT_TRUE(tree() && tree()->current && tree()->current->name == "tutorialTeleport") << dump();
+    };
+    {
+        SCOPED_TRACE("the aim held from before the lesson, then Space");
+        enter("cementerio");
+        settle(1.0f);
+        start(2);
+        input().setRightButton(true);
+        runFor(70.0f, [this](float t) {
+            if (tree() && tree()->current && tree()->current->name == "tutorialTeleport" && t > 45.0f)
+                input().onKeyPressed(spaceKey);
+        });
+        input().setRightButton(false);
+        EXPECT_EQ(signEventsFromTheLesson(),
+                  (std::vector<std::string>{"sign t002 on", "sign t002 off", "sign t003 on", "-> die"}))
+            << dump();
+    }
+    {
+        SCOPED_TRACE("walked on to the next lesson without a teleport");
+        toTheLesson();
+        if (HasFatalFailure()) return;
+        input().setRightButton(true);
+        runFor(1.0f);
+        // The trigger past the first teleport starts the goddess's next lesson.
+        EntityFactory::getInstance().createCinematicSequence(3);
+        runFor(1.0f);
+        EXPECT_FALSE(running()) << "the teleport's lesson is over";
+        input().setRightButton(false);
+        runFor(1.0f);
+        input().setRightButton(true);
+        runFor(1.0f);
+        input().setRightButton(false);
+        const auto& signs = FadeManager::getInstance().signs;
+        for (const char* sign : {"t002_k", "t003_k"})
+            EXPECT_FALSE(signs.count(named(sign)->id) && signs.at(named(sign)->id)) << sign << "\n" << dump();
+    }
 }
 
 // The sequence's request reaches the goddess's own tree in the cemetery: the bird plays its
@@ -268,6 +328,27 @@ TEST_F(CinematicSequences, TheBodysHintFollowsASilentKillMadeBeforeOrAfterTheGod
         }
         expectTimeline(expected);
     }
+}
+
+// A guard the player killed before his lesson began counts as its kill: the sign to kill him does
+// not come up, and the hint to hide the body follows once the goddess has spoken.
+TEST_F(CinematicSequences, AGuardKilledBeforeHisLessonCountsAsItsKill) {
+    enter("cementerio");
+    world().player->active = false;
+    entities().destroyEntity(named("trigger003"), true);
+    auto* guard = entities().getComponent<EnemyDataComponent>(named("txu_g001"));
+    ASSERT_NE(guard, nullptr);
+    guard->onKilled();
+    start(4);
+    runFor(40.0f);
+    expectTimeline({
+        {"play one_guard", 0}, {"subtitle st6 5", 0}, {"-> audio6", 0.125f},
+        {"subtitle off"},
+        {"-> tutorialHideCorpse", 7.0f},
+        {"-> die", 12.0f}, {"play hide_the_body", 12.0f}, {"subtitle st7 3", 12.0f},
+        {"sign t006 on", 12.0f}, {"sign t007 on", 12.0f},
+        {"gone", 12.25f},
+    });
 }
 
 TEST_F(CinematicSequences, TheCemeterysDoorOpensFadesToBlackAndLeadsToTheVillage) {
