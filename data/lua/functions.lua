@@ -28,7 +28,8 @@ function trigger004() startSequence(4) end
 -- The cemetery's door: on to the village.
 function trigger005() startSequence(5) end
 
--- Past the hidden body: the hints of the kill go.
+-- Past the hidden body: the hints of the kill go. The trigger fires at every entry, for the
+-- kill itself may bring the player inside before the hints come up.
 function trigger006()
     hideSign("t006")
     hideSign("t007")

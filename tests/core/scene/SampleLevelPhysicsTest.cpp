@@ -139,15 +139,20 @@ TEST_P(SampleLevelContents, SolidSceneryAPlayerOnTheGroundTriggersSignsAndSounds
         EXPECT_NEAR(at.y() - model->getMesh()->boundsHalfExtents.y, 0.0f, 0.03f);
     }
 
-    // The story's triggers, each calling its function of the start-up scripts once.
+    // The story's triggers, each calling its function of the start-up scripts once; but the
+    // cemetery's past the hidden body, at every entry, for the kill at the guard's post brings
+    // the player inside it before the hints it takes down come up.
     LuaManager* lua = LuaManager::getInstance();
     for (const char* name : contents.triggers) {
         SCOPED_TRACE(name);
         TriggerComponent* trigger = entities.getComponent<TriggerComponent>(named(name));
         ASSERT_NE(trigger, nullptr);
         EXPECT_GT(trigger->radiusSquared, 4.0f);
-        EXPECT_TRUE(trigger->kind == TriggerComponent::OnFirstEnter || trigger->kind == TriggerComponent::OnFirstExit)
-            << "fires once";
+        if (std::string(contents.level) == "cementerio" && std::string(name) == "trigger006")
+            EXPECT_EQ(trigger->kind, TriggerComponent::OnEnter) << "fires at every entry";
+        else
+            EXPECT_TRUE(trigger->kind == TriggerComponent::OnFirstEnter || trigger->kind == TriggerComponent::OnFirstExit)
+                << "fires once";
         EXPECT_EQ(trigger->command, std::string(name) + "()");
         EXPECT_TRUE(lua->runString(("assert(type(" + std::string(name) + ") == 'function')").c_str()));
     }
@@ -230,8 +235,10 @@ TEST_F(SampleLevelPhysics, WalkingThroughTheCemeteryStartsTheStoryInOrder) {
     // Past the hidden body the hints of the kill go.
     EXPECT_FALSE(fades.signs.at(named("t006_k")->id));
     EXPECT_FALSE(fades.signs.at(named("t007_k")->id));
-    // Every trigger fired once and went at the check after.
-    EXPECT_TRUE(entities.getComponents<TriggerComponent>().empty());
+    // Every trigger fired once and went at the check after, but the one past the hidden body,
+    // which stays for the next entry.
+    ASSERT_EQ(entities.getComponents<TriggerComponent>().size(), 1u);
+    EXPECT_EQ((*entities.getComponents<TriggerComponent>().begin()).first, named("trigger006"));
     EXPECT_EQ(named("trigger001"), nullptr);
 }
 
