@@ -25,6 +25,7 @@
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
 #include "graphics/fx/LightComponent.h"
+#include "graphics/render/ModelComponent.h"
 #include "platform/clock/Clock.h"
 #include "platform/window/Window.h"
 #include "support/GameProcess.h"
@@ -576,6 +577,36 @@ void WholeGame::theSignIsDrawn(const std::string& name) {
     const std::vector<uint32_t> withoutSign = frame();
     sign->active = true;
     EXPECT_GT(changedPixels(withSign, withoutSign, 16), 40) << "the sign is drawn in the game window";
+}
+
+void WholeGame::theSignIsNotDrawn(const std::string& name) {
+    Entity* sign = named(name + "_k");
+    if (!sign) {
+        ADD_FAILURE() << "the level has the sign " << name;
+        return;
+    }
+    EXPECT_FALSE(signShown(name)) << name << " is taken down";
+    auto* board = EntityManager::getInstance().getComponent<ModelComponent>(sign);
+    ASSERT_NE(board, nullptr);
+    // Its fade out, if one runs, is over.
+    EXPECT_TRUE(passUntil([&] { return !sign->active || board->tint.w <= 0.0f; }, 40)) << name << " fades out";
+    Camera* camera = CameraSystem::getCamera(CameraSystem::getInstance().getActiveCamera());
+    float boardHeight = 0;
+    const PixelArea area = boardInsideFrame(sign, camera->viewProjection, width(), height(), boardHeight);
+    EXPECT_TRUE(area.left > 0 && area.top > 0 && area.right < width() && area.bottom < height())
+        << sign->name << "'s place on the screen";
+    const std::vector<uint32_t> now = frame();
+    const bool wasActive = sign->active;
+    const Vector4 tint = board->tint;
+    sign->active = false;
+    const std::vector<uint32_t> without = frame();
+    sign->active = true;
+    board->tint.w = 1.0f;
+    const std::vector<uint32_t> upThere = frame();
+    sign->active = wasActive;
+    board->tint = tint;
+    EXPECT_EQ(changedPixels(now, without, 16), 0) << name << " is not drawn in the game window";
+    EXPECT_GT(changedPixels(upThere, without, 16), 40) << name << " would be seen there";
 }
 
 void WholeGame::theSignShows(const std::string& name, const std::vector<std::string>& lines) {

@@ -149,6 +149,9 @@ protected:
     // The tutorial sign (its keyboard board), shown by the story and drawn in the game window,
     // the whole board on the screen.
     void theSignIsDrawn(const std::string& sign);
+    // The tutorial sign taken down by the story and not drawn, where its whole board is on the
+    // screen: the frame is the same without it, and would not be with it up.
+    void theSignIsNotDrawn(const std::string& sign);
     // ... and read off the frame as the lines.
     void theSignShows(const std::string& sign, const std::vector<std::string>& lines);
     // The hint to call the crow, so shown and read.

@@ -407,6 +407,9 @@ public:
 
     void theCemeterysDoor() {
         EXPECT_FALSE(signShown("t004")) << "the sign of the lesson the guard's took over does not come back";
+        // Back past the hidden body, where the kill began, the hints of the kill go.
+        ASSERT_TRUE(walk({{0.5f, 1, -19}}, nullptr)) << "past the hidden body";
+        EXPECT_TRUE(passUntil([&] { return !signShown("t006") && !signShown("t007"); }, 20)) << "the hints of the kill go";
         // Down the walk, then along the gate's east side, by its post.
         throughTheDoorNearAPost({{0.5f, 1, -19}, {1.8f, 1, -23}, {2.7f, 1, -25}, {2.7f, 1, -29.5f}}, "CineSeq05");
         if (HasFatalFailure()) return;
