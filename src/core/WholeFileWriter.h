@@ -3,12 +3,18 @@
 // so that whoever reads it, in this process or another, finds the old file or the new one and
 // never a part of one. Two writers of one file at once each put a whole file in place; the later
 // rename wins.
+//
+// Every writer makes a passing name of its own, one no file yet has, and holds its passing file
+// locked until it is renamed or removed. What a writer that ended unfinished left (a process
+// killed while it wrote) never stands in another's way, and the next writer of the same file
+// removes it; a passing file that a writer still holds is left alone.
 #include <cstddef>
 #include <cstdio>
 #include <string>
 
 class WholeFileWriter {
 public:
+    // Made as any new file is (read and write for all, less the umask).
     explicit WholeFileWriter(std::string path);
     // A file that was not finished is dropped; whatever stood in its place stays.
     ~WholeFileWriter();
@@ -28,10 +34,14 @@ public:
 
 private:
     void fail(int error);
+    // Drops the lock on the passing file, once it is renamed or removed.
+    void release();
 
     std::string target;
     std::string passing;
     std::FILE* file = nullptr;
+    // The passing file as it was opened, holding its lock.
+    int held = -1;
     bool failed = false;
     bool done = false;
     bool placed = false;

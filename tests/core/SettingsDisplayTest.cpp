@@ -2,7 +2,10 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "core/Application.h"
 #include "core/LauncherChoices.h"
+#include "core/WholeFileWriter.h"
 #include "platform/window/Window.h"
 #include "support/TemporaryFolder.h"
 
@@ -212,6 +216,65 @@ TEST_F(Settings, AFileThatCannotBeWrittenIsReportedAndTheChoicesStillTaken) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder.path()))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"settings.cfg"});
+}
+
+TEST_F(Settings, PassingFilesLeftBehindNeverBlockASaveAndThoseNoLongerWrittenAreRemoved) {
+    namespace fs = std::filesystem;
+    auto passingFiles = [&] {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("settings.cfg.part", 0) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // Another save, still being written, and its passing file.
+    WholeFileWriter unfinished("settings.cfg");
+    ASSERT_TRUE(unfinished.isOpen());
+    ASSERT_TRUE(unfinished.write("1366\n", 5));
+    const std::vector<std::string> written = passingFiles();
+    ASSERT_EQ(written.size(), 1u);
+
+    // A start killed while it wrote its choices leaves its passing file; pids repeat, so a later
+    // start may be this very pid. Such files beside settings.cfg, named as writers name them (but
+    // for the name the unfinished save has taken):
+    const std::string pid = std::to_string(getpid());
+    std::vector<std::string> leftovers;
+    for (int writer = 0; writer < 16; ++writer) leftovers.push_back("settings.cfg.part" + pid + "-" + std::to_string(writer));
+    leftovers.push_back("settings.cfg.part1-0");
+    leftovers.push_back("settings.cfg.part-00000000deadbeef");
+    for (const std::string& name : leftovers)
+        if (name != written[0]) folder.write(name, "1024\n7");
+    // Files that only look like them are no passing files of settings.cfg.
+    const std::vector<std::string> others = {"settings.cfg.partial", "settings.cfg.part" + pid, "settings.cfg.part-x1",
+                                             "other.cfg.part" + pid + "-1"};
+    for (const std::string& name : others) folder.write(name, "kept");
+    auto isOther = [&](const std::string& name) { return std::find(others.begin(), others.end(), name) != others.end(); };
+
+    std::vector<std::string> boxes;
+    window::setMessageBoxHook([&boxes](const std::string& text, const std::string&) { boxes.push_back(text); });
+    const mode_t umaskBefore = umask(027);
+    window::comboSetCurSel(application.lists[RowResolution], 4);
+    application.saveSettings();
+    umask(umaskBefore);
+    window::setMessageBoxHook(nullptr);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(folder.read("settings.cfg"), lines({1280, 720, 21, 75, 64, 0, 0, 0, 0, 0, 0, 0}));
+    struct stat saved {};
+    ASSERT_EQ(stat("settings.cfg", &saved), 0);
+    EXPECT_EQ(saved.st_mode & 07777, 0640u) << "made as any new file is, under the umask";
+    std::vector<std::string> after = passingFiles();
+    after.erase(std::remove_if(after.begin(), after.end(), isOther), after.end());
+    EXPECT_EQ(after, written) << "only the save still written keeps its file";
+    for (const std::string& name : others) EXPECT_EQ(folder.read(name), "kept") << name;
+
+    // The other save still lands whole, and then nothing is left beside the file.
+    ASSERT_TRUE(unfinished.write("768\n", 4));
+    EXPECT_TRUE(unfinished.finish());
+    EXPECT_EQ(folder.read("settings.cfg"), "1366\n768\n");
+    after = passingFiles();
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), isOther));
 }
 
 }  // namespace

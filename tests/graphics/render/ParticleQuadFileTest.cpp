@@ -1,16 +1,21 @@
 // The particle quad that every start of the renderer writes anew: read over and over while other
 // renderers start in the same folder, in other processes, it is found whole every time, as the
-// level loader of a second game, or of a test running beside another, reads it.
+// level loader of a second game, or of a test running beside another, reads it; and what a start
+// killed while it wrote leaves beside it never stops a later start from writing it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graphics/mesh/DataProvider.h"
@@ -105,6 +110,103 @@ TEST(ParticleQuadFile, IsReadWholeWhileRenderersStartInTheSameFolderInOtherProce
     for (const fs::directory_entry& entry : fs::directory_iterator("data/meshes"))
         if (!entry.is_symlink() && entry.is_regular_file()) meshFiles.push_back(entry.path().filename().string());
     EXPECT_EQ(meshFiles, std::vector<std::string>{"particle.mesh"});
+}
+
+// Waits, at most a minute, for the child to end: its exit status, or -1 when it has not (and it
+// is then ended).
+int exitStatusOf(pid_t child) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (ended < 0) return -1;
+        if (std::chrono::steady_clock::now() >= end) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::vector<std::string> quadPassingFiles() {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator("data/meshes")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("particle.mesh.part", 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ParticleQuadFile, PassingFilesLeftBehindNeverBlockItsWritingAndThoseNoLongerWrittenAreRemoved) {
+    LevelFolder folder;
+    // Another renderer's start, in a process of its own, with the quad written but not yet in
+    // place: it says so on one pipe and puts the file in place once the other lets it go.
+    int written[2], release[2];
+    ASSERT_EQ(pipe(written), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        CFileDataSaver out(quadFile);
+        writeParticleQuadMesh(out);
+        char go = 0;
+        const bool told = out.isValid() && ::write(written[1], "w", 1) == 1 && read(release[0], &go, 1) == 1;
+        _exit(told && out.close() ? 0 : 1);
+    }
+    ASSERT_GT(other, 0);
+    close(written[1]);
+    close(release[0]);
+    // A test that stops early ends the other start with it.
+    struct Ending {
+        pid_t child;
+        ~Ending() {
+            if (child > 0 && kill(child, SIGKILL) == 0) waitpid(child, nullptr, 0);
+        }
+    } ending{other};
+    pollfd said{written[0], POLLIN, 0};
+    char byte = 0;
+    const bool otherWrote = poll(&said, 1, 60000) == 1 && read(written[0], &byte, 1) == 1;
+    ASSERT_TRUE(otherWrote) << "the other start did not say within a minute that it had written the quad";
+    const std::vector<std::string> othersFile = quadPassingFiles();
+    ASSERT_EQ(othersFile.size(), 1u);
+
+    // Passing files of starts that were killed while they wrote, one of them with this very pid
+    // (pids repeat), and files that only look like passing files of the quad.
+    const std::string pid = std::to_string(getpid());
+    std::vector<std::string> leftovers;
+    for (int writer = 0; writer < 16; ++writer) leftovers.push_back("particle.mesh.part" + pid + "-" + std::to_string(writer));
+    leftovers.push_back("particle.mesh.part-0123456789abcdef");
+    for (const std::string& name : leftovers) folder.write("data/meshes/" + name, "half a quad");
+    const std::vector<std::string> lookalikes = {"particle.mesh.part" + pid, "particle.mesh.part-0123",
+                                                 "plate.mesh.part" + pid + "-0"};
+    for (const std::string& name : lookalikes) folder.write("data/meshes/" + name, "kept");
+    auto isLookalike = [&](const std::string& name) {
+        return std::find(lookalikes.begin(), lookalikes.end(), name) != lookalikes.end();
+    };
+
+    // This start writes the quad whole; of the passing files only the other start's stays.
+    {
+        CFileDataSaver out(quadFile);
+        writeParticleQuadMesh(out);
+        EXPECT_TRUE(out.close());
+    }
+    EXPECT_EQ(readTheQuad(), "");
+    std::vector<std::string> left = quadPassingFiles();
+    left.erase(std::remove_if(left.begin(), left.end(), isLookalike), left.end());
+    EXPECT_EQ(left, othersFile);
+    for (const std::string& name : lookalikes) EXPECT_EQ(folder.read("data/meshes/" + name), "kept") << name;
+
+    // The other start puts its quad in place too, and leaves nothing beside it.
+    EXPECT_EQ(::write(release[1], "g", 1), 1);
+    EXPECT_EQ(exitStatusOf(other), 0) << "the other start's quad was not put in place";
+    ending.child = -1;
+    close(written[0]);
+    close(release[1]);
+    EXPECT_EQ(readTheQuad(), "");
+    left = quadPassingFiles();
+    EXPECT_TRUE(std::all_of(left.begin(), left.end(), isLookalike));
 }
 
 }  // namespace
