@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,10 +35,12 @@ const char* const startsLog = "renderer-starts";
 const char* const stopFile = "stop";
 
 // One process that starts renderers one after another, each in a process of its own, until the
-// stop file appears; each start is marked by a byte added to the log.
+// stop file appears; each start is marked by a byte added to the log. The lane leads a process
+// group of its own, so that a start that stalls ends with it.
 pid_t startRenderersUntilStopped() {
     const pid_t lane = fork();
     if (lane != 0) return lane;
+    setpgid(0, 0);
     while (!fs::exists(stopFile)) {
         const pid_t start = fork();
         if (start == 0) {
@@ -58,6 +61,28 @@ long startsSoFar() {
     return stat(startsLog, &log) == 0 ? long(log.st_size) : 0;
 }
 
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point aMinuteFromNow() { return Clock::now() + std::chrono::seconds(60); }
+
+// Waits until the deadline for the child to end: its exit status, or -1 when it has not (and it
+// is then ended, with the processes of its group when it leads one).
+int exitStatusOf(pid_t child, Clock::time_point end) {
+    for (;;) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (ended < 0) return -1;
+        if (Clock::now() >= end) {
+            kill(-child, SIGKILL);
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 // The quad's file read as the level loader reads a mesh: "" when whole, or why not.
 std::string readTheQuad() {
     CFileDataProvider in(quadFile);
@@ -75,18 +100,37 @@ std::string readTheQuad() {
 TEST(ParticleQuadFile, IsReadWholeWhileRenderersStartInTheSameFolderInOtherProcesses) {
     LevelFolder folder;
     std::vector<pid_t> lanes;
+    // However the test ends, the lanes are told to stop and given a minute to, before the folder
+    // goes.
+    std::vector<int> laneStatuses;
+    auto stopLanes = [&] {
+        if (!laneStatuses.empty()) return;
+        folder.write(stopFile, "");
+        const Clock::time_point end = aMinuteFromNow();
+        for (pid_t lane : lanes) laneStatuses.push_back(lane > 0 ? exitStatusOf(lane, end) : -1);
+    };
+    struct AtEnd {
+        std::function<void()> run;
+        ~AtEnd() { run(); }
+    } atEnd{stopLanes};
     for (int i = 0; i < 3; ++i) lanes.push_back(startRenderersUntilStopped());
     for (pid_t lane : lanes) ASSERT_GT(lane, 0);
 
     // The first start writes the file; from then on it must always read whole.
-    while (!fs::exists(quadFile) && startsSoFar() == 0) {
-    }
+    const Clock::time_point firstStartEnd = aMinuteFromNow();
+    while (!fs::exists(quadFile) && startsSoFar() == 0 && Clock::now() < firstStartEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(quadFile) || startsSoFar() > 0) << "no renderer started within a minute";
     const long startsBefore = startsSoFar();
     int reads = 0;
     std::vector<std::string> failures;
     // At least this many reads, over at least this many starts of other renderers.
+    const int leastReads = 2000;
+    const long leastStarts = 60;
     bool lanesRunning = true;
-    while (lanesRunning && (reads < 2000 || startsSoFar() - startsBefore < 60)) {
+    const Clock::time_point readingEnd = aMinuteFromNow();
+    while (lanesRunning && (reads < leastReads || startsSoFar() - startsBefore < leastStarts) &&
+           Clock::now() < readingEnd) {
         const std::string why = readTheQuad();
         if (!why.empty()) failures.push_back(why);
         ++reads;
@@ -94,13 +138,11 @@ TEST(ParticleQuadFile, IsReadWholeWhileRenderersStartInTheSameFolderInOtherProce
             for (pid_t lane : lanes) lanesRunning = lanesRunning && waitpid(lane, nullptr, WNOHANG) == 0;
     }
     const long startsDuring = startsSoFar() - startsBefore;
-    folder.write(stopFile, "");
     ASSERT_TRUE(lanesRunning) << "a process starting renderers ended";
-    for (pid_t lane : lanes) {
-        int status = 0;
-        ASSERT_EQ(waitpid(lane, &status, 0), lane);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a renderer did not start";
-    }
+    stopLanes();
+    for (int status : laneStatuses) EXPECT_EQ(status, 0) << "a renderer did not start, or did not end within a minute";
+    EXPECT_GE(startsDuring, leastStarts) << "only " << startsDuring << " renderer starts came within a minute";
+    EXPECT_GE(reads, leastReads);
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << reads << " reads over " << startsDuring
                                   << " starts found the quad not whole; the first: " << failures.front();
 
@@ -110,24 +152,6 @@ TEST(ParticleQuadFile, IsReadWholeWhileRenderersStartInTheSameFolderInOtherProce
     for (const fs::directory_entry& entry : fs::directory_iterator("data/meshes"))
         if (!entry.is_symlink() && entry.is_regular_file()) meshFiles.push_back(entry.path().filename().string());
     EXPECT_EQ(meshFiles, std::vector<std::string>{"particle.mesh"});
-}
-
-// Waits, at most a minute, for the child to end: its exit status, or -1 when it has not (and it
-// is then ended).
-int exitStatusOf(pid_t child) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
-        int status = 0;
-        const pid_t ended = waitpid(child, &status, WNOHANG);
-        if (ended == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (ended < 0) return -1;
-        if (std::chrono::steady_clock::now() >= end) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 std::vector<std::string> quadPassingFiles() {
@@ -200,7 +224,7 @@ TEST(ParticleQuadFile, PassingFilesLeftBehindNeverBlockItsWritingAndThoseNoLonge
 
     // The other start puts its quad in place too, and leaves nothing beside it.
     EXPECT_EQ(::write(release[1], "g", 1), 1);
-    EXPECT_EQ(exitStatusOf(other), 0) << "the other start's quad was not put in place";
+    EXPECT_EQ(exitStatusOf(other, aMinuteFromNow()), 0) << "the other start's quad was not put in place";
     ending.child = -1;
     close(written[0]);
     close(release[1]);
