@@ -559,6 +559,13 @@ void WholeGame::readTheSign(Entity* sign, const std::vector<std::string>& lines,
     EXPECT_TRUE(signSays(readSign(picture, width(), area), lines, smallestLetter)) << sign->name;
 }
 
+bool WholeGame::boardWhollyOnScreen(Entity* sign) {
+    Camera* camera = CameraSystem::getCamera(CameraSystem::getInstance().getActiveCamera());
+    float boardHeight = 0;
+    const PixelArea area = boardInsideFrame(sign, camera->viewProjection, width(), height(), boardHeight);
+    return area.left > 0 && area.top > 0 && area.right < width() && area.bottom < height();
+}
+
 void WholeGame::theSignIsDrawn(const std::string& name) {
     Entity* sign = named(name + "_k");
     if (!sign) {
@@ -567,11 +574,7 @@ void WholeGame::theSignIsDrawn(const std::string& name) {
     }
     EXPECT_TRUE(signShown(name));
     ASSERT_TRUE(passUntil([&] { return sign->active; }, 20));
-    Camera* camera = CameraSystem::getCamera(CameraSystem::getInstance().getActiveCamera());
-    float boardHeight = 0;
-    const PixelArea area = boardInsideFrame(sign, camera->viewProjection, width(), height(), boardHeight);
-    EXPECT_TRUE(area.left > 0 && area.top > 0 && area.right < width() && area.bottom < height())
-        << sign->name << " on the screen";
+    EXPECT_TRUE(boardWhollyOnScreen(sign)) << sign->name << " on the screen";
     const std::vector<uint32_t> withSign = frame();
     sign->active = false;
     const std::vector<uint32_t> withoutSign = frame();
@@ -590,11 +593,7 @@ void WholeGame::theSignIsNotDrawn(const std::string& name) {
     ASSERT_NE(board, nullptr);
     // Its fade out, if one runs, is over.
     EXPECT_TRUE(passUntil([&] { return !sign->active || board->tint.w <= 0.0f; }, 40)) << name << " fades out";
-    Camera* camera = CameraSystem::getCamera(CameraSystem::getInstance().getActiveCamera());
-    float boardHeight = 0;
-    const PixelArea area = boardInsideFrame(sign, camera->viewProjection, width(), height(), boardHeight);
-    EXPECT_TRUE(area.left > 0 && area.top > 0 && area.right < width() && area.bottom < height())
-        << sign->name << "'s place on the screen";
+    EXPECT_TRUE(boardWhollyOnScreen(sign)) << sign->name << "'s place on the screen";
     const std::vector<uint32_t> now = frame();
     const bool wasActive = sign->active;
     const Vector4 tint = board->tint;

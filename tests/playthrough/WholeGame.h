@@ -146,14 +146,16 @@ protected:
     // The sign as the player sees it now, read off the frame: the whole board on the screen, every
     // line and word of it, in letters large enough to read.
     void readTheSign(Entity* sign, const std::vector<std::string>& lines, int smallestLetter);
+    // The sign's whole board lies on the screen, through the active camera.
+    bool boardWhollyOnScreen(Entity* sign);
     // The tutorial sign (its keyboard board), shown by the story and drawn in the game window,
     // the whole board on the screen.
     void theSignIsDrawn(const std::string& sign);
+    // ... and read off the frame as the lines.
+    void theSignShows(const std::string& sign, const std::vector<std::string>& lines);
     // The tutorial sign taken down by the story and not drawn, where its whole board is on the
     // screen: the frame is the same without it, and would not be with it up.
     void theSignIsNotDrawn(const std::string& sign);
-    // ... and read off the frame as the lines.
-    void theSignShows(const std::string& sign, const std::vector<std::string>& lines);
     // The hint to call the crow, so shown and read.
     void theCrowsHintShows();
 
