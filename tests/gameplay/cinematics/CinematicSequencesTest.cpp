@@ -139,24 +139,34 @@ TEST_F(CinematicSequences, TheTeleportsSignsFollowTheHeldAimAndGoWhenTheLessonIs
                   (std::vector<std::string>{"sign t002 on", "sign t002 off", "sign t003 on", "-> die"}))
             << dump();
     }
-    {
-        SCOPED_TRACE("walked on to the next lesson without a teleport");
+    // Walked on to the next lesson without a teleport, the aim held as it begins (the teleport's
+    // sign up) or let go before (the aim's sign up).
+    const auto& signs = FadeManager::getInstance().signs;
+    auto signUp = [&](const char* sign) { return signs.count(named(sign)->id) && signs.at(named(sign)->id); };
+    for (const bool aimHeld : {true, false}) {
+        SCOPED_TRACE(aimHeld ? "walked on to the next lesson aiming" : "walked on to the next lesson, the aim let go");
         toTheLesson();
         if (HasFatalFailure()) return;
         input().setRightButton(true);
         runFor(1.0f);
+        if (!aimHeld) {
+            input().setRightButton(false);
+            runFor(1.0f);
+        }
+        ASSERT_EQ(signUp("t003_k"), aimHeld) << dump();
+        ASSERT_EQ(signUp("t002_k"), !aimHeld) << dump();
         // The trigger past the first teleport starts the goddess's next lesson.
         EntityFactory::getInstance().createCinematicSequence(3);
         runFor(1.0f);
         EXPECT_FALSE(running()) << "the teleport's lesson is over";
+        for (const char* sign : {"t002_k", "t003_k"}) EXPECT_FALSE(signUp(sign)) << sign << "\n" << dump();
+        // Aiming again brings neither sign back.
         input().setRightButton(false);
         runFor(1.0f);
         input().setRightButton(true);
         runFor(1.0f);
         input().setRightButton(false);
-        const auto& signs = FadeManager::getInstance().signs;
-        for (const char* sign : {"t002_k", "t003_k"})
-            EXPECT_FALSE(signs.count(named(sign)->id) && signs.at(named(sign)->id)) << sign << "\n" << dump();
+        for (const char* sign : {"t002_k", "t003_k"}) EXPECT_FALSE(signUp(sign)) << sign << "\n" << dump();
     }
 }
 
