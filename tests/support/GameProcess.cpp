@@ -55,6 +55,10 @@ bool waitForText(const std::string& file, const std::string& text, double second
 }
 
 void GameProcess::applyInChild(const GameOptions& options) {
+    // A game whose standard error the test reads writes its debugger output there too; one whose
+    // standard error is the test's keeps it to itself, as a player's game does.
+    if (options.collectErrors) setenv(debuggerOutputVariable, "1", 1);
+    else unsetenv(debuggerOutputVariable);
     for (const std::string& entry : options.environment) {
         const size_t equals = entry.find('=');
         if (equals == std::string::npos) unsetenv(entry.c_str());

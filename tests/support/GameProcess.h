@@ -10,11 +10,15 @@
 
 #include <sys/types.h>
 
+// The variable that sends the game's debugger output to its standard error when it is "1".
+constexpr const char* debuggerOutputVariable = "DUSKWEND_DEBUG_OUTPUT";
+
 struct GameOptions {
-    // "NAME=value" sets a variable for the game, a bare "NAME" removes it.
+    // "NAME=value" sets a variable for the game, a bare "NAME" removes it. The debugger output
+    // variable is set when the errors are collected and removed otherwise, before these apply.
     std::vector<std::string> environment;
-    // True: the game's standard error comes to the test through a pipe, for errors() and
-    // waitForErrors(); false: it is the test's.
+    // True: the game's standard error, its debugger output with it, comes to the test through a
+    // pipe, for errors() and waitForErrors(); false: it is the test's.
     bool collectErrors = false;
     // A command the game is started through: its words, then the game's path.
     std::vector<std::string> wrapper;

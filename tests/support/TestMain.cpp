@@ -37,6 +37,9 @@ private:
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // The tests read the game's debugger output on their own standard error, where the game
+    // writes it only when asked to.
+    setenv("DUSKWEND_DEBUG_OUTPUT", "1", 1);
     const char* share = std::getenv(shareProcessVariable);
     if (!share || std::strcmp(share, "1") != 0)
         ::testing::UnitTest::GetInstance()->listeners().Append(new OneTestPerProcess(argv[0]));

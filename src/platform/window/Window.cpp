@@ -344,9 +344,4 @@ int16_t getAsyncKeyState(int virtualKey) {
     return internal::keyState(virtualKey) ? static_cast<int16_t>(0x8000) : 0;
 }
 
-void outputDebugString(const char* text) {
-    std::fputs(text, stderr);
-    std::fflush(stderr);
-}
-
 }  // namespace platform::window

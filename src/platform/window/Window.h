@@ -155,7 +155,8 @@ unsigned long cursorWarps();
 // Bit 15 set while the key is down now.
 int16_t getAsyncKeyState(int virtualKey);
 
-// Developer messages, on standard error.
+// Developer messages. Nobody watches a debugger here, so they reach standard error only when
+// the environment variable DUSKWEND_DEBUG_OUTPUT is "1"; otherwise nothing of them is written.
 void outputDebugString(const char* text);
 
 // Input that enters the same queue as the user's own: for tests and tools that drive the game.
