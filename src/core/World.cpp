@@ -253,7 +253,10 @@ void World::respawn() {
     }
     CameraSystem& cameras = CameraSystem::getInstance();
     Entity* gameplay = cameras.getGameplayCamera();
-    cameras.setActiveCamera(gameplay);
+    // The gameplay camera comes back behind the player, and shows at once unless a rail of the
+    // story holds the screen (the title's, say): that rail goes on, and the rails hand over to
+    // the gameplay camera when they end, as they would have.
+    cameras.setActiveCamera(cameras.isRailHoldingTheScreen() ? cameras.getRailCamera() : gameplay);
     if (Camera* camera = CameraSystem::getCamera(gameplay))
         if (camera->controller) camera->controller->reset();
     ShadowSystem::getInstance().clear();

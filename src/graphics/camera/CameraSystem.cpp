@@ -127,6 +127,11 @@ int CameraSystem::getCurrentRailId() const {
     return cameraQueue.empty() ? -1 : cameraQueue.front();
 }
 
+bool CameraSystem::isRailHoldingTheScreen() const {
+    if (!isRailCameraActive() || killCameraShown) return false;
+    return rails.currentRailId != -1 || !cameraQueue.empty() || railPaused;
+}
+
 void CameraSystem::returnFromRail() {
     if (cameraQueue.empty() && activeCamera == railCamera && !railPaused && !killCameraShown)
         activeCamera = gameplayCamera;

@@ -82,6 +82,9 @@ public:
     void endLevelSequences();
     const CameraRails& getRails() const { return rails; }
     bool isRailPaused() const { return railPaused; }
+    // The rail camera shows a rail of the story: one that runs, is held or waits for its start,
+    // or the next one queued after it. A kill or death camera is no rail.
+    bool isRailHoldingTheScreen() const;
 
     // Kill and death cameras.
     const KillCameraMap& getKillCameras() const { return killCameras.killCameras; }
