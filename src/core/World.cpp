@@ -131,6 +131,9 @@ void World::loadLevel() {
         // lock when it starts (lockCameraForIntro) and frees it at the player's birth. Without
         // the sequence the level is played with the camera free.
     }
+    // The story that a level begins where the player stands (the cemetery's birth) starts with
+    // the load, so that the level's first frame already comes from the camera it sets.
+    if (DebugFlags::getInstance().triggersOn) TriggerSystem::getInstance().checkAtLevelStart();
 }
 
 void World::lockCameraForIntro() {

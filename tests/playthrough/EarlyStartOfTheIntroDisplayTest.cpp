@@ -5,15 +5,11 @@
 // first sign comes up.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
-#include "core/Application.h"
 #include "core/World.h"
 #include "core/entity/Entity.h"
 #include "graphics/camera/CameraSystem.h"
-#include "platform/window/Window.h"
 #include "playthrough/WholeGame.h"
 #include "support/XWindows.h"
 
@@ -34,20 +30,6 @@ void PrintTo(const EarlyStart& start, std::ostream* out) { *out << start.name; }
 
 class EarlyStartOfTheIntro : public WholeGame, public testing::WithParamInterface<EarlyStart> {
 protected:
-    // Gives the game window the keyboard with the game's clock standing still, so that the fade
-    // is where the level's load left it however long the focus takes.
-    bool focusWithTheClockStill() {
-        const std::string id = findWindow(platform::window::getWindowText(application.gameWindow));
-        if (id.empty()) return false;
-        focusWindow(id);
-        for (int i = 0; i < 6000 && platform::window::getFocus() != application.gameWindow; ++i) {
-            advance(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (platform::window::getFocus() != application.gameWindow) return false;
-        advance(0);
-        return true;
-    }
     // A press the game's input sees from one update to the next: down over a pass, then up.
     void press(const std::string& key) {
         holdKey(key);

@@ -151,6 +151,19 @@ bool WholeGame::passUntil(const std::function<bool()>& condition, int limit) {
     return condition();
 }
 
+bool WholeGame::focusWithTheClockStill() {
+    const std::string id = findWindow(window::getWindowText(application.gameWindow));
+    if (id.empty()) return false;
+    focusWindow(id);
+    for (int i = 0; i < 6000 && window::getFocus() != application.gameWindow; ++i) {
+        advance(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (window::getFocus() != application.gameWindow) return false;
+    advance(0);
+    return true;
+}
+
 void WholeGame::xdo(const std::string& arguments) { commandOutput("xdotool " + arguments + " 2>/dev/null"); }
 
 bool WholeGame::typeConsoleLine(const std::string& line) {

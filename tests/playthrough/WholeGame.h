@@ -38,6 +38,10 @@ protected:
     // then `afterEachPass`, when set.
     void advance(int ms = 100);
     bool passUntil(const std::function<bool()>& condition, int limit);
+    // Gives the game window the keyboard with the game's clock standing still (passes that move
+    // no time), so that the game is where it was however long the focus takes; false when the
+    // window does not take it.
+    bool focusWithTheClockStill();
 
     // --- the player's hands -------------------------------------------------------------------
     void xdo(const std::string& arguments);

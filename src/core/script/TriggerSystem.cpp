@@ -17,6 +17,12 @@ void TriggerSystem::update(float seconds) {
     // While a chase lasts neither the removals nor the triggers are handled.
     if (isChaseReported()) return;
     flushRemovals();
+    checkTriggers(seconds);
+}
+
+void TriggerSystem::checkAtLevelStart() { checkTriggers(0.0f); }
+
+void TriggerSystem::checkTriggers(float seconds) {
     for (auto [entity, trigger] : EntityManager::getInstance().getComponents<TriggerComponent>())
         if (entity->active) trigger->update(seconds);
 }

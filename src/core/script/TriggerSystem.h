@@ -14,6 +14,11 @@ public:
 
     // Called with the fixed step by the world update while the trigger switch is on.
     void update(float seconds);
+    // One check of the triggers at once, for a level that has just loaded: a trigger the player
+    // stands in from the start fires before the level's first frame, not up to a period later.
+    // No chase holds it back (no guard of the level has begun one), and the period's timer runs
+    // on as it was.
+    void checkAtLevelStart();
 
     void queueRemoval(Entity* entity);
     // Destroys the queued entities with their transform children, first queued first.
@@ -37,6 +42,9 @@ public:
 
 private:
     TriggerSystem() = default;
+
+    // Every trigger of an active entity checks whether the player came in or went out.
+    void checkTriggers(float seconds);
 
     // Installed by the awareness compass when it is built; until then no chase holds back.
     bool (*chaseQuery_)() = nullptr;
