@@ -143,7 +143,25 @@ void WholeGame::advance(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     now += uint32_t(ms);
     while (application.runPass(clock) == -1 && application.gameRunning) {}
+    noteALevelsFirstFrame();
     if (afterEachPass) afterEachPass();
+}
+
+void WholeGame::noteALevelsFirstFrame() {
+    World* world = World::getInstance();
+    CameraSystem& cameras = CameraSystem::getInstance();
+    Entity* gameplay = cameras.getGameplayCamera();
+    if (GameStateManager::getInstance().currentState() != world || !gameplay || gameplay->id == lastGameplayCameraId_)
+        return;
+    lastGameplayCameraId_ = gameplay->id;
+    FirstFrame first;
+    first.level = world->levelName;
+    first.fromGameplayCamera = cameras.getActiveCamera() == gameplay;
+    first.fromRailCamera = cameras.isRailCameraActive();
+    first.playerDrawn = world->player && world->player->active;
+    if (Camera* camera = CameraSystem::getCamera(cameras.getActiveCamera()))
+        first.eyeToPlayer = btVector3(camera->eye.x, camera->eye.y, camera->eye.z).distance(playerPosition());
+    firstFrames.push_back(first);
 }
 
 bool WholeGame::passUntil(const std::function<bool()>& condition, int limit) {

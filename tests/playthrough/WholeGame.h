@@ -43,6 +43,18 @@ protected:
     // window does not take it.
     bool focusWithTheClockStill();
 
+    // --- the levels' first frames ---------------------------------------------------------------
+    // What the first frame drawn after each load of a level came from, noted by every pass.
+    struct FirstFrame {
+        std::string level;
+        bool fromGameplayCamera = false;
+        bool fromRailCamera = false;
+        bool playerDrawn = false;
+        // From the camera's eye to the player.
+        float eyeToPlayer = 0.0f;
+    };
+    std::vector<FirstFrame> firstFrames;
+
     // --- the player's hands -------------------------------------------------------------------
     void xdo(const std::string& arguments);
     // Types a line into the developer console, opened and closed with the backslash key, and
@@ -173,4 +185,10 @@ protected:
     std::map<std::string, int> highestAlert;
     std::vector<std::string> inSight;
     bool walking = false;
+
+private:
+    // Notes the pass's frame in firstFrames when a level was loaded in the pass: the loads make
+    // new cameras.
+    void noteALevelsFirstFrame();
+    int lastGameplayCameraId_ = -1;
 };

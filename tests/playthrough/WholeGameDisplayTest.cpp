@@ -634,9 +634,45 @@ public:
         ASSERT_TRUE(seen) << "the credits roll over the screen";
         note("the credits");
         ASSERT_TRUE(seeSubtitle("st15", 600)) << "she will be waiting";
+        // From here to the new title, every frame comes from the rails, the player not drawn.
+        int framesFromTheGameplayCamera = 0, framesWithThePlayer = 0, frames = 0;
+        auto watchingBefore = afterEachPass;
+        afterEachPass = [&] {
+            if (watchingBefore) watchingBefore();
+            if (cameras().getTitleLogo().shown) return;
+            frames += 1;
+            framesFromTheGameplayCamera += !cameras().isRailCameraActive();
+            framesWithThePlayer += player()->active;
+        };
         ASSERT_TRUE(sequenceRuns("cineSeq01", 100)) << "the story begins anew";
         ASSERT_TRUE(passUntil([&] { return cameras().getTitleLogo().shown; }, 200)) << "with its title";
+        afterEachPass = watchingBefore;
+        EXPECT_GT(frames, 0);
+        EXPECT_EQ(framesFromTheGameplayCamera, 0) << "of " << frames << " frames before the new title";
+        EXPECT_EQ(framesWithThePlayer, 0) << "of " << frames << " frames before the new title";
         note("the story begins anew");
+    }
+
+    // Each level's first frame: the cemetery's, at the start and for the closing scene, from the
+    // story's rails, the player not drawn; the village's and the courtyard's from the gameplay
+    // camera, behind the player.
+    void theLevelsFirstFrames() {
+        const std::vector<std::string> levels = {"cementerio", "aldea", "patio", "cementerio"};
+        ASSERT_EQ(firstFrames.size(), levels.size());
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const FirstFrame& first = firstFrames[i];
+            SCOPED_TRACE("load " + std::to_string(i + 1) + ", " + levels[i]);
+            EXPECT_EQ(first.level, levels[i]);
+            if (levels[i] == "cementerio") {
+                EXPECT_TRUE(first.fromRailCamera);
+                EXPECT_FALSE(first.playerDrawn);
+                EXPECT_GT(first.eyeToPlayer, 10.0f);
+            } else {
+                EXPECT_TRUE(first.fromGameplayCamera);
+                EXPECT_TRUE(first.playerDrawn);
+                EXPECT_LT(first.eyeToPlayer, 5.0f);
+            }
+        }
     }
 };
 
@@ -645,7 +681,8 @@ TEST_F(Playthrough, TheWholeStoryFromTheLauncherToTheCreditsAndAgain) {
     for (Step step : {&Playthrough::theLauncherStartsTheGame, &Playthrough::theIntro, &Playthrough::theGoddessGivesThePowers,
                       &Playthrough::theFirstTeleport, &Playthrough::theSilentKill, &Playthrough::theCemeterysCrowLesson,
                       &Playthrough::theCemeterysDoor,
-                      &Playthrough::theVillage, &Playthrough::theCourtyard, &Playthrough::theClosingScene}) {
+                      &Playthrough::theVillage, &Playthrough::theCourtyard, &Playthrough::theClosingScene,
+                      &Playthrough::theLevelsFirstFrames}) {
         (this->*step)();
         if (HasFatalFailure()) return;
     }
