@@ -634,22 +634,23 @@ public:
         ASSERT_TRUE(seen) << "the credits roll over the screen";
         note("the credits");
         ASSERT_TRUE(seeSubtitle("st15", 600)) << "she will be waiting";
-        // From here to the new title, every frame comes from the rails, the player not drawn.
+        // From here until the new title stands, every frame comes from the rails, the player not
+        // drawn.
         int framesFromTheGameplayCamera = 0, framesWithThePlayer = 0, frames = 0;
         auto watchingBefore = afterEachPass;
         afterEachPass = [&] {
             if (watchingBefore) watchingBefore();
-            if (cameras().getTitleLogo().shown) return;
             frames += 1;
             framesFromTheGameplayCamera += !cameras().isRailCameraActive();
             framesWithThePlayer += player()->active;
         };
         ASSERT_TRUE(sequenceRuns("cineSeq01", 100)) << "the story begins anew";
-        ASSERT_TRUE(passUntil([&] { return cameras().getTitleLogo().shown; }, 200)) << "with its title";
+        ASSERT_TRUE(passUntil([&] { return cameras().getTitleLogo().shown && titleOnScreen(frame()); }, 200))
+            << "with its title";
         afterEachPass = watchingBefore;
         EXPECT_GT(frames, 0);
-        EXPECT_EQ(framesFromTheGameplayCamera, 0) << "of " << frames << " frames before the new title";
-        EXPECT_EQ(framesWithThePlayer, 0) << "of " << frames << " frames before the new title";
+        EXPECT_EQ(framesFromTheGameplayCamera, 0) << "of " << frames << " frames until the new title";
+        EXPECT_EQ(framesWithThePlayer, 0) << "of " << frames << " frames until the new title";
         note("the story begins anew");
     }
 
