@@ -126,7 +126,10 @@ void mausoleum(MeshBuilder& mesh) {
     mesh.addBox({4, 0, -0.8f}, {4.08f, 2.4f, 0.8f});
 }
 
-// A lantern on an iron post: post and cap (group 0), lit glass (group 1, "farol_d").
+// A lantern on an iron post: post and cap (group 0), lit glass (group 1, "farol_d") and, a
+// centimetre inside it, the put-out glass (group 2), which the lit glass hides. Putting a lantern
+// out takes its lit glass's material away: the put-out glass's material moves up to group 1 and
+// covers the outer box, and the inner box, past the last material, stays hidden inside it.
 void lantern(MeshBuilder& mesh) {
     mesh.beginGroup();
     mesh.setTiling(1.0f);
@@ -136,6 +139,8 @@ void lantern(MeshBuilder& mesh) {
     mesh.beginGroup();
     mesh.setTiling(1.0f / 0.3f);
     mesh.addBox({-0.15f, 2.45f, -0.15f}, {0.15f, 2.8f, 0.15f}, true);
+    mesh.beginGroup();
+    mesh.addBox({-0.14f, 2.46f, -0.14f}, {0.14f, 2.79f, 0.14f}, true);
 }
 
 // The glow round a lit lantern's head: four upright faces about the glass, each showing the

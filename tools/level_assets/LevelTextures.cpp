@@ -165,12 +165,25 @@ Colour ivy(float u, float v) {
     return Colour{0.1f, 0.2f, 0.05f, 0.0f};
 }
 
+// A lantern's glass: its dark frame with a cross bar, and the pane between.
+bool lanternFrame(float u, float v) {
+    return u < 0.07f || u > 0.93f || v < 0.07f || v > 0.93f || std::fabs(u - 0.5f) < 0.025f;
+}
+const Colour lanternFrameColour{0.08f, 0.08f, 0.08f};
+
 // Warm lit glass in a dark frame with a cross bar.
 Colour lanternGlass(float u, float v) {
     float fromCentre = std::hypot(u - 0.5f, v - 0.5f);
     Colour glow = mix(Colour{1.0f, 0.86f, 0.52f}, Colour{0.85f, 0.55f, 0.20f}, std::min(1.0f, fromCentre * 1.6f));
-    bool frame = u < 0.07f || u > 0.93f || v < 0.07f || v > 0.93f || std::fabs(u - 0.5f) < 0.025f;
-    return frame ? Colour{0.08f, 0.08f, 0.08f} : glow;
+    return lanternFrame(u, v) ? lanternFrameColour : glow;
+}
+
+// The glass of a lantern whose flame is out, in the same frame: dark sooty glass with the faint
+// cool sheen of the night sky, darker toward the frame; it gives no light of its own.
+Colour lanternGlassOut(float u, float v) {
+    float fromCentre = std::hypot(u - 0.5f, v - 0.5f);
+    Colour glass = mix(Colour{0.18f, 0.21f, 0.27f}, Colour{0.12f, 0.14f, 0.19f}, std::min(1.0f, fromCentre * 1.6f));
+    return lanternFrame(u, v) ? lanternFrameColour : glass;
 }
 
 // Glowing embers: orange coals with dark cracks between them.
@@ -274,6 +287,7 @@ const std::vector<LevelTexture>& levelTextures() {
             painted("escenario\\tela", cloth, 128),
             painted("escenario\\hiedra", ivy),
             painted("farol_d", lanternGlass, 64),
+            painted("farol_apagado_d", lanternGlassOut, 64),
             painted("cementerio\\camino", cemeteryPath, 128),
             painted("aldea\\camino", villageStreets, 128),
             painted("brasas", embers, 64),

@@ -56,9 +56,11 @@ int CineSeq02::lightsOff() {
             LightManager& lights = LightManager::getInstance();
             lights.putOutTorch("point light025", "fire_008", "fire_014", "volume_light022", 1.0f);
             lights.putOutTorch("point light026", "fire_007", "fire_013", "volume_light023", 1.0f);
-            if (Entity* lantern = findNamed("assets002_", "the lantern's light"))
-                if (auto* model = EntityManager::getInstance().getComponent<ModelComponent>(lantern))
-                    model->removeMaterialByTexture("farol_d");
+            // Both lanterns drop their lit glass, so the put-out glass behind it shows.
+            for (const char* name : {"assets002_", "farol_01"})
+                if (Entity* lantern = findNamed(name, "the lantern's lit glass"))
+                    if (auto* model = EntityManager::getInstance().getComponent<ModelComponent>(lantern))
+                        model->removeMaterialByTexture("farol_d");
         },
         3, 1.0f);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The goddess arrives, puts out the lantern, recharges the player and gives the powers; then the
+// The goddess arrives, puts out the lanterns, recharges the player and gives the powers; then the
 // teleport is taught: aim, then teleport from the aiming stance. The aim's sign and the teleport's
 // follow the aim as it is held, whenever it went down; a player who walks on to the goddess's next
 // lesson without teleporting has passed this one, and its signs go with it.

@@ -177,13 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, SampleLevels,
     testing::Values(SampleLevel{"cementerio",
                                 btVector3(0, 1, 16),
-                                {{"verja", 1}, {"door", 1}, {"panteon", 3}, {"assets002_", 2}, {"lapida_01", 1},
-                                 {"cruz_01", 1}, {"tumba_01", 1}, {"hiedra_01", 1}, {"suelo", 1},
+                                {{"verja", 1}, {"door", 1}, {"panteon", 3}, {"assets002_", 3}, {"farol_01", 3},
+                                 {"lapida_01", 1}, {"cruz_01", 1}, {"tumba_01", 1}, {"hiedra_01", 1}, {"suelo", 1},
                                  {"volume_light022", 1}, {"volume_light023", 1}, {"goddess_crow", 1}}},
                     SampleLevel{"aldea",
                                 btVector3(0, 1, 32),
                                 {{"puerta_patio", 1}, {"door", 1}, {"casa_01", 3}, {"casa_03", 3}, {"pozo", 2},
-                                 {"valla_paso", 1}, {"muro_patio_01", 1}, {"suelo", 1}, {"farol_01", 2}}},
+                                 {"valla_paso", 1}, {"muro_patio_01", 1}, {"suelo", 1}, {"farol_01", 3}}},
                     SampleLevel{"patio",
                                 btVector3(0, 1, 15),
                                 {{"puerta_salida", 1}, {"door", 1}, {"fuente", 1}, {"agua_fuente", 1},
@@ -201,8 +201,14 @@ TEST_F(LevelLoading, SamplePiecesCarryTheirFlagsLowDetailAndStartState) {
     EXPECT_NE(model("lapida_01")->getLowDetailMesh(), nullptr);
     EXPECT_EQ(model("cruz_01")->getLowDetailMesh(), nullptr);
     EXPECT_TRUE(model("hiedra_01")->hasFlag("no_cull"));
-    // The lantern the first cinematic puts out shows its glass through the texture "farol_d".
-    EXPECT_EQ(model("assets002_")->getMaterials()[1]->diffuse, TextureManager::getInstance().getTexture("farol_d"));
+    // The lanterns the goddess puts out show their glass through the texture "farol_d", with the
+    // put-out glass behind it.
+    for (const char* lantern : {"assets002_", "farol_01"}) {
+        ASSERT_EQ(model(lantern)->getMaterials().size(), 3u) << lantern;
+        EXPECT_EQ(model(lantern)->getMaterials()[1]->diffuse, TextureManager::getInstance().getTexture("farol_d")) << lantern;
+        EXPECT_EQ(model(lantern)->getMaterials()[2]->diffuse, TextureManager::getInstance().getTexture("farol_apagado_d"))
+            << lantern;
+    }
     entities.destroyAllEntities();
     MeshCache::getInstance().clear();
 
@@ -288,11 +294,14 @@ TEST_F(LevelLoading, TheCemeterysTorchesGoOutAsTheGoddessPutsThemOut) {
         EXPECT_EQ(light->intensity, 0.0f);
         EXPECT_EQ(light->radius, 0.0f);
     }
-    // The lantern's lit glass goes with them.
-    ModelComponent* lantern = entities.getComponent<ModelComponent>(named("assets002_"));
-    lantern->removeMaterialByTexture("farol_d");
-    ASSERT_EQ(lantern->getMaterials().size(), 1u);
-    EXPECT_NE(lantern->getMaterials()[0]->diffuse, TextureManager::getInstance().getTexture("farol_d"));
+    // The lanterns' lit glass goes with them: the put-out glass takes the glass's group.
+    ASSERT_EQ(lanterns.size(), 2u);
+    for (ModelComponent* model : lanterns) {
+        model->removeMaterialByTexture("farol_d");
+        ASSERT_EQ(model->getMaterials().size(), 2u);
+        EXPECT_NE(model->getMaterials()[0]->diffuse, TextureManager::getInstance().getTexture("farol_d"));
+        EXPECT_EQ(model->getMaterials()[1]->diffuse, TextureManager::getInstance().getTexture("farol_apagado_d"));
+    }
     // Neither torch's lantern keeps a glow of its own once its flame is out.
     for (ModelComponent* model : lanterns)
         for (const Material* material : model->getMaterials()) EXPECT_EQ(material->emissive, nullptr);

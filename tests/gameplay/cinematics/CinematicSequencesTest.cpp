@@ -11,6 +11,7 @@
 #include "gameplay/player/ShadowComponent.h"
 #include "graphics/fx/ParticleEffectComponent.h"
 #include "graphics/render/ModelComponent.h"
+#include "graphics/render/TextureManager.h"
 
 using namespace sequence_timeline;
 
@@ -99,6 +100,12 @@ TEST_F(CinematicSequences, TheGoddessPutsOutTheLanternGivesThePowersAndTeachesTh
         {"gone", 41.25f},
     });
     EXPECT_TRUE(entities().getComponent<PlayerControllerComponent>(world().player)->regenerationEnabled);
+    // Both lanterns she put out have given up their lit glass for the put-out glass.
+    for (const char* lantern : {"assets002_", "farol_01"}) {
+        const auto& materials = entities().getComponent<ModelComponent>(named(lantern))->getMaterials();
+        ASSERT_EQ(materials.size(), 2u) << lantern;
+        EXPECT_EQ(materials[1]->diffuse, TextureManager::getInstance().getTexture("farol_apagado_d")) << lantern;
+    }
 }
 
 // The aim's sign and the teleport's follow the aim as it is held, whenever it went down: held
