@@ -115,7 +115,11 @@ void ParticleEffectComponent::update(float dt) {
     Camera* camera = CameraSystem::getCamera(CameraSystem::getInstance().getActiveCamera());
     float d = 0;
     if (camera) d = length(bounds.centre - Vector3(camera->eye.x, camera->eye.y, camera->eye.z));
-    if (camera && cullRadius > 0 && (camera->frustum.classifyBox(bounds) == Frustum::Outside || d > 20)) return;
+    // Out of view or far off an effect stands still, unless it has stopped emitting: a fire put out
+    // dies out whether it is seen or not, and shows no flames it no longer has when it comes into
+    // view again.
+    if (camera && cullRadius > 0 && emitting && (camera->frustum.classifyBox(bounds) == Frustum::Outside || d > 20))
+        return;
     if (elapsed >= duration) emitting = false;
     applyKindRule(dt, d);
     elapsed += dt;

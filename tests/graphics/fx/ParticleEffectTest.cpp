@@ -173,6 +173,34 @@ TEST_F(ParticleEffects, DistanceFadesFrom15UnitsAndFreezesCulledEffectsPast20) {
     EXPECT_NEAR(far->particles[0].age, step, 1e-6f);
 }
 
+// A fire put out far off or out of view dies out there as it would in view: seen again, it shows
+// none of its flames. One that still burns stands still out there.
+TEST_F(ParticleEffects, AFirePutOutWhereItIsNotSeenDiesOutThere) {
+    const struct {
+        const char* name;
+        Vector3 eye;  // looking down -z at the fire at the origin, or away from it
+    } unseen[] = {{"farther than 20 units", Vector3(0, 0, 25)}, {"behind the camera", Vector3(0, 0, -5)}};
+    for (const auto& c : unseen) {
+        SCOPED_TRACE(c.name);
+        moveEye(Vector3(0, 0, 5));
+        ParticleEffectComponent* fire = make(0);
+        for (int i = 0; i < 30; ++i) fire->update(step);
+        moveEye(c.eye);
+        const float age = fire->particles[0].age;
+        fire->update(step);
+        ASSERT_EQ(fire->particles[0].age, age) << "a burning fire out of sight stands still";
+        fire->stopEmitting();
+        // Longer than a flame's life.
+        for (int i = 0; i < 180; ++i) fire->update(step);
+        moveEye(Vector3(0, 0, 5));
+        fire->update(step);
+        for (const Particle& p : fire->particles) {
+            EXPECT_GE(p.age, p.life) << "no flame lives on";
+            EXPECT_LE(p.alpha, 0.0f) << "none shows";
+        }
+    }
+}
+
 TEST_F(ParticleEffects, WithTheParticleSwitchOffNothingAgesOrEnds) {
     ParticleEffectComponent* burst = make(11);
     const int owner = burst->owner->id;
