@@ -28,16 +28,7 @@ struct EarlyStart {
 
 void PrintTo(const EarlyStart& start, std::ostream* out) { *out << start.name; }
 
-class EarlyStartOfTheIntro : public WholeGame, public testing::WithParamInterface<EarlyStart> {
-protected:
-    // A press the game's input sees from one update to the next: down over a pass, then up.
-    void press(const std::string& key) {
-        holdKey(key);
-        advance();
-        releaseKey(key);
-        advance();
-    }
-};
+class EarlyStartOfTheIntro : public WholeGame, public testing::WithParamInterface<EarlyStart> {};
 
 }  // namespace
 

@@ -18,7 +18,6 @@
 #include "graphics/camera/Camera.h"
 #include "graphics/camera/CameraSystem.h"
 #include "playthrough/WholeGame.h"
-#include "support/XWindows.h"
 
 namespace {
 
@@ -84,13 +83,6 @@ protected:
             drawn.eyeToPlayer = distance(drawn.eye, Vector4(at.x(), at.y(), at.z(), 0));
             frames.push_back(drawn);
         };
-    }
-    // A press the game's input sees from one update to the next: down over a pass, then up.
-    void press(const std::string& key) {
-        holdKey(key);
-        advance();
-        releaseKey(key);
-        advance();
     }
 };
 

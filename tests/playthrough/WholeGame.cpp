@@ -182,6 +182,13 @@ bool WholeGame::focusWithTheClockStill() {
     return true;
 }
 
+void WholeGame::press(const std::string& key) {
+    holdKey(key);
+    advance();
+    releaseKey(key);
+    advance();
+}
+
 void WholeGame::xdo(const std::string& arguments) { commandOutput("xdotool " + arguments + " 2>/dev/null"); }
 
 bool WholeGame::typeConsoleLine(const std::string& line) {

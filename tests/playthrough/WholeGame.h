@@ -42,6 +42,9 @@ protected:
     // no time), so that the game is where it was however long the focus takes; false when the
     // window does not take it.
     bool focusWithTheClockStill();
+    // A press the game's input sees from one update to the next: the key down over a pass, then
+    // up over the next.
+    void press(const std::string& key);
 
     // --- the levels' first frames ---------------------------------------------------------------
     // What the first frame drawn after each load of a level came from, noted by every pass.
