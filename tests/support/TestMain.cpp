@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/GameProcess.h"
+
 namespace {
 
 constexpr const char* shareProcessVariable = "DUSKWEND_TESTS_SHARE_PROCESS";
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // The tests read the game's debugger output on their own standard error, where the game
     // writes it only when asked to.
-    setenv("DUSKWEND_DEBUG_OUTPUT", "1", 1);
+    setenv(debuggerOutputVariable, "1", 1);
     const char* share = std::getenv(shareProcessVariable);
     if (!share || std::strcmp(share, "1") != 0)
         ::testing::UnitTest::GetInstance()->listeners().Append(new OneTestPerProcess(argv[0]));
